@@ -1,0 +1,185 @@
+#include "app/qorvex.h"
+
+#include "app/gf_jiami.h"
+#include "app/globals.h"
+#include "app/w_setup.h"
+#include "platform/component.h"
+#include "platform/paths.h"
+#include "platform/pbwindow.h"
+#include "platform/profile.h"
+#include "platform/registry.h"
+#include "shared/messagebox.h"
+
+#include <QApplication>
+#include <QMap>
+#include <QTimer>
+
+namespace {
+
+QMap<qorvex::first_window, first_window_opener>& openers()
+{
+    static QMap<qorvex::first_window, first_window_opener> m;
+    return m;
+}
+
+int countOf(const QString& text)
+{
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    return ok ? v : 0;
+}
+
+short readCount(const char* switchKey, const char* countKey)
+{
+    const QString sw = profilestring(inifile, QStringLiteral("system"), QLatin1String(switchKey), QStringLiteral("false"));
+    if (sw == QLatin1String("false")) return 0;
+    return short(countOf(profilestring(inifile, QStringLiteral("number"), QLatin1String(countKey), QStringLiteral("0"))));
+}
+
+bool anyWindowVisible()
+{
+    const auto tops = QApplication::topLevelWidgets();
+    for (QWidget* w : tops)
+        if (qobject_cast<pbwindow*>(w) && w->isVisible()) return true;
+    return false;
+}
+
+} // namespace
+
+qorvex& application()
+{
+    static qorvex app;
+    return app;
+}
+
+void set_first_window_opener(qorvex::first_window which, first_window_opener opener) { openers()[which] = opener; }
+
+void qorvex::create_event() { appname = QStringLiteral("qorvex"); }
+
+void qorvex::read_system_ini()
+{
+    const QString sys = QStringLiteral("system");
+    themode = profilestring(inifile, sys, QStringLiteral("themode"), QStringLiteral("ks")) != QLatin1String("lx");
+    testdir = profilestring(inifile, sys, QStringLiteral("testdir"), QStringLiteral("testdir"));
+    wincz = readCount("wincz", "windows");
+    wzlr = readCount("wzlr", "wzlr");
+    word = readCount("word", "word");
+    excel = readCount("excel", "excel");
+    ppt = readCount("ppt", "ppt");
+    fp = readCount("fp", "fp");
+    if (profilestring(inifile, sys, QStringLiteral("net"), QStringLiteral("false")) == QLatin1String("false")) {
+        outlook = 0;
+        net = 0;
+    } else {
+        outlook = short(countOf(profilestring(inifile, QStringLiteral("number"), QStringLiteral("outlook"), QStringLiteral("0"))));
+        net = short(countOf(profilestring(inifile, QStringLiteral("number"), QStringLiteral("net"), QStringLiteral("0"))));
+    }
+    selsin = readCount("selsin", "selsin");
+    selmul = readCount("selmul", "selmul");
+    gs_time = profilestring(inifile, sys, QStringLiteral("totaltime"), QStringLiteral("90")) + QStringLiteral("00");
+    ifshow = profilestring(inifile, sys, QStringLiteral("ifshow"), QStringLiteral("no")) == QLatin1String("yes");
+    ifxk = profilestring(inifile, sys, QStringLiteral("ifxk"), QStringLiteral("no")) == QLatin1String("yes");
+}
+
+qorvex::first_window qorvex::choose_first_window(bool themode_, bool ifshow_, bool ifxk_)
+{
+    if ((themode_ && !ifshow_) || ifxk_) return first_window::w_login_xk;
+    if (themode_) return first_window::w_login_ks;
+    return first_window::w_login_lx;
+}
+
+qorvex::first_window qorvex::open_event(const QString& /*commandline*/)
+{
+    last_opened = first_window::none;
+    gd_zero = gf_jiami(0.0);
+    gs_tiqian = 0;
+    gs_path = paths::program_folder();
+    inifile = paths::resolve(gs_path + QStringLiteral("VELBRAN/system.ini"));
+    registry::prepare_odbc_environment();
+
+    open_response<w_setup>();
+
+    oleobject ole;
+    if (ole.connecttonewobject(QStringLiteral("PathKit.pathops")) != 0) {
+        messagebox(QStringLiteral("错误"), QStringLiteral("应用程序被破坏。找不到注册信息。"), mb_icon::stopsign);
+        return first_window::none;
+    }
+
+    sqlca.dbms = QStringLiteral("ODBC");
+    sqlca.autocommit = true;
+    sqlca.dbparm = QStringLiteral("ConnectString='DSN=velbran_system;PWD=") + paths::odbc_password() + QStringLiteral("'");
+    sqlca.connect();
+    if (sqlca.sqlcode != 0) {
+        messagebox(QStringLiteral("错误"), QStringLiteral("无法连接数据库！\r\n") + sqlca.sqlerrtext, mb_icon::stopsign);
+        ole.disconnectobject();
+        return first_window::none;
+    }
+
+    scoretoa.dbms = QStringLiteral("ODBC");
+    scoretoa.autocommit = true;
+    scoretoa.dbparm = QStringLiteral("ConnectString='DSN=VELBRAN_BAKUP;PWD=") + paths::odbc_password() + QStringLiteral("'");
+
+    ole.set("xk_filename", gs_path + QStringLiteral("VELBRAN"));
+    ole.set("xk_fileattrib", 16);
+    const QVariant exists = ole.get("xk_isexistfile");
+    if (exists.isValid() && !exists.isNull() && !exists.toBool()) {
+        messagebox(QStringLiteral("错误"), QStringLiteral("还没有导入考试信息文件"), mb_icon::stopsign);
+        ole.disconnectobject();
+        return first_window::none;
+    }
+
+    // testdir becomes a folder name: it must be a single path component.
+    read_system_ini();
+    if (!paths::is_single_component(testdir)) {
+        messagebox(QStringLiteral("错误"),
+                   QStringLiteral("考试目录名称无效：“") + testdir + QStringLiteral("”。请检查 system.ini 中的 testdir。"),
+                   mb_icon::stopsign);
+        ole.disconnectobject();
+        return first_window::none;
+    }
+    ifxk = false;
+    themode = false;
+    ifshow = true;
+
+    const first_window which = choose_first_window(themode, ifshow, ifxk);
+    last_opened = which;
+    if (auto op = openers().value(which)) op();
+
+    ole.disconnectobject();
+    return which;
+}
+
+void qorvex::close_event()
+{
+    registry::set_string(QStringLiteral("HKEY_CURRENT_USER\\Software\\Microsoft\\Internet Explorer\\Main"),
+                         QStringLiteral("Start Page"), QStringLiteral("about:blank"));
+    sqlca.disconnect();
+}
+
+void qorvex::destroy_event() {}
+
+int qorvex::run()
+{
+    auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
+    app->setQuitOnLastWindowClosed(false);
+    install_qt_messagebox();
+    create_event();
+    set_restart_handler([] { application().open_event(); });
+
+    // The program ends when no window of it is left open.
+    QTimer watch;
+    watch.setInterval(250);
+    QObject::connect(&watch, &QTimer::timeout, app, [app] {
+        if (!anyWindowVisible()) app->quit();
+    });
+
+    open_event();
+    int rc = 0;
+    if (anyWindowVisible()) {
+        watch.start();
+        rc = app->exec();
+    }
+    close_event();
+    destroy_event();
+    return rc;
+}

@@ -1,0 +1,34 @@
+#pragma once
+// The environment set-up window: at every start it points the browser start
+// page at the program's page, writes the two ODBC data sources, starts the
+// silent registration of the component files and closes itself 2 seconds later.
+#include "platform/pbwindow.h"
+
+class QLabel;
+
+class w_setup : public pbwindow {
+    Q_OBJECT
+public:
+    explicit w_setup(QWidget* parent = nullptr);
+
+    void open_event() override;
+    int closequery() override;
+    void timer_event() override;
+
+    void rega();
+    void regb();
+
+    // The registration commands in their order.
+    static const QStringList& component_files();
+    // The browser start page for a program folder.
+    static QString start_page_for(const QString& programFolder);
+
+    bool ifsetup = false;
+
+    QLabel* st_2 = nullptr;
+    QLabel* p_1 = nullptr;
+    QLabel* st_1 = nullptr;
+
+private:
+    void writeDataSource(const QString& name, const QString& databaseFile);
+};

@@ -1,0 +1,75 @@
+#include "platform/component.h"
+
+#include "platform/registry.h"
+
+#include <QMetaMethod>
+#include <QPluginLoader>
+
+oleobject::~oleobject() { disconnectobject(); }
+
+QString oleobject::classes_key(const QString& progid) { return QStringLiteral("HKEY_CLASSES_ROOT\\") + progid; }
+
+int oleobject::connecttonewobject(const QString& progid)
+{
+    disconnectobject();
+    QVariant file;
+    if (progid.isEmpty() || registry::get(classes_key(progid), QString(), file) != 1 || file.toString().isEmpty())
+        return -2;
+    QPluginLoader loader(file.toString());
+    QObject* inst = loader.instance();
+    auto* factory = qobject_cast<component_factory*>(inst);
+    if (!factory) return -3;
+    QObject* obj = factory->create(progid);
+    if (!obj) return -4;
+    m_obj = obj;
+    return 0;
+}
+
+int oleobject::disconnectobject()
+{
+    if (m_obj) delete m_obj.data();
+    m_obj = nullptr;
+    return 0;
+}
+
+QVariant oleobject::get(const char* name) const
+{
+    if (!m_obj) return {};
+    return m_obj->property(name);
+}
+
+bool oleobject::set(const char* name, const QVariant& value)
+{
+    if (!m_obj) return false;
+    const QMetaObject* mo = m_obj->metaObject();
+    const int idx = mo->indexOfProperty(name);
+    if (idx < 0) return false;
+    return mo->property(idx).write(m_obj, value);
+}
+
+QVariant oleobject::call(const char* method, const QVariantList& args, bool* ok)
+{
+    if (ok) *ok = false;
+    if (!m_obj) return {};
+    const QMetaObject* mo = m_obj->metaObject();
+    for (int i = mo->methodOffset(); i < mo->methodCount(); ++i) {
+        QMetaMethod m = mo->method(i);
+        if (m.name() != method || m.parameterCount() != args.size()) continue;
+        // Up to four arguments, converted to the method's parameter types.
+        QVariantList conv = args;
+        for (int a = 0; a < conv.size(); ++a) conv[a].convert(QMetaType(m.parameterType(a)));
+        QGenericArgument ga[4];
+        for (int a = 0; a < conv.size() && a < 4; ++a) ga[a] = QGenericArgument(conv[a].typeName(), conv[a].constData());
+        const QMetaType rt(m.returnType());
+        QVariant ret(rt.id() == QMetaType::Void ? QMetaType() : rt);
+        bool called;
+        if (rt.id() == QMetaType::Void)
+            called = m.invoke(m_obj, Qt::DirectConnection, ga[0], ga[1], ga[2], ga[3]);
+        else
+            called = m.invoke(m_obj, Qt::DirectConnection, QGenericReturnArgument(rt.name(), ret.data()), ga[0],
+                              ga[1], ga[2], ga[3]);
+        if (ok) *ok = called;
+        return ret;
+    }
+    return {};
+}

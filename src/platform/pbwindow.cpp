@@ -1,0 +1,192 @@
+#include "platform/pbwindow.h"
+
+#include "shared/messagebox.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+#include <QTimerEvent>
+
+message_object message;
+
+namespace {
+bool g_forceClose = false;
+std::function<void()> g_startup;
+} // namespace
+
+pbwindow::pbwindow(kind k, QWidget* parent) : QDialog(parent), m_kind(k)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    Qt::WindowFlags f = Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
+                        Qt::WindowMinimizeButtonHint;
+    if (k == kind::popup) f = Qt::Tool | Qt::WindowTitleHint;
+    setWindowFlags(f);
+    if (k == kind::response) setWindowModality(Qt::ApplicationModal);
+    setFont(QFont(QStringLiteral("宋体"), 9));
+}
+
+pbwindow::~pbwindow() = default;
+
+void pbwindow::set_force_close(bool on) { g_forceClose = on; }
+bool pbwindow::force_close() { return g_forceClose; }
+
+void pbwindow::move_units(int x, int y) { move(ux_to_px(x), uy_to_px(y)); }
+void pbwindow::resize_units(int w, int h) { resize(ux_to_px(w), uy_to_px(h)); }
+
+bool pbwindow::centre(bool horizontal, bool vertical)
+{
+    QScreen* s = screen() ? screen() : QGuiApplication::primaryScreen();
+    if (!s) return false;
+    const QRect g = s->geometry();
+    const int sw = px_to_ux(g.width()), sh = px_to_uy(g.height());
+    int x = x_units(), y = y_units();
+    if (horizontal) x = (sw - width_units()) / 2;
+    if (vertical) y = (sh - height_units()) / 2;
+    move(ux_to_px(x) + g.x(), uy_to_px(y) + g.y());
+    return true;
+}
+
+void pbwindow::run_open()
+{
+    open_event();
+    if (!m_closed && !m_startHidden) show();
+}
+
+bool pbwindow::close_window()
+{
+    if (m_closed) return true;
+    return close();
+}
+
+bool pbwindow::closewithreturn(const QString& rv)
+{
+    const QString keep = message.stringparm;
+    message.stringparm = rv;
+    if (close_window()) return true;
+    message.stringparm = keep;
+    return false;
+}
+
+void pbwindow::timer(double seconds)
+{
+    if (m_timerId) killTimer(m_timerId);
+    m_timerId = 0;
+    if (seconds > 0) m_timerId = startTimer(int(seconds * 1000), Qt::PreciseTimer);
+}
+
+void pbwindow::timerEvent(QTimerEvent* e)
+{
+    if (e->timerId() == m_timerId) {
+        timer_event();
+        return;
+    }
+    QDialog::timerEvent(e);
+}
+
+void pbwindow::closeEvent(QCloseEvent* e)
+{
+    if (m_closed) {
+        e->accept();
+        return;
+    }
+    if (!g_forceClose && closequery() == 1) {
+        e->ignore();
+        return;
+    }
+    m_closed = true;
+    if (m_timerId) killTimer(m_timerId);
+    m_timerId = 0;
+    close_event();
+    e->accept();
+    emit window_closed();
+}
+
+// Esc and the dialog's own reject/accept go through the close query too.
+void pbwindow::reject() { close_window(); }
+
+void pbwindow::done(int r)
+{
+    if (close_window()) QDialog::done(r);
+}
+
+QString run_response(pbwindow* w)
+{
+    QPointer<pbwindow> guard(w);
+    QEventLoop loop;
+    QObject::connect(w, &pbwindow::window_closed, &loop, &QEventLoop::quit);
+    QObject::connect(w, &QObject::destroyed, &loop, &QEventLoop::quit);
+    w->run_open();
+    if (guard && !guard->is_closed()) loop.exec(QEventLoop::DialogExec);
+    return message.stringparm;
+}
+
+void set_restart_handler(std::function<void()> startup) { g_startup = std::move(startup); }
+
+void restart_application()
+{
+    QTimer::singleShot(0, qApp, [] {
+        g_forceClose = true;
+        const auto tops = QApplication::topLevelWidgets();
+        for (QWidget* w : tops)
+            if (auto* pw = qobject_cast<pbwindow*>(w)) pw->close();
+        g_forceClose = false;
+        if (g_startup) g_startup();
+    });
+}
+
+void setpointer(pointer p)
+{
+    while (QGuiApplication::overrideCursor()) QGuiApplication::restoreOverrideCursor();
+    if (p == pointer::hourglass) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void install_qt_messagebox()
+{
+    set_messagebox_handler([](const messagebox_call& c) {
+        QMessageBox box;
+        box.setWindowTitle(c.title);
+        QString text = c.text;
+        text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+        text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+        box.setText(text);
+        switch (c.icon) {
+        case mb_icon::stopsign: box.setIcon(QMessageBox::Critical); break;
+        case mb_icon::exclamation: box.setIcon(QMessageBox::Warning); break;
+        case mb_icon::question: box.setIcon(QMessageBox::Question); break;
+        case mb_icon::information: box.setIcon(QMessageBox::Information); break;
+        case mb_icon::none: box.setIcon(QMessageBox::NoIcon); break;
+        }
+        QList<QPushButton*> buttons;
+        auto add = [&](const QString& t, QMessageBox::ButtonRole r) { buttons.append(box.addButton(t, r)); };
+        switch (c.buttons) {
+        case mb_buttons::ok: add(QStringLiteral("确定"), QMessageBox::AcceptRole); break;
+        case mb_buttons::yesno:
+            add(QStringLiteral("是(&Y)"), QMessageBox::YesRole);
+            add(QStringLiteral("否(&N)"), QMessageBox::NoRole);
+            break;
+        case mb_buttons::okcancel:
+            add(QStringLiteral("确定"), QMessageBox::AcceptRole);
+            add(QStringLiteral("取消"), QMessageBox::RejectRole);
+            break;
+        case mb_buttons::yesnocancel:
+            add(QStringLiteral("是(&Y)"), QMessageBox::YesRole);
+            add(QStringLiteral("否(&N)"), QMessageBox::NoRole);
+            add(QStringLiteral("取消"), QMessageBox::RejectRole);
+            break;
+        case mb_buttons::retrycancel:
+            add(QStringLiteral("重试(&R)"), QMessageBox::AcceptRole);
+            add(QStringLiteral("取消"), QMessageBox::RejectRole);
+            break;
+        }
+        const int def = qBound(1, c.default_button, int(buttons.size()));
+        box.setDefaultButton(buttons[def - 1]);
+        box.setEscapeButton(buttons.size() > 1 ? buttons.last() : buttons.first());
+        box.exec();
+        const int idx = int(buttons.indexOf(qobject_cast<QPushButton*>(box.clickedButton())));
+        return idx < 0 ? (buttons.size() > 1 ? int(buttons.size()) : 1) : idx + 1;
+    });
+}

@@ -1,0 +1,145 @@
+#include "platform/profile.h"
+
+#include "platform/gbk.h"
+#include "platform/paths.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <QStringList>
+
+namespace {
+
+QStringList readLines(const QString& file, bool* exists)
+{
+    QFile f(paths::resolve(file));
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (exists) *exists = false;
+        return {};
+    }
+    if (exists) *exists = true;
+    QByteArray bytes = f.readAll();
+    if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3); // tolerate a UTF-8 BOM from editors
+    QString text = gbk::decode(bytes);
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    text.replace(QLatin1Char('\r'), QLatin1Char('\n'));
+    QStringList lines = text.split(QLatin1Char('\n'));
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    return lines;
+}
+
+bool sectionHeader(const QString& line, QString* name)
+{
+    const QString t = line.trimmed();
+    if (!t.startsWith(QLatin1Char('['))) return false;
+    const int close = t.indexOf(QLatin1Char(']'));
+    if (close < 0) return false;
+    *name = t.mid(1, close - 1).trimmed();
+    return true;
+}
+
+bool keyLine(const QString& line, QString* key, QString* value)
+{
+    const QString t = line.trimmed();
+    if (t.isEmpty() || t.startsWith(QLatin1Char(';'))) return false;
+    const int eq = t.indexOf(QLatin1Char('='));
+    if (eq < 0) return false;
+    *key = t.left(eq).trimmed();
+    if (value) *value = t.mid(eq + 1).trimmed();
+    return true;
+}
+
+bool same(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
+
+} // namespace
+
+QString profilestring(const QString& file, const QString& section, const QString& key, const QString& def)
+{
+    const QStringList lines = readLines(file, nullptr);
+    bool inSection = false;
+    for (const QString& line : lines) {
+        QString name;
+        if (sectionHeader(line, &name)) {
+            inSection = same(name, section);
+            continue;
+        }
+        if (!inSection) continue;
+        QString k, v;
+        if (keyLine(line, &k, &v) && same(k, key)) {
+            if (v.size() >= 2 && v.startsWith(QLatin1Char('"')) && v.endsWith(QLatin1Char('"')))
+                v = v.mid(1, v.size() - 2);
+            return v;
+        }
+    }
+    return def;
+}
+
+int profileint(const QString& file, const QString& section, const QString& key, int def)
+{
+    const QString v = profilestring(file, section, key, QString());
+    if (v.isNull()) return def;
+    int i = 0;
+    bool neg = false;
+    if (i < v.size() && (v[i] == QLatin1Char('-') || v[i] == QLatin1Char('+'))) neg = v[i++] == QLatin1Char('-');
+    long long n = 0;
+    for (; i < v.size() && v[i].isDigit() && v[i].unicode() < 128; ++i) n = n * 10 + (v[i].unicode() - '0');
+    return int(neg ? -n : n);
+}
+
+int setprofilestring(const QString& file, const QString& section, const QString& key, const QString& value)
+{
+    auto hasBreak = [](const QString& s) { return s.contains(QLatin1Char('\n')) || s.contains(QLatin1Char('\r')); };
+    if (hasBreak(section) || hasBreak(key) || hasBreak(value) || key.isEmpty()) return -1;
+
+    const QString path = paths::resolve(file);
+    if (!QFileInfo(QFileInfo(path).absolutePath()).isDir()) return -1;
+
+    QStringList lines = readLines(path, nullptr);
+    int sectionStart = -1;     // index of the header line
+    int lastInSection = -1;    // last non-blank line of the section
+    int keyAt = -1;
+    bool inSection = false;
+    for (int i = 0; i < lines.size(); ++i) {
+        QString name;
+        if (sectionHeader(lines[i], &name)) {
+            if (inSection) break;
+            inSection = same(name, section);
+            if (inSection) {
+                sectionStart = i;
+                lastInSection = i;
+            }
+            continue;
+        }
+        if (!inSection) continue;
+        if (!lines[i].trimmed().isEmpty()) lastInSection = i;
+        QString k;
+        if (keyLine(lines[i], &k, nullptr) && same(k, key)) {
+            keyAt = i;
+            break;
+        }
+    }
+    if (keyAt >= 0) {
+        QString k;
+        keyLine(lines[keyAt], &k, nullptr);
+        lines[keyAt] = k + QLatin1Char('=') + value;
+    } else if (sectionStart >= 0) {
+        lines.insert(lastInSection + 1, key + QLatin1Char('=') + value);
+    } else {
+        if (!lines.isEmpty() && !lines.last().trimmed().isEmpty()) lines.append(QString());
+        lines.append(QLatin1Char('[') + section + QLatin1Char(']'));
+        lines.append(key + QLatin1Char('=') + value);
+    }
+
+    QByteArray out;
+    for (const QString& l : lines) {
+        out += gbk::encode(l);
+        out += "\r\n";
+    }
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) return -1;
+    if (f.write(out) != out.size()) {
+        f.cancelWriting();
+        return -1;
+    }
+    return f.commit() ? 1 : -1;
+}

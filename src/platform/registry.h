@@ -1,0 +1,35 @@
+#pragma once
+// A small per-user registry. Keys are paths such as
+// "HKEY_CURRENT_USER\Software\Microsoft\Internet Explorer\Main" and compare
+// without regard to letter case; values are strings or 32-bit numbers; the value
+// name "" is a key's default value.
+//
+// The store is a file in the user's config folder, written under a lock and
+// replaced atomically, so several processes can write at once without losing
+// each other's values. The subtree HKEY_CURRENT_USER\Software\ODBC\ODBC.INI is
+// the user's unixODBC data-source file instead (written through the ODBC
+// installer API); a data source's subkeys, which that file cannot hold, stay in
+// the store.
+#include <QString>
+#include <QVariant>
+
+namespace registry {
+
+// Folder of the per-user files (registry store and data-source file).
+QString user_folder();
+// The user's unixODBC data-source file; prepare_odbc_environment() points
+// unixODBC at it (ODBCINI) and must run before any ODBC call.
+QString odbc_ini_file();
+void prepare_odbc_environment();
+
+// RegistrySet: 1 on success, -1 on failure.
+int set_string(const QString& key, const QString& name, const QString& value);
+int set_number(const QString& key, const QString& name, quint32 value);
+
+// RegistryGet: 1 and the value, or -1 when the key or value is missing.
+int get(const QString& key, const QString& name, QVariant& value);
+
+// Removes a key and everything under it from the store (used by unregistration).
+int remove_key(const QString& key);
+
+} // namespace registry

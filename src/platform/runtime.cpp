@@ -1,0 +1,63 @@
+#include "platform/runtime.h"
+
+#include <QDateTime>
+#include <QProcess>
+#include <QThread>
+
+#include <random>
+
+namespace runtime {
+
+namespace {
+run_hook g_run;
+rand_hook g_rand;
+sleep_hook g_sleep;
+std::function<void()> g_restart;
+std::mt19937 g_gen;
+bool g_seeded = false;
+} // namespace
+
+bool run(const QString& program, const QStringList& args, const QString& workdir)
+{
+    if (g_run) return g_run(program, args, workdir);
+    if (program.isEmpty()) return false;
+    return QProcess::startDetached(program, args, workdir);
+}
+
+void set_run_hook(run_hook hook) { g_run = std::move(hook); }
+
+void randomize(unsigned seed)
+{
+    if (seed == 0) seed = unsigned(QDateTime::currentMSecsSinceEpoch() ^ (quintptr(&g_gen) >> 4));
+    g_gen.seed(seed);
+    g_seeded = true;
+}
+
+int rand(int n)
+{
+    if (n < 1) return 0;
+    if (g_rand) return g_rand(n);
+    if (!g_seeded) randomize(0);
+    std::uniform_int_distribution<int> d(1, n);
+    return d(g_gen);
+}
+
+void set_rand_hook(rand_hook hook) { g_rand = std::move(hook); }
+
+void sleep(int ms)
+{
+    if (g_sleep) return g_sleep(ms);
+    if (ms > 0) QThread::msleep(ulong(ms));
+}
+
+void set_sleep_hook(sleep_hook hook) { g_sleep = std::move(hook); }
+
+void restart_computer()
+{
+    if (g_restart) return g_restart();
+    QProcess::startDetached(QStringLiteral("systemctl"), {QStringLiteral("reboot")});
+}
+
+void set_restart_computer_hook(std::function<void()> hook) { g_restart = std::move(hook); }
+
+} // namespace runtime

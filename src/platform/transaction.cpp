@@ -1,0 +1,166 @@
+#include "platform/transaction.h"
+
+#include "platform/registry.h"
+
+#include <QAtomicInt>
+#include <QCoreApplication>
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlRecord>
+
+namespace {
+QAtomicInt g_counter;
+}
+
+transaction::transaction() : m_name(QStringLiteral("qorvex_tx_%1").arg(g_counter.fetchAndAddRelaxed(1))) {}
+
+transaction::~transaction()
+{
+    // Global transactions outlive Qt's connection registry at program exit:
+    // only release the connection while the application object exists.
+    if (!QCoreApplication::instance()) return;
+    if (QSqlDatabase::contains(m_name)) {
+        {
+            QSqlDatabase db = QSqlDatabase::database(m_name, false);
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(m_name);
+    }
+}
+
+void transaction::parse_dbparm(const QString& dbparm, QString* dsn, QString* pwd)
+{
+    QString s = dbparm;
+    const int cs = s.indexOf(QLatin1String("ConnectString"), 0, Qt::CaseInsensitive);
+    if (cs >= 0) {
+        const int q1 = s.indexOf(QLatin1Char('\''), cs);
+        const int q2 = q1 >= 0 ? s.indexOf(QLatin1Char('\''), q1 + 1) : -1;
+        if (q1 >= 0 && q2 > q1) s = s.mid(q1 + 1, q2 - q1 - 1);
+    }
+    for (const QString& part : s.split(QLatin1Char(';'), Qt::SkipEmptyParts)) {
+        const int eq = part.indexOf(QLatin1Char('='));
+        if (eq < 0) continue;
+        const QString k = part.left(eq).trimmed();
+        const QString v = part.mid(eq + 1);
+        if (k.compare(QLatin1String("DSN"), Qt::CaseInsensitive) == 0 && dsn) *dsn = v.trimmed();
+        if (k.compare(QLatin1String("PWD"), Qt::CaseInsensitive) == 0 && pwd) *pwd = v;
+    }
+}
+
+void transaction::setError(const QString& text, long dbcode)
+{
+    sqlcode = -1;
+    sqldbcode = dbcode;
+    sqlerrtext = text;
+}
+
+void transaction::setOk(long code)
+{
+    sqlcode = code;
+    sqldbcode = 0;
+    sqlerrtext.clear();
+}
+
+int transaction::connect()
+{
+    QString dsn, pwd;
+    parse_dbparm(dbparm, &dsn, &pwd);
+    if (dbms.compare(QLatin1String("ODBC"), Qt::CaseInsensitive) != 0 || dsn.isEmpty()) {
+        setError(QStringLiteral("数据库连接参数无效。"));
+        return -1;
+    }
+    registry::prepare_odbc_environment();
+    QSqlDatabase db = QSqlDatabase::contains(m_name) ? QSqlDatabase::database(m_name, false)
+                                                     : QSqlDatabase::addDatabase(QStringLiteral("QODBC"), m_name);
+    if (db.isOpen()) db.close();
+    db.setDatabaseName(dsn);
+    db.setPassword(pwd);
+    if (!db.open()) {
+        setError(db.lastError().text());
+        return -1;
+    }
+    setOk();
+    return 0;
+}
+
+int transaction::disconnect()
+{
+    if (!QSqlDatabase::contains(m_name)) {
+        setOk();
+        return 0;
+    }
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        if (db.isOpen()) db.close();
+    }
+    setOk();
+    return 0;
+}
+
+bool transaction::connected() const
+{
+    return QSqlDatabase::contains(m_name) && QSqlDatabase::database(m_name, false).isOpen();
+}
+
+QSqlQuery transaction::cursor(const QString& sql, const QVariantList& binds)
+{
+    if (!connected()) {
+        setError(QStringLiteral("数据库没有连接。"));
+        return QSqlQuery();
+    }
+    QSqlQuery q(QSqlDatabase::database(m_name, false));
+    q.setForwardOnly(true);
+    if (!q.prepare(sql)) {
+        setError(q.lastError().text());
+        return q;
+    }
+    for (const QVariant& b : binds) q.addBindValue(b);
+    if (!q.exec()) {
+        setError(q.lastError().text());
+        return q;
+    }
+    setOk();
+    sqlnrows = q.numRowsAffected();
+    return q;
+}
+
+bool transaction::exec(const QString& sql, const QVariantList& binds)
+{
+    QSqlQuery q = cursor(sql, binds);
+    return sqlcode == 0;
+}
+
+bool transaction::selectinto(const QString& sql, const QVariantList& binds, QVariantList& out)
+{
+    QSqlQuery q = cursor(sql, binds);
+    if (sqlcode != 0) return false;
+    if (!q.next()) {
+        if (q.lastError().isValid() && q.lastError().type() != QSqlError::NoError) setError(q.lastError().text());
+        else setOk(100);
+        return false;
+    }
+    const int n = q.record().count();
+    QVariantList row;
+    row.reserve(n);
+    for (int i = 0; i < n; ++i) row.append(q.value(i));
+    out = row;
+    setOk();
+    return true;
+}
+
+bool transaction::selectblob(const QString& sql, const QVariantList& binds, QByteArray& out)
+{
+    QVariantList row;
+    if (!selectinto(sql, binds, row)) return false;
+    out = row.value(0).toByteArray();
+    return true;
+}
+
+bool transaction::updateblob(const QString& sql, const QByteArray& blob, const QVariantList& whereBinds)
+{
+    QVariantList b;
+    b.append(QVariant(blob));
+    b.append(whereBinds);
+    return exec(sql, b);
+}

@@ -1,0 +1,61 @@
+#pragma once
+// A database connection with the runtime's transaction contract: after every
+// statement sqlcode is 0 (success), 100 (no row found) or -1 (error, with the
+// database's text in sqlerrtext). Every statement is prepared and takes its
+// values as bound parameters; SQL is never built from text.
+//
+// The connection is made through an ODBC data source named in dbparm as
+// "ConnectString='DSN=<name>;PWD=<password>'".
+#include <QSqlQuery>
+#include <QString>
+#include <QVariant>
+#include <QVariantList>
+
+class transaction {
+public:
+    transaction();
+    ~transaction();
+    transaction(const transaction&) = delete;
+    transaction& operator=(const transaction&) = delete;
+
+    QString dbms;        // "ODBC"
+    QString dbparm;      // "ConnectString='DSN=...;PWD=...'"
+    bool autocommit = true;
+
+    long sqlcode = 0;
+    long sqldbcode = 0;
+    QString sqlerrtext;
+    long sqlnrows = 0;   // rows touched by the last insert/update/delete
+
+    // CONNECT / DISCONNECT USING this transaction. Both set sqlcode.
+    int connect();
+    int disconnect();
+    bool connected() const;
+
+    // Runs an insert, update, delete or DDL statement with bound values.
+    // Returns true on success; sqlnrows holds the rows touched.
+    bool exec(const QString& sql, const QVariantList& binds = {});
+
+    // SELECT ... INTO: the first row's columns go to out. With no row sqlcode is
+    // 100 and out is left unchanged; on error sqlcode is -1 and out is unchanged.
+    bool selectinto(const QString& sql, const QVariantList& binds, QVariantList& out);
+
+    // A cursor for multi-row reads; sqlcode tells whether it could be opened.
+    // Step with next(); at the end call fetched_end() to mark sqlcode 100.
+    QSqlQuery cursor(const QString& sql, const QVariantList& binds = {});
+
+    // Large objects: SELECTBLOB / UPDATEBLOB.
+    bool selectblob(const QString& sql, const QVariantList& binds, QByteArray& out);
+    bool updateblob(const QString& sql, const QByteArray& blob, const QVariantList& whereBinds);
+
+    // Name of the Qt connection behind this transaction (for item views).
+    QString connection_name() const { return m_name; }
+
+    // The data source and password parsed from dbparm.
+    static void parse_dbparm(const QString& dbparm, QString* dsn, QString* pwd);
+
+private:
+    void setError(const QString& text, long dbcode = -1);
+    void setOk(long code = 0);
+    QString m_name;
+};

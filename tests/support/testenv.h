@@ -1,0 +1,56 @@
+#pragma once
+// A test's own installation in a temporary folder: program folder (built by the
+// same builder as the sample installation), exam volume, floppy folder, user
+// config folder (registry store and data-source file) and trash. Creating one
+// points the program folder, the config and data folders at it, so tests never
+// touch the real home folder and can run in parallel.
+#include "installation.h"
+#include "shared/messagebox.h"
+
+#include <QList>
+#include <QStringList>
+#include <QTemporaryDir>
+
+class test_installation {
+public:
+    explicit test_installation(const sample::options& opt = sample::options());
+    ~test_installation();
+
+    bool ok() const { return m_ok; }
+    QString error() const { return m_error; }
+
+    QString root() const { return m_dir.path(); }
+    QString program() const;  // program folder with a trailing "/"
+    QString volume() const;   // exam volume
+    QString floppy() const;   // floppy folder
+    QString config() const;   // user config folder (XDG_CONFIG_HOME)
+
+    // Registers every component file of ocx/ now (the start-up only starts
+    // the registrations and does not wait).
+    bool register_components();
+
+    // What the start-up does up to the first window, without the set-up
+    // window: globals from system.ini with the fixed mode values, both data
+    // sources, components registered, sqlca connected, scoretoa configured.
+    bool start();
+
+private:
+    QTemporaryDir m_dir;
+    bool m_ok = false;
+    QString m_error;
+};
+
+// Records every message box and answers it: from the queued answers, else
+// with the box's default button.
+class messagebox_recorder {
+public:
+    messagebox_recorder();
+    ~messagebox_recorder();
+    QList<messagebox_call> calls;
+    QList<int> answers;
+    void clear() { calls.clear(); }
+    QStringList texts() const;
+};
+
+// Waits (processing events) until pred holds or ms run out.
+bool wait_until(const std::function<bool()>& pred, int ms = 5000);

@@ -1,0 +1,196 @@
+#include "installation.h"
+
+#include "platform/gbk.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+
+namespace sample {
+
+namespace {
+
+bank_filler g_filler = nullptr;
+
+bool fail(QString* error, const QString& text)
+{
+    if (error) *error = text;
+    return false;
+}
+
+bool writeFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) return false;
+    return f.write(bytes) == bytes.size();
+}
+
+bool copyExecutable(const QString& from, const QString& to)
+{
+    QFile::remove(to);
+    if (!QFile::copy(from, to)) return false;
+    QFile::setPermissions(to, QFile::permissions(to) | QFileDevice::ExeOwner | QFileDevice::ExeUser |
+                                  QFileDevice::ExeGroup | QFileDevice::ExeOther);
+    return true;
+}
+
+QByteArray iniText(const QList<QPair<QString, QMap<QString, QString>>>& sections)
+{
+    QString out;
+    for (const auto& s : sections) {
+        out += QLatin1Char('[') + s.first + QStringLiteral("]\r\n");
+        for (auto it = s.second.begin(); it != s.second.end(); ++it)
+            out += it.key() + QLatin1Char('=') + it.value() + QStringLiteral("\r\n");
+        out += QStringLiteral("\r\n");
+    }
+    return gbk::encode(out);
+}
+
+QStringList splitStatements(const QString& script)
+{
+    QStringList out;
+    QString cur;
+    for (const QString& line : script.split(QLatin1Char('\n'))) {
+        const QString t = line.trimmed();
+        if (t.startsWith(QLatin1String("--")) && cur.trimmed().isEmpty()) continue;
+        cur += line + QLatin1Char('\n');
+        if (t.endsWith(QLatin1Char(';'))) {
+            out << cur.trimmed();
+            cur.clear();
+        }
+    }
+    if (!cur.trimmed().isEmpty()) out << cur.trimmed();
+    return out;
+}
+
+} // namespace
+
+QMap<QString, QString> default_system()
+{
+    return {{QStringLiteral("themode"), QStringLiteral("lx")},   {QStringLiteral("testdir"), QStringLiteral("testdir")},
+            {QStringLiteral("wincz"), QStringLiteral("true")},   {QStringLiteral("wzlr"), QStringLiteral("true")},
+            {QStringLiteral("word"), QStringLiteral("true")},    {QStringLiteral("excel"), QStringLiteral("true")},
+            {QStringLiteral("ppt"), QStringLiteral("true")},     {QStringLiteral("fp"), QStringLiteral("true")},
+            {QStringLiteral("net"), QStringLiteral("true")},     {QStringLiteral("selsin"), QStringLiteral("true")},
+            {QStringLiteral("selmul"), QStringLiteral("true")},  {QStringLiteral("totaltime"), QStringLiteral("90")},
+            {QStringLiteral("ifshow"), QStringLiteral("yes")},   {QStringLiteral("ifxk"), QStringLiteral("no")},
+            {QStringLiteral("loginpw"), QStringLiteral("pemdor")}, {QStringLiteral("pingpw"), QStringLiteral("284620")}};
+}
+
+QMap<QString, QString> default_number()
+{
+    return {{QStringLiteral("windows"), QStringLiteral("2")}, {QStringLiteral("wzlr"), QStringLiteral("2")},
+            {QStringLiteral("word"), QStringLiteral("2")},    {QStringLiteral("excel"), QStringLiteral("2")},
+            {QStringLiteral("ppt"), QStringLiteral("2")},     {QStringLiteral("fp"), QStringLiteral("2")},
+            {QStringLiteral("outlook"), QStringLiteral("1")}, {QStringLiteral("net"), QStringLiteral("2")},
+            {QStringLiteral("selsin"), QStringLiteral("2")},  {QStringLiteral("selmul"), QStringLiteral("1")}};
+}
+
+QMap<QString, QString> default_score()
+{
+    return {{QStringLiteral("wzlr"), QStringLiteral("10")},  {QStringLiteral("selsin"), QStringLiteral("20")},
+            {QStringLiteral("selmul"), QStringLiteral("10")}, {QStringLiteral("wincz"), QStringLiteral("10")},
+            {QStringLiteral("word"), QStringLiteral("10")},  {QStringLiteral("excel"), QStringLiteral("10")},
+            {QStringLiteral("ppt"), QStringLiteral("10")},   {QStringLiteral("fp"), QStringLiteral("10")},
+            {QStringLiteral("net"), QStringLiteral("10")}};
+}
+
+void set_bank_filler(bank_filler filler) { g_filler = filler; }
+
+bool run_sql(const QString& file, const QString& sql, QString* error)
+{
+    const QString name = QStringLiteral("sample_") + QUuid::createUuid().toString(QUuid::Id128);
+    bool ok = true;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        if (!db.open()) {
+            ok = fail(error, db.lastError().text());
+        } else {
+            db.transaction();
+            for (const QString& st : splitStatements(sql)) {
+                QSqlQuery q(db);
+                if (!q.exec(st)) {
+                    ok = fail(error, q.lastError().text() + QStringLiteral(": ") + st.left(200));
+                    break;
+                }
+            }
+            if (ok) db.commit();
+            else db.rollback();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+
+bool create_database(const QString& file, const QStringList& scripts, QString* error)
+{
+    QFile::remove(file);
+    for (const QString& s : scripts) {
+        QFile f(s);
+        if (!f.open(QIODevice::ReadOnly)) return fail(error, QStringLiteral("cannot read ") + s);
+        if (!run_sql(file, QString::fromUtf8(f.readAll()), error)) return false;
+    }
+    return true;
+}
+
+bool make_installation(const QString& dirIn, const options& opt, QString* error)
+{
+    const QString dir = QDir(dirIn).absolutePath();
+    QDir d;
+    for (const QString& sub : {QStringLiteral(""), QStringLiteral("/VELBRAN"), QStringLiteral("/ocx"),
+                               QStringLiteral("/system")})
+        if (!d.mkpath(dir + sub)) return fail(error, QStringLiteral("cannot create ") + dir + sub);
+
+    // install.ini: the installation's own settings.
+    QMap<QString, QString> install{{QStringLiteral("odbcpassword"), QStringLiteral("kilnabred")},
+                                   {QStringLiteral("loginpw"), QStringLiteral("pemdor")},
+                                   {QStringLiteral("pingpw"), QStringLiteral("284620")},
+                                   {QStringLiteral("odbcdriver"),
+                                    QStringLiteral("/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so")}};
+    if (!opt.exam_volume.isEmpty()) install[QStringLiteral("examvolume")] = opt.exam_volume;
+    if (!opt.floppy.isEmpty()) install[QStringLiteral("floppy")] = opt.floppy;
+    if (!writeFile(dir + QStringLiteral("/install.ini"), iniText({{QStringLiteral("install"), install}})))
+        return fail(error, QStringLiteral("cannot write install.ini"));
+
+    if (opt.write_system_ini) {
+        QMap<QString, QString> sys = default_system(), num = default_number(), sc = default_score();
+        for (auto it = opt.system.begin(); it != opt.system.end(); ++it) sys[it.key()] = it.value();
+        for (auto it = opt.number.begin(); it != opt.number.end(); ++it) num[it.key()] = it.value();
+        for (auto it = opt.score.begin(); it != opt.score.end(); ++it) sc[it.key()] = it.value();
+        if (!writeFile(dir + QStringLiteral("/VELBRAN/system.ini"),
+                       iniText({{QStringLiteral("system"), sys}, {QStringLiteral("number"), num},
+                                {QStringLiteral("score"), sc}})))
+            return fail(error, QStringLiteral("cannot write system.ini"));
+    }
+
+    if (!create_database(dir + QStringLiteral("/VELBRAN/qorv.mdb"), {QStringLiteral(":/sample/qorv_schema.sql")}, error))
+        return false;
+    if (opt.question_bank && g_filler && !g_filler(dir + QStringLiteral("/VELBRAN/qorv.mdb"), error)) return false;
+    if (!create_database(dir + QStringLiteral("/dbase.mdb"), {QStringLiteral(":/sample/dbase_schema.sql")}, error))
+        return false;
+
+    writeFile(dir + QStringLiteral("/startpage.htm"),
+              QByteArray("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>考试系统</title></head>\n"
+                         "<body><h1>考试系统</h1><p>考试进行中。请按题目要求完成操作。</p></body></html>\n"));
+
+    // Component files and the registration tool.
+    const QDir ocx(QStringLiteral(QORVEX_OCX_DIR));
+    for (const QString& f : ocx.entryList({QStringLiteral("*.ocx")}, QDir::Files))
+        if (!copyExecutable(ocx.filePath(f), dir + QStringLiteral("/ocx/") + f))
+            return fail(error, QStringLiteral("cannot copy ") + f);
+    if (!copyExecutable(QStringLiteral(QORVEX_REGSVR32), dir + QStringLiteral("/system/regsvr32")))
+        return fail(error, QStringLiteral("cannot copy regsvr32"));
+
+    if (opt.copy_program && QFileInfo::exists(QStringLiteral(QORVEX_PROGRAM)))
+        if (!copyExecutable(QStringLiteral(QORVEX_PROGRAM), dir + QStringLiteral("/qorvex")))
+            return fail(error, QStringLiteral("cannot copy the program"));
+    return true;
+}
+
+} // namespace sample

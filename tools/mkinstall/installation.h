@@ -1,0 +1,41 @@
+#pragma once
+// Lays out a program folder: the program, VELBRAN/ with system.ini and the exam
+// database, the transfer template dbase.mdb, install.ini, the component files in
+// ocx/ and the stand-in system folder with its registration tool.
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+namespace sample {
+
+struct options {
+    bool copy_program = true;       // the qorvex executable itself
+    bool question_bank = true;      // fill the exam database with the sample bank
+    QString exam_volume;            // install.ini examvolume ("" = the user's home)
+    QString floppy;                 // install.ini floppy ("" = ~/floppy)
+    // system.ini [system] / [number] / [score] values; the defaults are the
+    // sample's practice settings and replace nothing when empty.
+    QMap<QString, QString> system, number, score;
+    bool write_system_ini = true;
+};
+
+// The sample's system.ini sections.
+QMap<QString, QString> default_system();
+QMap<QString, QString> default_number();
+QMap<QString, QString> default_score();
+
+// Builds the installation in dir (created when missing; files are replaced).
+bool make_installation(const QString& dir, const options& opt, QString* error = nullptr);
+
+// Creates a SQLite database file from the SQL script in a resource or file,
+// replacing an existing file.
+bool create_database(const QString& file, const QStringList& scripts, QString* error = nullptr);
+
+// Runs SQL statements (split at ";" at line ends) on an existing database file.
+bool run_sql(const QString& file, const QString& sql, QString* error = nullptr);
+
+// Fills the exam database with the sample question bank (hooked in by the bank).
+using bank_filler = bool (*)(const QString& dbFile, QString* error);
+void set_bank_filler(bank_filler filler);
+
+} // namespace sample
