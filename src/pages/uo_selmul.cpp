@@ -1,0 +1,3 @@
+#include "pages/uo_selmul.h"
+
+uo_selmul::uo_selmul(QWidget* parent) : QWidget(parent) {}

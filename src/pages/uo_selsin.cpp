@@ -1,0 +1,3 @@
+#include "pages/uo_selsin.h"
+
+uo_selsin::uo_selsin(QWidget* parent) : QWidget(parent) {}

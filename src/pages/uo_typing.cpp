@@ -1,0 +1,3 @@
+#include "pages/uo_typing.h"
+
+uo_typing::uo_typing(QWidget* parent) : QWidget(parent) {}

@@ -1,0 +1,6 @@
+#pragma once
+// Placeholder: the paper preparation service is being built.
+class uo_inital {
+public:
+    int init();
+};
