@@ -64,13 +64,15 @@ public:
     static void set_force_close(bool on);
     static bool force_close();
 
+    // Esc, reject() and done() go through the close query as well.
+    void reject() override;
+    void done(int r) override;
+
 signals:
     void window_closed();
 
 protected:
     void closeEvent(QCloseEvent* e) override;
-    void reject() override;
-    void done(int r) override;
     void timerEvent(QTimerEvent* e) override;
 
 private:

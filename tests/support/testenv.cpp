@@ -13,7 +13,7 @@
 #include <QProcess>
 #include <QTest>
 
-test_installation::test_installation(const sample::options& optIn)
+test_installation::test_installation(const sample::options& optIn, const QString& progName) : m_prog(progName)
 {
     if (!m_dir.isValid()) {
         m_error = QStringLiteral("no temporary folder");
@@ -30,7 +30,7 @@ test_installation::test_installation(const sample::options& optIn)
     qputenv("XDG_DATA_HOME", (root() + QStringLiteral("/data")).toLocal8Bit());
     registry::prepare_odbc_environment();
     paths::set_program_folder(program());
-    m_ok = sample::make_installation(root() + QStringLiteral("/prog"), opt, &m_error);
+    m_ok = sample::make_installation(root() + QLatin1Char('/') + m_prog, opt, &m_error);
 }
 
 test_installation::~test_installation()
@@ -39,7 +39,7 @@ test_installation::~test_installation()
     paths::set_program_folder(QString());
 }
 
-QString test_installation::program() const { return root() + QStringLiteral("/prog/"); }
+QString test_installation::program() const { return root() + QLatin1Char('/') + m_prog + QLatin1Char('/'); }
 QString test_installation::volume() const { return root() + QStringLiteral("/volume"); }
 QString test_installation::floppy() const { return root() + QStringLiteral("/floppy"); }
 QString test_installation::config() const { return root() + QStringLiteral("/config"); }

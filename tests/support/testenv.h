@@ -13,7 +13,9 @@
 
 class test_installation {
 public:
-    explicit test_installation(const sample::options& opt = sample::options());
+    // progName: the program folder's name inside the temporary folder.
+    explicit test_installation(const sample::options& opt = sample::options(),
+                               const QString& progName = QStringLiteral("prog"));
     ~test_installation();
 
     bool ok() const { return m_ok; }
@@ -36,6 +38,7 @@ public:
 
 private:
     QTemporaryDir m_dir;
+    QString m_prog;
     bool m_ok = false;
     QString m_error;
 };

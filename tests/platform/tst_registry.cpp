@@ -1,0 +1,120 @@
+#include "platform/registry.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+class tst_registry : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("XDG_CONFIG_HOME", dir.path().toLocal8Bit());
+        registry::prepare_odbc_environment();
+    }
+
+    void stringsAndNumbers()
+    {
+        const QString key = QStringLiteral("HKEY_CURRENT_USER\\Software\\Microsoft\\Internet Explorer\\Main");
+        QCOMPARE(registry::set_string(key, "Start Page", "file:///opt/exam%20sys/startpage.htm"), 1);
+        QCOMPARE(registry::set_number(key, "Count", 25), 1);
+        QVariant v;
+        QCOMPARE(registry::get(key.toUpper(), "start page", v), 1);
+        QCOMPARE(v.toString(), QStringLiteral("file:///opt/exam%20sys/startpage.htm"));
+        QCOMPARE(registry::get(key, "Count", v), 1);
+        QCOMPARE(v.typeId(), int(QMetaType::UInt));
+        QCOMPARE(v.toUInt(), 25u);
+        QCOMPARE(registry::get(key, "missing", v), -1);
+        QCOMPARE(registry::get(key + "\\Nope", "Count", v), -1);
+        // Overwrite keeps one value.
+        QCOMPARE(registry::set_string(key, "START PAGE", "about:blank"), 1);
+        QCOMPARE(registry::get(key, "Start Page", v), 1);
+        QCOMPARE(v.toString(), QStringLiteral("about:blank"));
+    }
+
+    void defaultValueAndOddText()
+    {
+        const QString key = QStringLiteral("HKEY_CLASSES_ROOT\\Applications\\WINWORD.EXE\\shell\\Open\\command");
+        const QString text = QStringLiteral("\"/usr/bin/office\" \\ \"%1\" 中文\nline");
+        QCOMPARE(registry::set_string(key, QString(), text), 1);
+        QVariant v;
+        QCOMPARE(registry::get(key, QString(), v), 1);
+        QCOMPARE(v.toString(), text);
+        QCOMPARE(registry::remove_key("HKEY_CLASSES_ROOT\\Applications"), 1);
+        QCOMPARE(registry::get(key, QString(), v), -1);
+    }
+
+    void odbcSubtreeIsTheDataSourceFile()
+    {
+        const QString ds = QStringLiteral("HKEY_CURRENT_USER\\Software\\ODBC\\ODBC.INI\\velbran_system");
+        QCOMPARE(registry::set_string(ds, "DBQ", "/opt/prog/VELBRAN/qorv.mdb"), 1);
+        QCOMPARE(registry::set_number(ds, "DriverId", 25), 1);
+        QCOMPARE(registry::set_string(ds + "\\Engines\\Jet", "Threads", "3"), 1);
+        QFile f(registry::odbc_ini_file());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray ini = f.readAll();
+        QVERIFY(ini.contains("[velbran_system]"));
+        QVERIFY(ini.contains("DBQ=/opt/prog/VELBRAN/qorv.mdb"));
+        QVERIFY2(ini.contains("Database=/opt/prog/VELBRAN/qorv.mdb"), "a DBQ write also writes Database");
+        QVERIFY(ini.contains("DriverId=25"));
+        QVERIFY(!ini.contains("Engines"));
+        QVariant v;
+        QCOMPARE(registry::get(ds, "dbq", v), 1);
+        QCOMPARE(v.toString(), QStringLiteral("/opt/prog/VELBRAN/qorv.mdb"));
+        QCOMPARE(registry::get(ds + "\\Engines\\Jet", "Threads", v), 1);
+        // Another spelling of the data source's name reaches the same section.
+        QCOMPARE(registry::set_string("HKEY_CURRENT_USER\\Software\\ODBC\\ODBC.INI\\VELBRAN_SYSTEM", "DBQ", "/x.mdb"), 1);
+        QCOMPARE(registry::get(ds, "Database", v), 1);
+        QCOMPARE(v.toString(), QStringLiteral("/x.mdb"));
+    }
+
+    void lineBreakInDataSourceValueRefused()
+    {
+        const QString ds = QStringLiteral("HKEY_CURRENT_USER\\Software\\ODBC\\ODBC.INI\\VELBRAN_BAKUP");
+        QCOMPARE(registry::set_string(ds, "DBQ", "/a.mdb"), 1);
+        QCOMPARE(registry::set_string(ds, "DBQ", "/b.mdb\nDriver=/evil.so"), -1);
+        QVariant v;
+        QCOMPARE(registry::get(ds, "DBQ", v), 1);
+        QCOMPARE(v.toString(), QStringLiteral("/a.mdb"));
+        QCOMPARE(registry::get(ds, "Driver", v), -1);
+    }
+
+    void concurrentWritersLoseNothing_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("store") << "store";
+        QTest::newRow("odbc") << "odbc";
+    }
+    void concurrentWritersLoseNothing()
+    {
+        QFETCH(QString, kind);
+        const QString writer = QCoreApplication::applicationDirPath() + "/regwriter";
+        const int writers = 6, values = 15;
+        QList<QProcess*> procs;
+        for (int w = 0; w < writers; ++w) {
+            auto* p = new QProcess(this);
+            p->start(writer, {kind, QString::number(w), QString::number(values)});
+            procs << p;
+        }
+        for (QProcess* p : procs) {
+            QVERIFY(p->waitForFinished(60000));
+            QCOMPARE(p->exitCode(), 0);
+        }
+        for (int w = 0; w < writers; ++w)
+            for (int i = 0; i < values; ++i) {
+                const QString key = kind == "odbc"
+                                        ? QStringLiteral("HKEY_CURRENT_USER\\Software\\ODBC\\ODBC.INI\\ds_%1").arg(w)
+                                        : QStringLiteral("HKEY_CURRENT_USER\\Software\\Test\\%1").arg(w);
+                QVariant v;
+                QCOMPARE(registry::get(key, QStringLiteral("v%1").arg(i), v), 1);
+                QCOMPARE(v.toString(), QStringLiteral("%1-%2").arg(w).arg(i));
+            }
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_registry)
+#include "tst_registry.moc"

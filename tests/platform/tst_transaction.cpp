@@ -1,0 +1,110 @@
+#include "app/datasource.h"
+#include "installation.h"
+#include "platform/paths.h"
+#include "platform/registry.h"
+#include "platform/transaction.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+class tst_transaction : public QObject {
+    Q_OBJECT
+    QTemporaryDir dir;
+    transaction tx;
+
+private slots:
+    void initTestCase()
+    {
+        qputenv("XDG_CONFIG_HOME", dir.path().toLocal8Bit());
+        registry::prepare_odbc_environment();
+        paths::set_program_folder(dir.path());
+        QString err;
+        QVERIFY2(sample::run_sql(dir.filePath("t.mdb"),
+                                 "CREATE TABLE t (k TEXT PRIMARY KEY, n INTEGER, d DOUBLE, b BLOB);\n"
+                                 "INSERT INTO t VALUES ('a', 1, 2.5, NULL);",
+                                 &err),
+                 qPrintable(err));
+        write_odbc_data_source("tx_test", dir.filePath("t.mdb"));
+        tx.dbms = "ODBC";
+        tx.dbparm = "ConnectString='DSN=tx_test;PWD=secret'";
+        QCOMPARE(tx.connect(), 0);
+        QCOMPARE(tx.sqlcode, 0L);
+        QVERIFY(tx.connected());
+    }
+
+    void parseDbparm()
+    {
+        QString dsn, pwd;
+        transaction::parse_dbparm("ConnectString='DSN=velbran_system;PWD=kilnabred'", &dsn, &pwd);
+        QCOMPARE(dsn, QStringLiteral("velbran_system"));
+        QCOMPARE(pwd, QStringLiteral("kilnabred"));
+    }
+
+    void singletonSelect()
+    {
+        QVariantList out{QStringLiteral("keep")};
+        QVERIFY(tx.selectinto("SELECT n, d FROM t WHERE k = ?", {"a"}, out));
+        QCOMPARE(tx.sqlcode, 0L);
+        QCOMPARE(out.value(0).toInt(), 1);
+        QCOMPARE(out.value(1).toDouble(), 2.5);
+
+        // No row: sqlcode 100 and the targets keep their values.
+        out = {QStringLiteral("keep")};
+        QVERIFY(!tx.selectinto("SELECT n FROM t WHERE k = ?", {"zz"}, out));
+        QCOMPARE(tx.sqlcode, 100L);
+        QCOMPARE(out, QVariantList{QStringLiteral("keep")});
+
+        // Error: -1 with the database's text, targets unchanged.
+        QVERIFY(!tx.selectinto("SELECT nope FROM t WHERE k = ?", {"a"}, out));
+        QCOMPARE(tx.sqlcode, -1L);
+        QVERIFY(!tx.sqlerrtext.isEmpty());
+        QCOMPARE(out, QVariantList{QStringLiteral("keep")});
+    }
+
+    void boundValuesAreNeverSql()
+    {
+        const QString evil = "x'); DELETE FROM t; --";
+        QVERIFY(tx.exec("INSERT INTO t (k, n) VALUES (?, ?)", {evil, 7}));
+        QCOMPARE(tx.sqlnrows, 1L);
+        QVariantList out;
+        QVERIFY(tx.selectinto("SELECT n FROM t WHERE k = ?", {evil}, out));
+        QCOMPARE(out.value(0).toInt(), 7);
+        QVERIFY(tx.selectinto("SELECT count(*) FROM t", {}, out));
+        QCOMPARE(out.value(0).toInt(), 2);
+        QVERIFY(tx.exec("UPDATE t SET n = ? WHERE k = ?", {8, "nobody"}));
+        QCOMPARE(tx.sqlnrows, 0L);
+    }
+
+    void blobRoundTrip()
+    {
+        QByteArray data;
+        for (int i = 0; i < 100000; ++i) data.append(char(i * 7));
+        QVERIFY(tx.updateblob("UPDATE t SET b = ? WHERE k = ?", data, {"a"}));
+        QByteArray back;
+        QVERIFY(tx.selectblob("SELECT b FROM t WHERE k = ?", {"a"}, back));
+        QCOMPARE(back, data);
+    }
+
+    void unknownDataSourceFails()
+    {
+        transaction other;
+        other.dbms = "ODBC";
+        other.dbparm = "ConnectString='DSN=no_such_source;PWD=x'";
+        QCOMPARE(other.connect(), -1);
+        QCOMPARE(other.sqlcode, -1L);
+        QVERIFY(!other.sqlerrtext.isEmpty());
+        QVERIFY(!other.connected());
+        other.exec("SELECT 1");
+        QCOMPARE(other.sqlcode, -1L);
+    }
+
+    void disconnect()
+    {
+        QCOMPARE(tx.disconnect(), 0);
+        QVERIFY(!tx.connected());
+        QCOMPARE(tx.connect(), 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_transaction)
+#include "tst_transaction.moc"
