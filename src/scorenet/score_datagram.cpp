@@ -1,0 +1,91 @@
+#include "scorenet/score_datagram.h"
+
+#include "platform/gbk.h"
+#include "platform/transaction.h"
+#include "shared/modules.h"
+
+namespace score_datagram {
+
+QString number_text(double value)
+{
+    if (value == 0) value = 0; // -0 reads as "0"
+    // QString::number never uses the user's locale: always "." and no grouping.
+    return QString::number(value, 'g', 15);
+}
+
+QString compose(const QString& hostname, const QString& stuname, const QString& examcode, int status,
+                const scores& values)
+{
+    const QChar sep = QLatin1Char(separator);
+    QString m =
+        QLatin1String(head) + hostname + sep + stuname + sep + examcode + sep + QString::number(status);
+    for (double v : values)
+        m += sep + number_text(v);
+    return m;
+}
+
+std::optional<QString> build(transaction& db, const QString& examcode, const QString& hostname)
+{
+    QString cols = QStringLiteral("exammemo");
+    for (const char* c : ksfshk_score_columns)
+        cols += QStringLiteral(", ") + QLatin1String(c);
+    QVariantList row;
+    if (!db.selectinto(QStringLiteral("SELECT ") + cols + QStringLiteral(" FROM ksfshk WHERE examcode = ?"),
+                       {examcode}, row))
+        return std::nullopt; // no row (100) or a failing lookup (-1)
+    if (row.size() != 11) return std::nullopt;
+    for (const QVariant& v : row)
+        if (v.isNull()) return std::nullopt;
+    bool ok = false;
+    const int status = row[0].toInt(&ok);
+    if (!ok) return std::nullopt;
+    scores values{};
+    for (size_t i = 0; i < values.size(); ++i) {
+        values[i] = row[int(i) + 1].toDouble(&ok);
+        if (!ok) return std::nullopt;
+    }
+
+    QString stuname;
+    QVariantList name;
+    if (db.selectinto(QStringLiteral("SELECT stuname FROM ksxx WHERE examcode = ?"), {examcode}, name)) {
+        if (!name.isEmpty() && !name[0].isNull()) stuname = name[0].toString();
+    } else if (db.sqlcode != 100) {
+        return std::nullopt;
+    }
+    return compose(hostname, stuname, examcode, status, values);
+}
+
+QByteArray payload(const QString& message) { return gbk::encode(message); }
+
+bool is_acknowledgement_text(const QByteArray& datagram)
+{
+    return datagram.size() >= 13 && datagram.startsWith("QVRX") && datagram.mid(5, 8) == "ScoreACK";
+}
+
+bool is_acknowledgement(const QByteArray& datagram, const QHostAddress& from, quint16 fromPort,
+                        const QHostAddress& sentTo, quint16 sentPort)
+{
+    if (sentTo.isNull() || from.isNull()) return false;
+    if (!from.isEqual(sentTo, QHostAddress::TolerantConversion) || fromPort != sentPort) return false;
+    return is_acknowledgement_text(datagram);
+}
+
+std::optional<parsed_message> parse(const QByteArray& datagram)
+{
+    // Split the decoded text, not the bytes: a GBK trail byte can be 0x5C.
+    const QString text = gbk::decode(datagram);
+    const QString h = QLatin1String(head);
+    if (!text.startsWith(h)) return std::nullopt;
+    const QStringList f = text.mid(h.size()).split(QLatin1Char(separator));
+    const qsizetype n = f.size();
+    if (n < 14) return std::nullopt;
+    parsed_message p;
+    p.hostname = f[0];
+    p.stuname = f.mid(1, n - 13).join(QLatin1Char(separator));
+    p.examcode = f[n - 12];
+    p.status = f[n - 11];
+    p.scores = f.mid(n - 10);
+    return p;
+}
+
+} // namespace score_datagram

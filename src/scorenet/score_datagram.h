@@ -1,0 +1,68 @@
+#pragma once
+// The score message and its acknowledgement: one examinee's status and ten
+// module scores go to the score-collection server as one UDP datagram, GBK
+// text with no terminator:
+//
+//   QVRX-TheScore-<host>\<name>\<examcode>\<status>\<score 1>\...\<score 10>
+//
+// The scores follow the ksfshk column order (sc_wincz ... sc_selmul) and go out
+// exactly as stored (scrambled in the xk edition). The server answers with a
+// datagram whose bytes 1-4 are "QVRX" and bytes 6-13 are "ScoreACK".
+#include <QByteArray>
+#include <QHostAddress>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <optional>
+
+class transaction;
+
+namespace score_datagram {
+
+inline constexpr char head[] = "QVRX-TheScore-";
+inline constexpr char separator = '\\';
+// What the score-collection server sends back ("QVRX" + any byte + "ScoreACK").
+inline constexpr char acknowledgement[] = "QVRX-ScoreACK";
+
+using scores = std::array<double, 10>;
+
+// The text of a number in the message: the runtime's default conversion of a
+// double to text (up to 15 significant digits, no trailing zeros, no exponent
+// for ordinary scores), always in the C locale: 85 -> "85", 7.5 -> "7.5",
+// -1379 -> "-1379", 1.0 / 3 -> "0.333333333333333". A negative zero is "0".
+QString number_text(double value);
+
+// Joins the message from its parts. Nothing inside a field is escaped.
+QString compose(const QString& hostname, const QString& stuname, const QString& examcode, int status,
+                const scores& values);
+
+// Reads the examinee's ksfshk row (status and scores) and ksxx name through db
+// and composes the message. An examinee without a ksxx row (or with a null
+// name) goes out with an empty name. There is no message (nullopt) when the
+// ksfshk row is missing, holds a null status or score, or a lookup fails: the
+// scores are never made up.
+std::optional<QString> build(transaction& db, const QString& examcode, const QString& hostname);
+
+// The message's bytes on the wire (GBK).
+QByteArray payload(const QString& message);
+
+// The text test of a reply, on its raw bytes: at least 13 bytes, bytes 1-4
+// exactly "QVRX", bytes 6-13 exactly "ScoreACK" (case-sensitive); byte 5 and
+// anything after byte 13 are not examined.
+bool is_acknowledgement_text(const QByteArray& datagram);
+
+// The full test: the text test, and the reply comes from the address and port
+// the message was sent to. A null sentTo (nothing sent yet) never matches.
+bool is_acknowledgement(const QByteArray& datagram, const QHostAddress& from, quint16 fromPort,
+                        const QHostAddress& sentTo, quint16 sentPort);
+
+// A received score message split into its parts (for the collection server).
+// A name that holds backslashes is put back together from the surplus fields.
+struct parsed_message {
+    QString hostname, stuname, examcode, status;
+    QStringList scores; // the ten score texts
+};
+std::optional<parsed_message> parse(const QByteArray& datagram);
+
+} // namespace score_datagram

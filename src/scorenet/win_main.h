@@ -1,0 +1,74 @@
+#pragma once
+// The score client: sends the score message of the examinee in gs_examcode to
+// the score-collection server and hands "sendok" (acknowledged) or "error" back
+// to its opener through message.stringparm. Opened as a response window with
+// "autosend" (hidden, sends at once when net.ini names the server) or
+// "handsend" (shown with the server's address and port, sends when its button
+// is pressed and saves the address and port to net.ini first).
+//
+// Besides the acknowledgement and the 5-second limit, the window hands back
+// "error" at once when the message cannot be built (no ksfshk row, a null
+// score, a failing lookup) or when the socket cannot be set up, bound or sent
+// from; an acknowledgement once recognised stops the limit.
+#include "platform/pbwindow.h"
+
+#include <QHostAddress>
+
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTimer;
+class winsock;
+
+class win_main : public pbwindow {
+    Q_OBJECT
+public:
+    explicit win_main(QWidget* parent = nullptr);
+
+    void open_event() override;
+    void timer_event() override;
+    void close_event() override;
+
+    void cb_1_clicked();
+    void t_1_timer();
+
+    // Events of serversock.
+    void serversock_dataarrival(long bytestotal);
+    void serversock_sendprogress(long bytessent, long bytesremaining);
+    void serversock_sendcomplete();
+    void serversock_ocx_error(int number, const QString& description);
+    void serversock_error(unsigned errornumber, const QString& errortext);
+
+    // Instance variables.
+    bool ib_busy = false;
+    bool ib_auto = false;
+    QString clientport;
+    QString remotehost;
+    QString remoteport;
+    QString all_score;
+
+    // Controls.
+    QLineEdit* sle_port = nullptr;
+    QLineEdit* sle_ip = nullptr;
+    QLabel* p_2 = nullptr;
+    QLabel* st_4 = nullptr;
+    QLabel* st_3 = nullptr;
+    winsock* serversock = nullptr;
+    QPushButton* cb_1 = nullptr;
+    QGroupBox* gb_3 = nullptr;
+    QTimer* t_1 = nullptr;
+
+    static constexpr int limit_seconds = 5;
+    static constexpr int ack_close_ms = 200;
+
+private:
+    // Sets up the socket and sends all_score to host:port; false when a call
+    // on the control failed (its error event has reset the socket).
+    bool send(const QString& host, const QString& port);
+
+    bool m_message_ok = false;
+    bool m_resetting = false;
+    QHostAddress m_sentTo; // null until the message has gone out
+    quint16 m_sentPort = 0;
+};

@@ -1,0 +1,89 @@
+#pragma once
+// The hosted Winsock control ("MSWinsock.Winsock") of the score client, over
+// QUdpSocket: UDP only. Its members keep the control's names. A property set or
+// a method call that fails raises the hosting layer's error event (signal
+// error) while the call runs and then returns false, so the calling script can
+// stop there as the runtime stops it.
+//
+// Received datagrams are announced one at a time by dataarrival; a datagram
+// that the handler of its dataarrival does not fetch with getdata is dropped,
+// so the next one is announced in its turn.
+#include <QByteArray>
+#include <QHostAddress>
+#include <QObject>
+#include <QPointer>
+#include <QString>
+
+#include <QUdpSocket>
+
+class winsock : public QObject {
+    Q_OBJECT
+public:
+    enum : int { tcp = 0, udp = 1 };
+    // The control's error numbers used by the stand-in.
+    enum : unsigned {
+        err_invalid_property_value = 380,
+        err_address_in_use = 10048,
+        err_host_not_found = 11001,
+        err_wrong_protocol_or_state = 40006,
+        err_invalid_operation = 40020,
+        err_network_unreachable = 10051,
+    };
+
+    explicit winsock(QObject* parent = nullptr);
+    ~winsock() override;
+
+    // Properties.
+    QString localhostname() const;
+    int protocol() const { return m_protocol; }
+    bool set_protocol(int p); // only 1 (UDP) is offered
+    int localport() const { return m_localport; }
+    bool set_localport(const QString& port); // a whole number 0..65535 (0: any free port)
+    QString remotehost() const { return m_remotehost; }
+    bool set_remotehost(const QString& host); // an address or a host name, kept as given
+    int remoteport() const { return m_remoteport; }
+    bool set_remoteport(const QString& port); // a whole number 0..65535
+
+    // Methods.
+    bool close();                       // drops the socket; never fails
+    bool bind();                        // binds localport on every IPv4 interface
+    bool senddata(const QString& data); // one datagram: the GBK bytes of data
+    bool getdata(QByteArray& data);     // the announced datagram's bytes
+    bool getdata(QString& data);        // the same, decoded from GBK
+
+    bool is_bound() const { return m_sock != nullptr; }
+    // Where the last datagram went (null before the first send since close).
+    QHostAddress sent_address() const { return m_sentTo; }
+    quint16 sent_port() const { return m_sentPort; }
+    // Who sent the last datagram fetched with getdata.
+    QHostAddress sender_address() const { return m_from; }
+    quint16 sender_port() const { return m_fromPort; }
+    // Drops every datagram waiting on the socket now.
+    void discard_pending();
+
+signals:
+    void dataarrival(long bytestotal);
+    void sendprogress(long bytessent, long bytesremaining);
+    void sendcomplete();
+    // The control's own error event (asynchronous socket errors).
+    void ocx_error(int number, const QString& description);
+    // The hosting layer's error event: a property or method call failed.
+    void error(unsigned errornumber, const QString& errortext);
+
+private:
+    bool fail(unsigned number, const QString& text);
+    void readPending();
+    static bool portValue(const QString& text, int* port);
+
+    QPointer<QUdpSocket> m_sock;
+    int m_protocol = tcp;
+    int m_localport = 0;
+    QString m_remotehost;
+    int m_remoteport = 0;
+    QHostAddress m_sentTo;
+    quint16 m_sentPort = 0;
+    QHostAddress m_from;
+    quint16 m_fromPort = 0;
+    bool m_announcing = false; // a dataarrival handler runs
+    bool m_fetched = false;    // it fetched the announced datagram
+};

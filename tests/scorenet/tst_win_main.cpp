@@ -1,0 +1,415 @@
+// The score client window against real UDP peers on 127.0.0.1. It binds the
+// client port 6666 (resource lock udp6666).
+#include "app/globals.h"
+#include "platform/gbk.h"
+#include "platform/profile.h"
+#include "scorenet/score_datagram.h"
+#include "scorenet/win_main.h"
+#include "scorenet/winsock.h"
+#include "support/testenv.h"
+#include "udp_peer.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QHostInfo>
+#include <QLineEdit>
+#include <QProcess>
+#include <QPushButton>
+#include <QRegularExpression>
+#include <QTest>
+#include <QTimer>
+
+namespace {
+
+const QByteArray k_ack("QVRX-ScoreACK");
+const QHostAddress k_loop(QStringLiteral("127.0.0.1"));
+constexpr quint16 k_client_port = 6666;
+
+// Notes every time a score client window is shown.
+class show_watch : public QObject {
+public:
+    bool shown = false;
+    bool eventFilter(QObject* o, QEvent* e) override
+    {
+        if (e->type() == QEvent::Show && qobject_cast<win_main*>(o)) shown = true;
+        return false;
+    }
+};
+
+QString netIni() { return gs_path + QStringLiteral("net.ini"); }
+
+void writeNet(const QString& content)
+{
+    QFile f(netIni());
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(content.toLatin1());
+}
+
+QByteArray readNet()
+{
+    QFile f(netIni());
+    f.open(QIODevice::ReadOnly);
+    return f.readAll();
+}
+
+void netFor(quint16 port)
+{
+    writeNet(QStringLiteral("[Server]\r\nServerIP=127.0.0.1\r\nServerPort=%1\r\n").arg(port));
+}
+
+// Runs f on the open window once it exists (from inside the opener's wait).
+void onWindow(std::function<void(win_main*)> f)
+{
+    QTimer::singleShot(100, [f] {
+        win_main* w = window_var<win_main>();
+        if (w) f(w);
+    });
+}
+
+} // namespace
+
+class tst_win_main : public QObject {
+    Q_OBJECT
+    test_installation* inst = nullptr;
+    show_watch watch;
+    udp_peer* server = nullptr;
+    QElapsedTimer clock;
+
+    QString open(const QString& parm)
+    {
+        watch.shown = false;
+        clock.start();
+        return open_response<win_main>(parm);
+    }
+    qint64 elapsed() const { return clock.elapsed(); }
+
+private slots:
+    void initTestCase()
+    {
+        inst = new test_installation;
+        QVERIFY2(inst->start(), qPrintable(inst->error()));
+        qApp->installEventFilter(&watch);
+    }
+    void cleanupTestCase()
+    {
+        qApp->removeEventFilter(&watch);
+        delete inst;
+    }
+
+    void init()
+    {
+        QVERIFY(sqlca.exec(QStringLiteral("DELETE FROM ksfshk")));
+        QVERIFY(sqlca.exec(QStringLiteral("DELETE FROM ksxx")));
+        QVERIFY(sqlca.exec(QStringLiteral("INSERT INTO ksxx (examcode, stuname) VALUES (?, ?)"),
+                           {QStringLiteral("E001"), QStringLiteral("张三")}));
+        QVERIFY(sqlca.exec(
+            QStringLiteral("INSERT INTO ksfshk (examcode, exammemo, sc_wincz, sc_wzlr, sc_word, sc_excel, "
+                           "sc_net, sc_mail, sc_ppt, sc_fp, sc_selsin, sc_selmul) "
+                           "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+            {QStringLiteral("E001"), 1, 85.0, 7.5, 0.0, 12.25, 10.0, gd_zero, 3.0, 8.5, 16.0, 2.0}));
+        gs_examcode = QStringLiteral("E001");
+        server = new udp_peer(k_loop);
+        QVERIFY(server->ok());
+        server->reply = k_ack;
+        netFor(server->port());
+    }
+
+    void cleanup()
+    {
+        delete server;
+        server = nullptr;
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(window_var<win_main>().isNull());
+    }
+
+    void autosendSendsTheExactDatagram()
+    {
+        const QByteArray netBefore = readNet();
+        bool visibleAtSend = true;
+        server->on_receive = [&](const udp_peer::received&) {
+            visibleAtSend = window_var<win_main>() && window_var<win_main>()->isVisible();
+        };
+        QCOMPARE(open(QStringLiteral("autosend")), QStringLiteral("sendok"));
+        QVERIFY(elapsed() >= win_main::ack_close_ms - 20);
+        QVERIFY(elapsed() < 2000);
+        QVERIFY(!visibleAtSend);
+        QVERIFY(!watch.shown);
+        QCOMPARE(server->datagrams.size(), 1);
+        const QByteArray want = "QVRX-TheScore-" + QHostInfo::localHostName().toLatin1() +
+                                "\\\xD5\xC5\xC8\xFD\\E001\\1\\85\\7.5\\0\\12.25\\10\\-1379\\3\\8.5\\16\\2";
+        QCOMPARE(server->datagrams[0].data, want);
+        QCOMPARE(server->datagrams[0].port, k_client_port);
+        QCOMPARE(message.stringparm, QStringLiteral("sendok"));
+        QCOMPARE(readNet(), netBefore);
+    }
+
+    void acceptedReplies_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::newRow("exactly 13 bytes") << k_ack;
+        QTest::newRow("any byte 5") << QByteArray("QVRX\x01ScoreACK");
+        QTest::newRow("longer") << QByteArray("QVRX ScoreACK E001 stored");
+    }
+    void acceptedReplies()
+    {
+        QFETCH(QByteArray, reply);
+        server->reply = reply;
+        QCOMPARE(open(QStringLiteral("autosend")), QStringLiteral("sendok"));
+    }
+
+    void ignoredReplies_data()
+    {
+        QTest::addColumn<QByteArray>("reply");
+        QTest::addColumn<QString>("fromAddress"); // "" = the server itself
+        QTest::newRow("12 bytes") << QByteArray("QVRX-ScoreAC") << QString();
+        QTest::newRow("word in lower case") << QByteArray("QVRX-Scoreack") << QString();
+        QTest::newRow("head in lower case") << QByteArray("qvrx-ScoreACK") << QString();
+        QTest::newRow("from another port") << k_ack << QStringLiteral("127.0.0.1");
+        QTest::newRow("from another address") << k_ack << QStringLiteral("127.0.0.2");
+    }
+    void ignoredReplies()
+    {
+        QFETCH(QByteArray, reply);
+        QFETCH(QString, fromAddress);
+        udp_peer other(fromAddress.isEmpty() ? QHostAddress(QHostAddress::LocalHost)
+                                             : QHostAddress(fromAddress));
+        if (!other.ok()) QSKIP("cannot bind the other sender's address");
+        udp_peer& sender = fromAddress.isEmpty() ? *server : other;
+        server->reply.clear();
+        server->on_receive = [&](const udp_peer::received& r) { sender.send(reply, r.from, r.port); };
+        QCOMPARE(open(QStringLiteral("autosend")), QStringLiteral("error"));
+        QVERIFY(elapsed() >= win_main::limit_seconds * 1000 - 100);
+        QCOMPARE(server->datagrams.size(), 1);
+        QVERIFY(!watch.shown);
+    }
+
+    void foreignRepliesDoNotHideTheAcknowledgement()
+    {
+        udp_peer other(k_loop);
+        server->reply = k_ack;
+        server->reply_delay_ms = 300;
+        server->on_receive = [&](const udp_peer::received& r) {
+            other.send(k_ack, r.from, r.port);
+            server->send("QVRX-nothing", r.from, r.port);
+        };
+        QCOMPARE(open(QStringLiteral("autosend")), QStringLiteral("sendok"));
+        QVERIFY(elapsed() >= 300 + win_main::ack_close_ms - 20);
+    }
+
+    void noReplyGivesErrorAfterTheLimit()
+    {
+        server->reply.clear();
+        QCOMPARE(open(QStringLiteral("autosend")), QStringLiteral("error"));
+        QVERIFY(elapsed() >= win_main::limit_seconds * 1000 - 100);
+        QVERIFY(elapsed() < win_main::limit_seconds * 1000 + 2000);
+        QVERIFY(!watch.shown);
+    }
+
+    void lateAcknowledgementStopsTheLimit()
+    {
+        // The reply lands less than the 0.2-second close before the limit.
+        server->reply_delay_ms = win_main::limit_seconds * 1000 - 150;
+        QCOMPARE(open(QStringLiteral("autosend")), QStringLiteral("sendok"));
+        QVERIFY(elapsed() >= win_main::limit_seconds * 1000 - 50);
+    }
+
+    void noScoreRowGivesErrorAtOnce_data()
+    {
+        QTest::addColumn<QString>("parm");
+        QTest::newRow("autosend") << "autosend";
+        QTest::newRow("handsend") << "handsend";
+    }
+    void noScoreRowGivesErrorAtOnce()
+    {
+        QFETCH(QString, parm);
+        QVERIFY(sqlca.exec(QStringLiteral("DELETE FROM ksfshk")));
+        QCOMPARE(open(parm), QStringLiteral("error"));
+        QVERIFY(elapsed() < 1000);
+        QVERIFY(!watch.shown);
+        QTest::qWait(100);
+        QCOMPARE(server->datagrams.size(), 0);
+    }
+
+    void busyClientPortGivesErrorAtOnce()
+    {
+        {
+            udp_peer holder(QHostAddress::AnyIPv4, k_client_port);
+            QVERIFY(holder.ok());
+            QCOMPARE(open(QStringLiteral("autosend")), QStringLiteral("error"));
+            QVERIFY(elapsed() < 1000);
+            QVERIFY(!watch.shown);
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QCOMPARE(server->datagrams.size(), 0);
+        // With the port free again the next opening sends.
+        QCOMPARE(open(QStringLiteral("autosend")), QStringLiteral("sendok"));
+    }
+
+    void badServerPortGivesErrorAtOnce_data()
+    {
+        QTest::addColumn<QString>("port");
+        QTest::newRow("too large") << "70000";
+        QTest::newRow("not a number") << "abc";
+        QTest::newRow("zero") << "0";
+    }
+    void badServerPortGivesErrorAtOnce()
+    {
+        QFETCH(QString, port);
+        writeNet(QStringLiteral("[Server]\r\nServerIP=127.0.0.1\r\nServerPort=") + port +
+                 QStringLiteral("\r\n"));
+        QCOMPARE(open(QStringLiteral("autosend")), QStringLiteral("error"));
+        QVERIFY(elapsed() < 1000);
+        QVERIFY(!watch.shown);
+    }
+
+    void hostNameAsServerAddress()
+    {
+        if (QHostInfo::fromName(QStringLiteral("localhost")).addresses().isEmpty())
+            QSKIP("no localhost entry");
+        writeNet(QStringLiteral("[Server]\r\nServerIP=localhost\r\nServerPort=%1\r\n").arg(server->port()));
+        QCOMPARE(open(QStringLiteral("autosend")), QStringLiteral("sendok"));
+    }
+
+    void missingServerPortOpensTheManualWindow()
+    {
+        writeNet(QStringLiteral("[Server]\r\nServerIP=127.0.0.1\r\n"));
+        const QByteArray netBefore = readNet();
+        bool visible = false, enabled = false;
+        QString ip = QStringLiteral("?"), port = QStringLiteral("?"), title;
+        onWindow([&](win_main* w) {
+            visible = w->isVisible();
+            enabled = w->cb_1->isEnabled();
+            ip = w->sle_ip->text();
+            port = w->sle_port->text();
+            title = w->windowTitle();
+            w->close(); // from the title bar
+        });
+        const QString result = open(QStringLiteral("autosend"));
+        QVERIFY(result != QStringLiteral("sendok"));
+        QVERIFY(visible);
+        QVERIFY(enabled);
+        QCOMPARE(title, QStringLiteral("分数回收"));
+        QCOMPARE(ip, QStringLiteral("127.0.0.1"));
+        QCOMPARE(port, QString());
+        QCOMPARE(server->datagrams.size(), 0);
+        QCOMPARE(readNet(), netBefore);
+    }
+
+    void handsendSavesTheAddressBeforeSending()
+    {
+        udp_peer second(k_loop);
+        second.reply = k_ack;
+        QString savedAtArrival;
+        second.on_receive = [&](const udp_peer::received&) {
+            savedAtArrival = profilestring(netIni(), QStringLiteral("Server"), QStringLiteral("ServerPort"),
+                                           QStringLiteral("?"));
+        };
+        bool visible = false, enabledAfter = true;
+        QString ip, port;
+        onWindow([&](win_main* w) {
+            visible = w->isVisible();
+            ip = w->sle_ip->text();
+            port = w->sle_port->text();
+            w->sle_port->setText(QString::number(second.port()));
+            QTest::mouseClick(w->cb_1, Qt::LeftButton);
+            enabledAfter = w->cb_1->isEnabled();
+            w->cb_1->click(); // pressing again sends nothing more
+        });
+        QCOMPARE(open(QStringLiteral("handsend")), QStringLiteral("sendok"));
+        QVERIFY(visible);
+        QCOMPARE(ip, QStringLiteral("127.0.0.1"));
+        QCOMPARE(port, QString::number(server->port()));
+        QVERIFY(!enabledAfter);
+        QCOMPARE(savedAtArrival, QString::number(second.port()));
+        QCOMPARE(second.datagrams.size(), 1);
+        QCOMPARE(server->datagrams.size(), 0);
+        // The next automatic opening uses the saved values.
+        QCOMPARE(open(QStringLiteral("autosend")), QStringLiteral("sendok"));
+        QVERIFY(!watch.shown);
+        QCOMPARE(second.datagrams.size(), 2);
+    }
+
+    void manualSendWithEmptyAddress()
+    {
+        onWindow([&](win_main* w) {
+            w->sle_ip->clear();
+            w->cb_1->click();
+        });
+        QCOMPARE(open(QStringLiteral("handsend")), QStringLiteral("error"));
+        QVERIFY(elapsed() < 1000);
+        QCOMPARE(profilestring(netIni(), QStringLiteral("Server"), QStringLiteral("ServerIP"),
+                               QStringLiteral("?")),
+                 QString());
+        QCOMPARE(server->datagrams.size(), 0);
+        // Now an automatic opening falls back to the manual window.
+        bool visible = false;
+        onWindow([&](win_main* w) {
+            visible = w->isVisible();
+            w->close();
+        });
+        QVERIFY(open(QStringLiteral("autosend")) != QStringLiteral("sendok"));
+        QVERIFY(visible);
+    }
+
+    void otherOpeningTextsSendAutomatically_data()
+    {
+        QTest::addColumn<QString>("parm");
+        QTest::newRow("none") << QString();
+        QTest::newRow("other word") << "xyz";
+        QTest::newRow("handsend in other case") << "Handsend";
+    }
+    void otherOpeningTextsSendAutomatically()
+    {
+        QFETCH(QString, parm);
+        QCOMPARE(open(parm), QStringLiteral("sendok"));
+        QVERIFY(!watch.shown);
+        QCOMPARE(server->datagrams.size(), 1);
+    }
+
+    void datagramBeforeTheSendIsNotTheAcknowledgement()
+    {
+        server->reply.clear();
+        bool stillOpen = false;
+        onWindow([&](win_main* w) {
+            // The socket is bound (its reset after a failed call) before anything is sent,
+            // and an acknowledgement from the server's own address and port arrives.
+            w->serversock_error(0, QString());
+            server->send(k_ack, k_loop, k_client_port);
+            QTest::qWait(300);
+            stillOpen = !w->is_closed() && !w->t_1->isActive();
+            w->cb_1->click();
+        });
+        QCOMPARE(open(QStringLiteral("handsend")), QStringLiteral("error"));
+        QVERIFY(stillOpen);
+        QCOMPARE(server->datagrams.size(), 1);
+    }
+
+    void retryRightAfterwardsBindsAgain()
+    {
+        QCOMPARE(open(QStringLiteral("autosend")), QStringLiteral("sendok"));
+        QCOMPARE(open(QStringLiteral("autosend")), QStringLiteral("sendok"));
+        QCOMPARE(server->datagrams.size(), 2);
+    }
+
+    void againstTheScoreServerProgram()
+    {
+        QProcess prog;
+        QByteArray out;
+        connect(&prog, &QProcess::readyReadStandardOutput, this,
+                [&] { out += prog.readAllStandardOutput(); });
+        prog.start(QStringLiteral(SCORESERVER_PROGRAM), {QStringLiteral("0"), QStringLiteral("127.0.0.1")});
+        QVERIFY(prog.waitForStarted(5000));
+        QTRY_VERIFY(out.contains('\n'));
+        const auto m = QRegularExpression(QStringLiteral(":(\\d+)")).match(QString::fromUtf8(out));
+        QVERIFY(m.hasMatch());
+        netFor(quint16(m.captured(1).toUInt()));
+        QCOMPARE(open(QStringLiteral("autosend")), QStringLiteral("sendok"));
+        QTRY_VERIFY(out.contains("acknowledged"));
+        QVERIFY(QString::fromUtf8(out).contains(QStringLiteral("examcode=E001 name=张三 status=1")));
+        prog.kill();
+        prog.waitForFinished(5000);
+    }
+};
+
+QTEST_MAIN(tst_win_main)
+#include "tst_win_main.moc"

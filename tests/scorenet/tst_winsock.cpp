@@ -1,0 +1,216 @@
+// The socket control: property checks raising the hosting layer's error event,
+// binding, sending GBK bytes, fetching with the sender's address, dropping
+// what is not fetched or waits on the socket. Uses free ports only.
+#include "platform/gbk.h"
+#include "scorenet/winsock.h"
+#include "udp_peer.h"
+
+#include <QHostInfo>
+#include <QSignalSpy>
+#include <QTest>
+#include <QThread>
+
+namespace {
+
+// A control bound to a free port on every IPv4 interface.
+bool bindFree(winsock& s)
+{
+    return s.set_protocol(winsock::udp) && s.set_localport(QStringLiteral("0")) && s.bind();
+}
+
+quint16 boundPort(winsock& s, udp_peer& peer)
+{
+    // Learn the control's port from a datagram it sends to the peer.
+    const qsizetype before = peer.datagrams.size();
+    s.set_remotehost(QStringLiteral("127.0.0.1"));
+    s.set_remoteport(QString::number(peer.port()));
+    if (!s.senddata(QStringLiteral("hello"))) return 0;
+    if (!QTest::qWaitFor([&] { return peer.datagrams.size() > before; }, 2000)) return 0;
+    return peer.datagrams.last().port;
+}
+
+} // namespace
+
+class tst_winsock : public QObject {
+    Q_OBJECT
+private slots:
+    void failedCallsRaiseTheErrorEvent()
+    {
+        winsock s;
+        QSignalSpy err(&s, &winsock::error);
+        QVERIFY(!s.set_protocol(winsock::tcp));
+        QVERIFY(!s.set_localport(QStringLiteral("abc")));
+        QVERIFY(!s.set_localport(QStringLiteral("70000")));
+        QVERIFY(!s.set_remoteport(QString()));
+        QVERIFY(!s.bind()); // protocol still TCP
+        QCOMPARE(err.size(), 5);
+        QCOMPARE(err.at(0).at(0).toUInt(), unsigned(winsock::err_invalid_property_value));
+        QVERIFY(s.set_protocol(winsock::udp));
+        QVERIFY(s.set_localport(QStringLiteral(" 0 ")));
+        QVERIFY(s.bind());
+        QVERIFY(!s.bind()); // bound already
+        QCOMPARE(err.size(), 6);
+        QVERIFY(s.close());
+        QVERIFY(s.bind());
+    }
+
+    void busyPortFailsToBind()
+    {
+        udp_peer holder(QHostAddress::AnyIPv4);
+        QVERIFY(holder.ok());
+        winsock s;
+        QSignalSpy err(&s, &winsock::error);
+        QVERIFY(s.set_protocol(winsock::udp));
+        QVERIFY(s.set_localport(QString::number(holder.port())));
+        QVERIFY(!s.bind());
+        QCOMPARE(err.size(), 1);
+        QCOMPARE(err.at(0).at(0).toUInt(), unsigned(winsock::err_address_in_use));
+        QVERIFY(!s.is_bound());
+    }
+
+    void sendsGbkBytesAndReportsProgress()
+    {
+        udp_peer peer;
+        QVERIFY(peer.ok());
+        winsock s;
+        QVERIFY(bindFree(s));
+        QSignalSpy progress(&s, &winsock::sendprogress);
+        QSignalSpy complete(&s, &winsock::sendcomplete);
+        QVERIFY(s.set_remotehost(QStringLiteral("127.0.0.1")));
+        QVERIFY(s.set_remoteport(QString::number(peer.port())));
+        QVERIFY(s.senddata(QStringLiteral("张三\\1")));
+        QTRY_COMPARE(peer.datagrams.size(), 1);
+        QCOMPARE(peer.datagrams[0].data, QByteArray("\xD5\xC5\xC8\xFD\\1"));
+        QCOMPARE(progress.size(), 1);
+        QCOMPARE(complete.size(), 1);
+        QCOMPARE(s.sent_address(), QHostAddress(QStringLiteral("127.0.0.1")));
+        QCOMPARE(s.sent_port(), peer.port());
+    }
+
+    void hostNameIsResolved()
+    {
+        if (QHostInfo::fromName(QStringLiteral("localhost")).addresses().isEmpty())
+            QSKIP("no localhost entry");
+        udp_peer peer;
+        winsock s;
+        QVERIFY(bindFree(s));
+        QVERIFY(s.set_remotehost(QStringLiteral("localhost")));
+        QVERIFY(s.set_remoteport(QString::number(peer.port())));
+        QVERIFY(s.senddata(QStringLiteral("x")));
+        QCOMPARE(s.sent_address(), QHostAddress(QStringLiteral("127.0.0.1")));
+        QTRY_COMPARE(peer.datagrams.size(), 1);
+    }
+
+    void sendFailures()
+    {
+        winsock s;
+        QSignalSpy err(&s, &winsock::error);
+        QVERIFY(bindFree(s));
+        QVERIFY(s.set_remotehost(QString()));
+        QVERIFY(s.set_remoteport(QStringLiteral("9")));
+        QVERIFY(!s.senddata(QStringLiteral("x")));
+        QCOMPARE(err.size(), 1);
+        QVERIFY(s.set_remotehost(QStringLiteral("127.0.0.1")));
+        QVERIFY(s.set_remoteport(QStringLiteral("0")));
+        QVERIFY(!s.senddata(QStringLiteral("x")));
+        QCOMPARE(err.size(), 2);
+        QVERIFY(s.sent_address().isNull());
+    }
+
+    void fetchGivesBytesAndSender()
+    {
+        udp_peer peer;
+        winsock s;
+        QVERIFY(bindFree(s));
+        const quint16 port = boundPort(s, peer);
+        QVERIFY(port != 0);
+        QByteArray got;
+        QHostAddress from;
+        quint16 fromPort = 0;
+        connect(&s, &winsock::dataarrival, this, [&](long n) {
+            QCOMPARE(n, 4L);
+            QVERIFY(s.getdata(got));
+            from = s.sender_address();
+            fromPort = s.sender_port();
+        });
+        QVERIFY(peer.send("\xBF\xBC\xCA\xD4", QHostAddress::LocalHost, port));
+        QTRY_VERIFY(!got.isEmpty());
+        QCOMPARE(got, QByteArray("\xBF\xBC\xCA\xD4"));
+        QCOMPARE(from, QHostAddress(QStringLiteral("127.0.0.1")));
+        QCOMPARE(fromPort, peer.port());
+    }
+
+    void unfetchedDatagramIsDroppedAndTheNextAnnounced()
+    {
+        udp_peer peer;
+        winsock s;
+        QVERIFY(bindFree(s));
+        const quint16 port = boundPort(s, peer);
+        QList<QByteArray> fetched;
+        int announced = 0;
+        connect(&s, &winsock::dataarrival, this, [&](long) {
+            if (++announced == 1) return; // the first one is not fetched
+            QByteArray d;
+            QVERIFY(s.getdata(d));
+            fetched << d;
+        });
+        QVERIFY(peer.send("one", QHostAddress::LocalHost, port));
+        QTRY_COMPARE(announced, 1);
+        QVERIFY(peer.send("two", QHostAddress::LocalHost, port));
+        QTRY_COMPARE(fetched.size(), 1);
+        QCOMPARE(fetched[0], QByteArray("two"));
+        QCOMPARE(announced, 2);
+    }
+
+    void waitingDatagramsAreDiscarded()
+    {
+        udp_peer peer;
+        winsock s;
+        QVERIFY(bindFree(s));
+        const quint16 port = boundPort(s, peer);
+        int announced = 0;
+        connect(&s, &winsock::dataarrival, this, [&](long) {
+            ++announced;
+            QByteArray d;
+            s.getdata(d);
+        });
+        // Two datagrams reach the socket while no event is processed.
+        QVERIFY(peer.send("early1", QHostAddress::LocalHost, port));
+        QVERIFY(peer.send("early2", QHostAddress::LocalHost, port));
+        QThread::msleep(100);
+        s.discard_pending();
+        QTest::qWait(200);
+        QCOMPARE(announced, 0);
+        QVERIFY(peer.send("late", QHostAddress::LocalHost, port));
+        QTRY_COMPARE(announced, 1);
+    }
+
+    void getdataWithoutDataFails()
+    {
+        winsock s;
+        QSignalSpy err(&s, &winsock::error);
+        QByteArray d;
+        QVERIFY(!s.getdata(d));
+        QVERIFY(bindFree(s));
+        QVERIFY(!s.getdata(d));
+        QCOMPARE(err.size(), 2);
+    }
+
+    void closeFreesThePortAtOnce()
+    {
+        winsock a;
+        udp_peer peer;
+        QVERIFY(bindFree(a));
+        const quint16 port = boundPort(a, peer);
+        QVERIFY(a.close());
+        winsock b;
+        QVERIFY(b.set_protocol(winsock::udp));
+        QVERIFY(b.set_localport(QString::number(port)));
+        QVERIFY(b.bind());
+    }
+
+    void hostName() { QCOMPARE(winsock().localhostname(), QHostInfo::localHostName()); }
+};
+
+QTEST_GUILESS_MAIN(tst_winsock)
+#include "tst_winsock.moc"

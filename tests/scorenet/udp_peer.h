@@ -1,0 +1,43 @@
+#pragma once
+// A small UDP peer for the tests: bound to an address and port on the loopback
+// network, it records every datagram it receives and can answer each with a
+// reply of its choice, at once or after a delay, from its own address and port.
+#include <QByteArray>
+#include <QHostAddress>
+#include <QList>
+#include <QObject>
+#include <QUdpSocket>
+
+#include <functional>
+
+class udp_peer : public QObject {
+    Q_OBJECT
+public:
+    struct received {
+        QByteArray data;
+        QHostAddress from;
+        quint16 port = 0;
+    };
+
+    // Binds address:port (port 0: a free port).
+    explicit udp_peer(const QHostAddress& address = QHostAddress::LocalHost, quint16 port = 0);
+
+    bool ok() const { return m_ok; }
+    QHostAddress address() const { return m_sock.localAddress(); }
+    quint16 port() const { return m_sock.localPort(); }
+
+    QList<received> datagrams;
+    // The answer to each datagram received; empty: no answer.
+    QByteArray reply;
+    int reply_delay_ms = 0;
+    // Runs for each datagram received, before the answer.
+    std::function<void(const received&)> on_receive;
+
+    // Sends data from this peer's address and port.
+    bool send(const QByteArray& data, const QHostAddress& to, quint16 port);
+
+private:
+    void readPending();
+    QUdpSocket m_sock;
+    bool m_ok = false;
+};
