@@ -3,6 +3,7 @@
 #include "app/gf_jiami.h"
 #include "app/globals.h"
 #include "app/w_setup.h"
+#include "login/w_login_lx.h"
 #include "platform/component.h"
 #include "platform/paths.h"
 #include "platform/pbwindow.h"
@@ -164,6 +165,7 @@ int qorvex::run()
     app->setQuitOnLastWindowClosed(false);
     install_qt_messagebox();
     create_event();
+    set_first_window_opener(first_window::w_login_lx, [] { open_window<w_login_lx>(); });
     set_restart_handler([] { application().open_event(); });
 
     // The program ends when no window of it is left open.

@@ -1,3 +1,171 @@
 #include "grading/w_pingfen.h"
 
-w_pingfen::w_pingfen(QWidget* parent) : pbwindow(kind::main, parent) {}
+#include "app/globals.h"
+#include "grading/uo_ping.h"
+#include "grading/w_lock.h"
+#include "grading/w_showscore.h"
+#include "platform/component.h"
+#include "platform/paths.h"
+#include "platform/registry.h"
+#include "platform/runtime.h"
+#include "scorenet/win_main.h"
+#include "shared/messagebox.h"
+
+#include <QGroupBox>
+#include <QLabel>
+#include <QPalette>
+#include <QPushButton>
+
+namespace {
+const QString kTitle = QStringLiteral("考试系统");
+const QString kSent = QStringLiteral("已经将该考号的成绩发送到收分服务器。单击确定按钮重新启动计算机。");
+} // namespace
+
+w_pingfen::w_pingfen(QWidget* parent) : pbwindow(kind::main, parent)
+{
+    setWindowTitle(QStringLiteral("Vantrel——评分窗口"));
+    setWindowIcon(QIcon(QStringLiteral(":/picsource/main.ico")));
+    setAutoFillBackground(true);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+
+    // Creation order: picture, exit button, grading button, frame, engine.
+    p_1 = new QLabel(this);
+    p_1->setObjectName(QStringLiteral("p_1"));
+    const QPixmap pic(QStringLiteral(":/picsource/p_pingfen.jpg"));
+    p_1->setPixmap(pic);
+    cb_2 = new QPushButton(QStringLiteral("退出【&Q】"), this);
+    cb_2->setObjectName(QStringLiteral("cb_2"));
+    cb_2->setEnabled(false);
+    cb_1 = new QPushButton(QStringLiteral("评分【&P】"), this);
+    cb_1->setObjectName(QStringLiteral("cb_1"));
+    gb_1 = new QGroupBox(QStringLiteral("评分"), this);
+    gb_1->setObjectName(QStringLiteral("gb_1"));
+    st_1 = new uo_ping(this);
+    st_1->setObjectName(QStringLiteral("st_1"));
+    st_1->setWordWrap(true);
+    st_1->setAlignment(Qt::AlignCenter);
+    st_1->raise();
+    for (QPushButton* b : {cb_1, cb_2}) b->setAutoDefault(false);
+    setTabOrder(cb_1, cb_2);
+
+    // The picture (shown unscaled) stands at the left; the frame with the
+    // progress text at its right, the two buttons below.
+    const QSize ps = pic.isNull() ? QSize(96, 96) : pic.size();
+    p_1->setGeometry(16, 16, ps.width(), ps.height());
+    const int fx = 16 + ps.width() + 16, fw = 300;
+    gb_1->setGeometry(fx, 10, fw, ps.height() + 6);
+    st_1->setGeometry(fx + 12, 32, fw - 24, ps.height() - 24);
+    const int by = 16 + ps.height() + 18;
+    const int w = fx + fw + 16;
+    cb_1->setGeometry(w / 2 - 12 - 100, by, 100, 28);
+    cb_2->setGeometry(w / 2 + 12, by, 100, 28);
+    setFixedSize(w, by + 28 + 16);
+
+    connect(cb_1, &QPushButton::clicked, this, &w_pingfen::cb_1_clicked);
+    connect(cb_2, &QPushButton::clicked, this, &w_pingfen::cb_2_clicked);
+}
+
+void w_pingfen::open_event()
+{
+    if (themode) open_response<w_lock>();
+    ifquit = false;
+    ifsend = false;
+    centre();
+}
+
+int w_pingfen::closequery() { return ifquit ? 0 : 1; }
+
+void w_pingfen::close_event() { sqlca.disconnect(); }
+
+void w_pingfen::cb_1_clicked()
+{
+    cb_1->setEnabled(false);
+    st_1->pingfen();
+    if (themode) sqlca.exec(QStringLiteral("UPDATE ksksxx SET hasping = ? WHERE examcode = ?"), {true, gs_examcode});
+    else open_response<w_showscore>();
+    if (themode) hide_examinee_folder();
+    cb_2->setEnabled(true);
+    registry::set_string(QStringLiteral("HKEY_CURRENT_USER\\Software\\Microsoft\\Internet Explorer\\Main"),
+                         QStringLiteral("Start Page"), QStringLiteral("about:blank"));
+    if (!themode) return;
+    send_scores();
+}
+
+// Hides the examinee's work folder. When the file component cannot be created
+// the folder stays visible, but the scores are still sent and the window can
+// still be left.
+void w_pingfen::hide_examinee_folder()
+{
+    oleobject ole_object;
+    const int li_ret = ole_object.connecttonewobject(QStringLiteral("PathKit.pathops"));
+    if (li_ret != 0) {
+        messagebox(QStringLiteral("错误"), QStringLiteral("物件实例化出错，请重新安装应用程序！"), mb_icon::stopsign);
+        return;
+    }
+    const QString ls_mulu = paths::examinee_folder(testdir, gs_examcode);
+    ole_object.set("xk_filename", ls_mulu);
+    ole_object.set("xk_setattrib", 34);
+    ole_object.disconnectobject();
+}
+
+void w_pingfen::send_scores()
+{
+    if (open_response<win_main>(QStringLiteral("autosend")) == QLatin1String("sendok")) {
+        messagebox(kTitle, kSent);
+        finish();
+        return;
+    }
+    messagebox(kTitle, QStringLiteral("自动发送分数失败，请确认收分服务器的IP地址和端口重新发送。"));
+    for (;;) {
+        if (open_response<win_main>(QStringLiteral("handsend")) == QLatin1String("sendok")) {
+            messagebox(kTitle, kSent);
+            finish();
+            return;
+        }
+        const int li_msg = messagebox(kTitle, QStringLiteral("发送分数失败，是否重新发送？"), mb_icon::question,
+                                      mb_buttons::yesno, 2);
+        if (li_msg != 1) {
+            messagebox(kTitle, QStringLiteral("单击确定按钮重新启动计算机。"));
+            finish();
+            return;
+        }
+    }
+}
+
+void w_pingfen::finish()
+{
+    ifquit = true;
+    close_window();
+    runtime::restart_computer();
+}
+
+void w_pingfen::cb_2_clicked()
+{
+    if (!themode) {
+        ifquit = true;
+        close_window();
+        return;
+    }
+    for (;;) {
+        if (ifsend) {
+            messagebox(kTitle, QStringLiteral("评分结束，单击确定按钮重新启动机器。"));
+            finish();
+            return;
+        }
+        const int answer =
+            messagebox(kTitle, QStringLiteral("没有发送分数请发送。是否发送？单击是将发送分数，单击否则退出。"),
+                       mb_icon::stopsign, mb_buttons::yesno, 1);
+        if (answer == 1) {
+            // The score client chooses by the text it was last given. Once the
+            // scores are acknowledged there is nothing left to send.
+            if (open_response<win_main>(message.stringparm) == QLatin1String("sendok")) {
+                messagebox(kTitle, kSent);
+                finish();
+            }
+            return;
+        }
+        ifsend = true;
+    }
+}

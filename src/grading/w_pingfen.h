@@ -1,9 +1,36 @@
 #pragma once
-// Placeholder: the grading window is being built.
+// The grading window: grades a handed-in examination with the grading engine
+// and delivers the scores. Exam mode: the grading lock comes first; after
+// grading the examinee is marked as graded, the work folder is hidden, the
+// scores are sent through the score client and the computer restarts.
+// Practice mode: the scores are shown; the exit button ends the run.
 #include "platform/pbwindow.h"
+
+class QGroupBox;
+class QLabel;
+class QPushButton;
+class uo_ping;
 
 class w_pingfen : public pbwindow {
     Q_OBJECT
 public:
     explicit w_pingfen(QWidget* parent = nullptr);
+
+    void open_event() override;
+    int closequery() override;
+    void close_event() override;
+
+    void cb_1_clicked(); // grading
+    void cb_2_clicked(); // exit
+
+    QLabel* p_1;
+    QPushButton* cb_2;
+    QPushButton* cb_1;
+    QGroupBox* gb_1;
+    uo_ping* st_1;
+
+private:
+    void hide_examinee_folder();
+    void send_scores();
+    void finish();
 };

@@ -18,8 +18,26 @@ bool g_forceClose = false;
 std::function<void()> g_startup;
 } // namespace
 
+namespace {
+// The interface's font names stay as the windows give them; the CJK font that
+// is installed stands in for each (monospaced for the Song face, whose Latin
+// letters line up in the instructions' folder tree).
+void substituteFonts()
+{
+    static bool done = false;
+    if (done) return;
+    done = true;
+    QFont::insertSubstitution(QStringLiteral("宋体"), QStringLiteral("WenQuanYi Zen Hei Mono"));
+    QFont::insertSubstitution(QStringLiteral("新宋体"), QStringLiteral("WenQuanYi Zen Hei Mono"));
+    QFont::insertSubstitution(QStringLiteral("黑体"), QStringLiteral("WenQuanYi Zen Hei"));
+    QFont::insertSubstitution(QStringLiteral("楷体_GB2312"), QStringLiteral("WenQuanYi Zen Hei"));
+    QFont::insertSubstitution(QStringLiteral("仿宋_GB2312"), QStringLiteral("WenQuanYi Zen Hei"));
+}
+} // namespace
+
 pbwindow::pbwindow(kind k, QWidget* parent) : QDialog(parent), m_kind(k)
 {
+    substituteFonts();
     setAttribute(Qt::WA_DeleteOnClose);
     Qt::WindowFlags f = Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
                         Qt::WindowMinimizeButtonHint;
@@ -147,7 +165,12 @@ void setpointer(pointer p)
 void install_qt_messagebox()
 {
     set_messagebox_handler([](const messagebox_call& c) {
-        QMessageBox box;
+        // Owned by the active modal window (the grading lock, a login) and kept
+        // on top, so a box never opens behind a topmost window.
+        QWidget* owner = QApplication::activeModalWidget();
+        if (!owner) owner = QApplication::activeWindow();
+        QMessageBox box(owner);
+        box.setWindowFlags(box.windowFlags() | Qt::WindowStaysOnTopHint);
         box.setWindowTitle(c.title);
         QString text = c.text;
         text.replace(QLatin1String("\r\n"), QLatin1String("\n"));

@@ -24,7 +24,7 @@ public:
 
     kind window_kind() const { return m_kind; }
 
-    // Events of the spec'd windows; override as needed.
+    // The window's events; override as needed.
     virtual void open_event() {}
     virtual int closequery() { return 0; } // 1 refuses the close
     virtual void close_event() {}

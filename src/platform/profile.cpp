@@ -8,6 +8,9 @@
 #include <QSaveFile>
 #include <QStringList>
 
+#include <fcntl.h>
+#include <unistd.h>
+
 namespace {
 
 QStringList readLines(const QString& file, bool* exists)
@@ -28,24 +31,35 @@ QStringList readLines(const QString& file, bool* exists)
     return lines;
 }
 
+// Ini values and names lose blanks and tabs at either end (only those: an
+// ideographic space is part of the text).
+QString trimBlanks(const QString& s)
+{
+    int b = 0, e = int(s.size());
+    auto blank = [](QChar c) { return c == QLatin1Char(' ') || c == QLatin1Char('\t'); };
+    while (b < e && blank(s[b])) ++b;
+    while (e > b && blank(s[e - 1])) --e;
+    return s.mid(b, e - b);
+}
+
 bool sectionHeader(const QString& line, QString* name)
 {
-    const QString t = line.trimmed();
+    const QString t = trimBlanks(line);
     if (!t.startsWith(QLatin1Char('['))) return false;
     const int close = t.indexOf(QLatin1Char(']'));
     if (close < 0) return false;
-    *name = t.mid(1, close - 1).trimmed();
+    *name = trimBlanks(t.mid(1, close - 1));
     return true;
 }
 
 bool keyLine(const QString& line, QString* key, QString* value)
 {
-    const QString t = line.trimmed();
+    const QString t = trimBlanks(line);
     if (t.isEmpty() || t.startsWith(QLatin1Char(';'))) return false;
     const int eq = t.indexOf(QLatin1Char('='));
     if (eq < 0) return false;
-    *key = t.left(eq).trimmed();
-    if (value) *value = t.mid(eq + 1).trimmed();
+    *key = trimBlanks(t.left(eq));
+    if (value) *value = trimBlanks(t.mid(eq + 1));
     return true;
 }
 
@@ -141,5 +155,12 @@ int setprofilestring(const QString& file, const QString& section, const QString&
         f.cancelWriting();
         return -1;
     }
-    return f.commit() ? 1 : -1;
+    if (!f.commit()) return -1;
+    // The rename is durable only once the folder itself is on disk.
+    const int dfd = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
+    if (dfd >= 0) {
+        ::fsync(dfd);
+        ::close(dfd);
+    }
+    return 1;
 }

@@ -1,3 +1,552 @@
 #include "prepare/uo_inital.h"
 
-int uo_inital::init() { return 0; }
+#include "app/globals.h"
+#include "platform/component.h"
+#include "platform/paths.h"
+#include "platform/profile.h"
+#include "platform/runtime.h"
+#include "prepare/blobtofile.h"
+#include "shared/messagebox.h"
+#include "shared/modules.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QVariantList>
+
+namespace {
+
+const QString title_error = QStringLiteral("错误");
+
+// The operation modules with answer files: names of the files in the backup
+// folder and the examinee's question id in exam mode.
+struct extraction {
+    exam_module member;
+    const char* prefix;
+    const char* extension;
+    const char* question; // ksksxx column of the module
+};
+
+const extraction extractions[] = {
+    {exam_module::wincz, "win", ".win", "SELECT t_wincz FROM ksksxx WHERE examcode = ?"},
+    {exam_module::word, "word", ".wrd", "SELECT t_word FROM ksksxx WHERE examcode = ?"},
+    {exam_module::excel, "excel", ".exl", "SELECT t_excel FROM ksksxx WHERE examcode = ?"},
+    {exam_module::ppt, "ppt", ".pwt", "SELECT t_ppt FROM ksksxx WHERE examcode = ?"},
+    {exam_module::fp, "FP", ".pwt", "SELECT t_FP FROM ksksxx WHERE examcode = ?"},
+};
+
+// The random question numbers: module count and the column it fills, in the
+// order of the draws.
+struct drawn_column {
+    short* count;
+    const char* update;
+};
+
+const drawn_column drawn_columns[] = {
+    {&wincz, "UPDATE ksksxx SET t_wincz = ? WHERE examcode = ?"},
+    {&word, "UPDATE ksksxx SET t_word = ? WHERE examcode = ?"},
+    {&excel, "UPDATE ksksxx SET t_excel = ? WHERE examcode = ?"},
+    {&net, "UPDATE ksksxx SET t_net = ? WHERE examcode = ?"},
+    {&wzlr, "UPDATE ksksxx SET t_wzlr = ? WHERE examcode = ?"},
+    {&outlook, "UPDATE ksksxx SET t_outlook = ? WHERE examcode = ?"},
+    {&ppt, "UPDATE ksksxx SET t_ppt = ? WHERE examcode = ?"},
+    {&fp, "UPDATE ksksxx SET t_fp = ? WHERE examcode = ?"},
+};
+
+// The examinee number and the exam folder name become folder names: each must
+// be one path component.
+bool names_ok()
+{
+    return paths::is_single_component(testdir) && paths::is_single_component(gs_examcode);
+}
+
+void bad_names_message()
+{
+    messagebox(title_error,
+               QStringLiteral("考号“") + gs_examcode + QStringLiteral("”或考试文件夹名“") + testdir +
+                   QStringLiteral("”不能用作文件夹名称（不能为空，不能含有“/”或“\\”，也不能是“.”或“..”）。"
+                                  "考试准备没有进行。"),
+               mb_icon::stopsign);
+}
+
+QString backup_folder()
+{
+    return paths::examinee_backup_folder(testdir, gs_examcode);
+}
+QString exam_ini()
+{
+    return backup_folder() + QStringLiteral("/exam.ini");
+}
+QString god_ini()
+{
+    return gs_path + QStringLiteral("god.ini");
+}
+
+bool file_exists(const QString& path)
+{
+    return QFileInfo::exists(paths::resolve(path));
+}
+
+// True when folder, with every link followed, lies inside under: a folder that
+// is a link to somewhere else is never deleted.
+bool really_inside(const QString& folder, const QString& under)
+{
+    const QString f = QFileInfo(paths::resolve(folder)).canonicalFilePath();
+    const QString u = QFileInfo(paths::resolve(under)).canonicalFilePath();
+    return !f.isEmpty() && !u.isEmpty() && paths::is_inside(f, u);
+}
+
+void read_error()
+{
+    messagebox(title_error, QStringLiteral("数据库读取错误！\n") + sqlca.sqlerrtext, mb_icon::stopsign);
+}
+
+// The practice question number of a module from god.ini (default "1"); a text
+// that is no number gives 0.
+int practice_number(const QString& key)
+{
+    bool ok = false;
+    const int n = profilestring(god_ini(), QStringLiteral("exam"), key, QStringLiteral("1")).trimmed().toInt(&ok);
+    return ok ? n : 0;
+}
+
+// The examinee's question id of a module: the ksksxx column in exam mode (0
+// when the examinee has no row), god.ini in practice mode. False after the
+// read-error message.
+bool question_id(const char* select, const QString& godKey, int* id)
+{
+    *id = 0;
+    if (!themode) {
+        *id = practice_number(godKey);
+        return true;
+    }
+    QVariantList row{QVariant(0)};
+    sqlca.selectinto(QLatin1String(select), {gs_examcode}, row);
+    if (sqlca.sqlcode == -1) {
+        read_error();
+        return false;
+    }
+    *id = row.value(0).toInt();
+    return true;
+}
+
+QString numbered(const char* prefix, int n)
+{
+    return QLatin1String(prefix) + QString::number(n);
+}
+
+} // namespace
+
+void uo_inital::seed()
+{
+    runtime::randomize(0);
+}
+
+int uo_inital::draw(int n)
+{
+    if (!m_seeded) {
+        seed();
+        m_seeded = true;
+    }
+    return runtime::rand(n);
+}
+
+int uo_inital::copyfile(const QString& lpexistingfilename, const QString& lpnewfilename, unsigned bfailifexists)
+{
+    const QString from = paths::resolve(lpexistingfilename);
+    const QString to = paths::resolve(lpnewfilename);
+    if (!QFileInfo(from).isFile()) return 0;
+    if (QFileInfo::exists(to)) {
+        if (bfailifexists != 0 || !QFile::remove(to)) return 0;
+    }
+    if (!QFile::copy(from, to)) return 0;
+    QFile::setPermissions(to, QFile::permissions(from));
+    return 1;
+}
+
+int uo_inital::blobtofile(const QString& filepath, const QByteArray& b)
+{
+    return ::blobtofile(filepath, b);
+}
+
+// ---------------------------------------------------------------- the driver
+
+bool uo_inital::init()
+{
+    if (!names_ok()) {
+        bad_names_message();
+        return false;
+    }
+
+    const bool rows = themode || ifxk;
+    if (rows && !insertrows()) return false;
+
+    const int files = int(::wincz) + ::word + ::excel + ::net + ::outlook + ::ppt + ::fp;
+    const bool folders = files > 0 ? copyfile() : blankfolders();
+    if (!folders) {
+        if (rows) removerows();
+        return false;
+    }
+    if (files > 0 && themode && ifshow) randmode();
+
+    if (::wincz != 0) initwincz();
+    if (::word != 0) initword();
+    if (::excel != 0) initexcel();
+    if (::ppt != 0) initppt();
+    if (::fp != 0) initfp();
+    // E-mail (outlook) has no preparation of its own.
+    if (::net != 0) initnet();
+    if (::selsin != 0) selsin();
+    if (::selmul != 0) selmul();
+    return true;
+}
+
+bool uo_inital::insertrows()
+{
+    const QVariant sheet{int(gs_tiqian)};
+    if (!sqlca.exec(QStringLiteral("INSERT INTO ksksxx (examcode, lefttime, hasping, t_wincz, t_wzlr, t_word, t_excel, "
+                                   "t_net, t_ppt, t_fp, t_outlook) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                    {gs_examcode, gs_time, false, sheet, sheet, sheet, sheet, sheet, sheet, sheet, sheet})) {
+        messagebox(title_error, QStringLiteral("考生考试记录写入失败，考试准备没有完成！\n") + sqlca.sqlerrtext,
+                   mb_icon::stopsign);
+        return false;
+    }
+    const QVariant zero(gd_zero);
+    if (!sqlca.exec(QStringLiteral("INSERT INTO ksfshk (examcode, exammemo, sc_wincz, sc_wzlr, sc_word, sc_excel, "
+                                   "sc_net, sc_mail, sc_ppt, sc_fp, sc_selsin, sc_selmul) "
+                                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                    {gs_examcode, 1, zero, zero, zero, zero, zero, zero, zero, zero, zero, zero})) {
+        messagebox(title_error, QStringLiteral("考生成绩记录写入失败，考试准备没有完成！\n") + sqlca.sqlerrtext,
+                   mb_icon::stopsign);
+        sqlca.exec(QStringLiteral("DELETE FROM ksksxx WHERE examcode = ?"), {gs_examcode});
+        return false;
+    }
+    return true;
+}
+
+void uo_inital::removerows()
+{
+    sqlca.exec(QStringLiteral("DELETE FROM ksfshk WHERE examcode = ?"), {gs_examcode});
+    sqlca.exec(QStringLiteral("DELETE FROM ksksxx WHERE examcode = ?"), {gs_examcode});
+}
+
+// ---------------------------------------------------------------- folders
+
+bool uo_inital::copyfile()
+{
+    return makefolders(true);
+}
+
+bool uo_inital::blankfolders()
+{
+    return makefolders(false);
+}
+
+bool uo_inital::makefolders(bool seed)
+{
+    oleobject ole;
+    if (ole.connecttonewobject(QStringLiteral("PathKit.pathops")) != 0) {
+        messagebox(title_error, QStringLiteral("物件实例化出错，请重新安装应用程序！"), mb_icon::stopsign);
+        return false;
+    }
+    if (!names_ok()) {
+        bad_names_message();
+        return false;
+    }
+
+    // Only an answer that is false counts as "not there".
+    auto probe = [&](const QString& path, int attrib) {
+        ole.set("xk_filename", path);
+        ole.set("xk_fileattrib", attrib);
+        const QVariant v = ole.get("xk_isexistfile");
+        return !(v.typeId() == QMetaType::Bool && !v.toBool());
+    };
+    auto make = [&](const QString& path) {
+        ole.set("xk_filename", path);
+        ole.set("xk_mkdir", true);
+    };
+    auto set_attrib = [&](const QString& path, int attrib) {
+        ole.set("xk_filename", path);
+        ole.set("xk_setattrib", attrib);
+    };
+    auto trash = [&](const QString& path) {
+        ole.set("xk_pfrom", path);
+        ole.set("xk_pto", QString());
+        ole.set("xk_act", 80);
+        ole.set("xk_op", 3);
+    };
+    auto failed = [](const QString& what) {
+        messagebox(title_error, QStringLiteral("考生文件夹准备失败，考试准备没有完成！\n") + what, mb_icon::stopsign);
+        return false;
+    };
+
+    const QString root = paths::exam_root_folder(testdir);
+    const QString bakroot = paths::backup_root_folder(testdir);
+    const QString work = paths::examinee_folder(testdir, gs_examcode);
+    const QString bak = paths::examinee_backup_folder(testdir, gs_examcode);
+
+    // The exam root stays; a hidden one is made visible.
+    if (!probe(root, 16)) {
+        if (!probe(root, 18))
+            make(root);
+        else
+            set_attrib(root, 32);
+    }
+    if (!probe(root, 16)) return failed(QStringLiteral("考试文件夹“") + root + QStringLiteral("”无法建立。"));
+
+    // The backup root stays and is kept hidden.
+    if (!probe(bakroot, 16) && !probe(bakroot, 18)) make(bakroot);
+    set_attrib(bakroot, 34);
+    if (!probe(bakroot, 18))
+        return failed(QStringLiteral("备份文件夹“") + bakroot + QStringLiteral("”无法建立或无法设为隐藏。"));
+
+    // The examinee's folders: the old ones go to the trash, new ones are made.
+    auto renew = [&](const QString& folder, const QString& under) {
+        if (probe(folder, 16) || probe(folder, 18)) {
+            if (!really_inside(folder, under))
+                return failed(QStringLiteral("文件夹“") + folder + QStringLiteral("”不在“") + under +
+                              QStringLiteral("”之中，没有删除。"));
+            trash(folder);
+            if (probe(folder, 16) || probe(folder, 18))
+                return failed(QStringLiteral("原有的文件夹“") + folder +
+                              QStringLiteral("”无法删除，可能有程序正在使用其中的文件。请关闭这些程序后重新登录。"));
+        }
+        make(folder);
+        if (!probe(folder, 16)) return failed(QStringLiteral("文件夹“") + folder + QStringLiteral("”无法建立。"));
+        return true;
+    };
+    if (!renew(work, root) || !renew(bak, bakroot)) return false;
+
+    if (seed) {
+        // The seed program lays out the question material in the work folder.
+        const QString source = gs_path + QStringLiteral("velbran/seedkit.dat");
+        const QString copy = bak + QStringLiteral("/seedkit.exe");
+        if (copyfile(source, copy, 0) == 0)
+            return failed(QStringLiteral("种子程序“") + paths::resolve(source) + QStringLiteral("”无法复制到“") + copy +
+                          QStringLiteral("”。"));
+        if (!runtime::run(QFileInfo(paths::resolve(copy)).absoluteFilePath(), {}, paths::resolve(work)))
+            return failed(QStringLiteral("种子程序“") + copy + QStringLiteral("”无法启动。"));
+    }
+
+    QFile answers(paths::resolve(bak + QStringLiteral("/exam.ini")));
+    if (!answers.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return failed(QStringLiteral("答案文件“") + answers.fileName() + QStringLiteral("”无法建立。"));
+    answers.close();
+    return true;
+}
+
+// ---------------------------------------------------------------- random numbers
+
+void uo_inital::randmode()
+{
+    for (const drawn_column& c : drawn_columns) {
+        if (*c.count <= 0) continue;
+        const int n = draw(*c.count);
+        sqlca.exec(QLatin1String(c.update), {n, gs_examcode});
+    }
+}
+
+// ---------------------------------------------------------------- answer files
+
+void uo_inital::initwincz()
+{
+    extract(0);
+}
+void uo_inital::initword()
+{
+    extract(1);
+}
+void uo_inital::initexcel()
+{
+    extract(2);
+}
+void uo_inital::initppt()
+{
+    extract(3);
+}
+void uo_inital::initfp()
+{
+    extract(4);
+}
+
+void uo_inital::extract(int member)
+{
+    if (!names_ok()) return;
+    const extraction& x = extractions[member];
+    const module_names& names = names_of(x.member);
+    const QString backup = backup_folder() + QLatin1Char('/');
+    const QString ini = backup + QStringLiteral("exam.ini");
+    const QString section = QLatin1String(names.examini);
+    const QString type = QLatin1String(names.ans_type);
+
+    int id = 0;
+    if (!question_id(x.question, QLatin1String(names.god_key), &id)) return;
+
+    QVariantList counts{QVariant(0), QVariant(0)};
+    sqlca.selectinto(QStringLiteral("SELECT ans_num, pic_num FROM ans_k WHERE ans_type = ? AND ans_id = ?"), {type, id},
+                     counts);
+    if (sqlca.sqlcode == -1) return read_error();
+
+    if (!counts.value(0).isNull()) {
+        const short files = short(counts.value(0).toInt());
+        setprofilestring(ini, section, QStringLiteral("ansnum"), QString::number(files));
+        for (int i = 1; i <= files; ++i) {
+            const QString file = backup + QLatin1String(x.prefix) + QString::number(i) + QLatin1String(x.extension);
+            setprofilestring(ini, section, numbered("ans", i), file);
+            QVariantList row;
+            sqlca.selectinto(
+                QStringLiteral("SELECT ans_file FROM ansfile_k WHERE ans_type = ? AND ans_id = ? AND ans_num = ?"),
+                {type, id, i}, row);
+            if (sqlca.sqlcode == -1) return read_error();
+            if (sqlca.sqlcode == 100) continue; // no such row: no file (nothing is carried over)
+            ::blobtofile(file, row.value(0).toByteArray());
+        }
+    }
+
+    if (!ifshow || counts.value(1).isNull()) return;
+    const short pictures = short(counts.value(1).toInt());
+    setprofilestring(ini, section, QStringLiteral("picnum"), QString::number(pictures));
+    for (int i = 1; i <= pictures; ++i) {
+        QVariantList row;
+        sqlca.selectinto(QStringLiteral("SELECT pic_des FROM pic_k WHERE ans_type = ? AND ans_id = ? AND ans_num = ?"),
+                         {type, id, i}, row);
+        if (sqlca.sqlcode == -1) return read_error();
+        if (sqlca.sqlcode == 100 || row.value(0).isNull()) continue; // no caption to list
+        setprofilestring(ini, section, numbered("pic", i), row.value(0).toString());
+    }
+}
+
+void uo_inital::initmail()
+{
+    if (!names_ok()) return;
+    int id = 0;
+    if (!question_id("SELECT t_outlook FROM ksksxx WHERE examcode = ?", QStringLiteral("outlook"), &id)) return;
+    QVariantList row{QVariant(QByteArray(""))};
+    sqlca.selectinto(QStringLiteral("SELECT type_memo FROM mail_k WHERE type_id = ?"), {id}, row);
+    if (sqlca.sqlcode == -1) return read_error();
+    const QByteArray data = row.value(0).toByteArray();
+    const QStringList files{paths::examinee_folder(testdir, gs_examcode) + QStringLiteral("/mail/oe.oed"),
+                            backup_folder() + QStringLiteral("/oe.oed")};
+    for (const QString& file : files) {
+        for (int attempt = 0; !file_exists(file); ++attempt) {
+            if (attempt == 3) {
+                messagebox(title_error, QStringLiteral("电子邮件题的素材文件无法写入：\n") + file,
+                           mb_icon::exclamation);
+                break;
+            }
+            ::blobtofile(file, data);
+        }
+    }
+}
+
+// ---------------------------------------------------------------- network material
+
+void uo_inital::initnet()
+{
+    if (!names_ok()) return;
+    const QString work = paths::examinee_folder(testdir, gs_examcode) + QStringLiteral("/netkt/net.net");
+    const QString backup = backup_folder() + QStringLiteral("/net.net");
+
+    int id = 0;
+    if (!question_id("SELECT t_net FROM ksksxx WHERE examcode = ?", QStringLiteral("net"), &id)) return;
+
+    // A question without a row leaves the data empty (not null): empty files.
+    QVariantList row{QVariant(QByteArray(""))};
+    sqlca.selectinto(QStringLiteral("SELECT type_memo FROM net_k WHERE type_id = ?"), {id}, row);
+    if (sqlca.sqlcode == -1) return read_error();
+    if (row.value(0).isNull()) {
+        messagebox(QStringLiteral("net"), QStringLiteral("net"));
+        return;
+    }
+    const QByteArray data = row.value(0).toByteArray();
+
+    // The seed program, started a moment ago, makes "netkt": write until the
+    // file is there, pausing after each attempt, for a bounded time.
+    for (int attempt = 0; !file_exists(work); ++attempt) {
+        if (attempt == net_wait_attempts) {
+            messagebox(title_error,
+                       QStringLiteral("网络题的素材文件没有放入考生文件夹：\n") + work +
+                           QStringLiteral("\n考生文件夹中的 netkt 文件夹在 %1 秒内没有出现，种子程序可能没有运行。"
+                                          "考试准备继续进行，请向监考老师报告。")
+                               .arg(net_wait_attempts * net_wait_step_ms / 1000),
+                       mb_icon::exclamation);
+            break;
+        }
+        ::blobtofile(work, data);
+        runtime::sleep(net_wait_step_ms);
+    }
+
+    for (int attempt = 0; !file_exists(backup); ++attempt) {
+        if (attempt == 3) {
+            messagebox(title_error,
+                       QStringLiteral("网络题的素材文件无法写入备份文件夹：\n") + backup +
+                           QStringLiteral("\n考试准备继续进行，请向监考老师报告。"),
+                       mb_icon::exclamation);
+            break;
+        }
+        ::blobtofile(backup, data);
+    }
+}
+
+// ---------------------------------------------------------------- choice questions
+
+void uo_inital::selsin()
+{
+    drawchoices(1, QStringLiteral("selsin"), ::selsin);
+}
+void uo_inital::selmul()
+{
+    drawchoices(2, QStringLiteral("selmul"), ::selmul);
+}
+
+void uo_inital::drawchoices(int type, const QString& section, int groups)
+{
+    if (!names_ok()) return;
+    const QString ini = exam_ini();
+    const QString kind = type == 1 ? QStringLiteral("单选题") : QStringLiteral("多选题");
+    int drawn = 0; // questions drawn so far in this module
+    for (int g = 1; g <= groups; ++g) {
+        const QString group = QString::number(g);
+        QVariantList row;
+        sqlca.selectinto(QStringLiteral("SELECT sel_num, sel_all FROM sel_id WHERE sel_type = ? AND sel_id = ?"),
+                         {type, group}, row);
+        if (sqlca.sqlcode == -1) {
+            messagebox(title_error, QStringLiteral("数据库操作失败！\n") + sqlca.sqlerrtext, mb_icon::stopsign);
+            return;
+        }
+        // A group without a row or without questions is reported and left out;
+        // nothing of another group is used for it.
+        if (sqlca.sqlcode == 100 || row.value(1).isNull() || row.value(1).toInt() < 1) {
+            messagebox(
+                title_error,
+                QStringLiteral("数据库操作失败！\n题库中没有%1第 %2 组的题目（sel_id 中缺少该组，或该组题目数为空）。")
+                    .arg(kind)
+                    .arg(g),
+                mb_icon::stopsign);
+            continue;
+        }
+        const int all = row.value(1).toInt();
+        // At least one question per group, at most every question of it once.
+        const int want = qBound(1, row.value(0).isNull() ? 1 : row.value(0).toInt(), all);
+
+        QSet<int> taken;
+        for (int r = 1; r <= want; ++r) {
+            int x = draw(all);
+            // Redraw a repeat; a random source that keeps repeating ends in the
+            // lowest number not drawn yet.
+            for (int redraw = 0; x < 1 || x > all || taken.contains(x); ++redraw) {
+                if (redraw >= 100 * all) {
+                    for (x = 1; taken.contains(x); ++x) {
+                    }
+                    break;
+                }
+                x = draw(all);
+            }
+            taken.insert(x);
+            ++drawn;
+            setprofilestring(ini, section, QStringLiteral("total"), QString::number(drawn));
+            setprofilestring(ini, section, numbered("type", drawn), group);
+            setprofilestring(ini, section, numbered("num", drawn), QString::number(x));
+        }
+    }
+}

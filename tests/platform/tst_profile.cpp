@@ -40,6 +40,8 @@ private slots:
         QTest::newRow("spaces trimmed") << "number" << "windows" << "2";
         QTest::newRow("gbk value") << "number" << "name" << "考试";
         QTest::newRow("comment line ignored") << "number" << ";x" << "DEF";
+        QTest::newRow("ideographic blanks are text") << "number" << "ideo" << "　考　";
+        QTest::newRow("quotes stripped") << "number" << "quoted" << " a ";
     }
     void reads()
     {
@@ -47,7 +49,8 @@ private slots:
         QFETCH(QString, key);
         QFETCH(QString, want);
         const QString f = write("r.ini", "[System]\r\nthemode=lx\r\ntotaltime=\r\n\r\n[number]\r\n  windows = 2 \r\n;x=1\r\nname=" +
-                                             gbk::encode(QStringLiteral("考试")) + "\r\n");
+                                             gbk::encode(QStringLiteral("考试")) + "\r\nideo=" +
+                                             gbk::encode(QStringLiteral("　考　")) + "\r\nquoted=\" a \"\r\n");
         QCOMPARE(profilestring(f, section, key, "DEF"), want);
     }
 

@@ -1,5 +1,7 @@
 #include "installation.h"
 
+#include "samplebank.h"
+
 #include "platform/gbk.h"
 
 #include <QDir>
@@ -13,8 +15,6 @@
 namespace sample {
 
 namespace {
-
-bank_filler g_filler = nullptr;
 
 bool fail(QString* error, const QString& text)
 {
@@ -99,8 +99,6 @@ QMap<QString, QString> default_score()
             {QStringLiteral("net"), QStringLiteral("10")}};
 }
 
-void set_bank_filler(bank_filler filler) { g_filler = filler; }
-
 bool run_sql(const QString& file, const QString& sql, QString* error)
 {
     const QString name = QStringLiteral("sample_") + QUuid::createUuid().toString(QUuid::Id128);
@@ -171,7 +169,7 @@ bool make_installation(const QString& dirIn, const options& opt, QString* error)
 
     if (!create_database(dir + QStringLiteral("/VELBRAN/qorv.mdb"), {QStringLiteral(":/sample/qorv_schema.sql")}, error))
         return false;
-    if (opt.question_bank && g_filler && !g_filler(dir + QStringLiteral("/VELBRAN/qorv.mdb"), error)) return false;
+    if (opt.question_bank && !fill_sample_bank(dir + QStringLiteral("/VELBRAN/qorv.mdb"), error)) return false;
     if (!create_database(dir + QStringLiteral("/dbase.mdb"), {QStringLiteral(":/sample/dbase_schema.sql")}, error))
         return false;
 
@@ -186,6 +184,21 @@ bool make_installation(const QString& dirIn, const options& opt, QString* error)
             return fail(error, QStringLiteral("cannot copy ") + f);
     if (!copyExecutable(QStringLiteral(QORVEX_REGSVR32), dir + QStringLiteral("/system/regsvr32")))
         return fail(error, QStringLiteral("cannot copy regsvr32"));
+
+    // The seed program, which the preparation copies and starts in the work folder.
+    if (!copyExecutable(QStringLiteral(QORVEX_SEEDKIT), dir + QStringLiteral("/VELBRAN/seedkit.dat")))
+        return fail(error, QStringLiteral("cannot copy the seed program"));
+
+    // The launchers of the desktop's browser and mail program, and the input-method note.
+    for (const char* name : {"webstart.exe", "mailstart.exe", "wmwb.exe"})
+        if (!copyExecutable(QStringLiteral(QORVEX_LAUNCHER_DIR "/") + QLatin1String(name),
+                            dir + QLatin1Char('/') + QLatin1String(name)))
+            return fail(error, QStringLiteral("cannot copy ") + QLatin1String(name));
+    writeFile(dir + QStringLiteral("/VELBRAN/notice.mht"),
+              QByteArray("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>考生须知</title></head>\n"
+                         "<body><h1>考生须知</h1><ol><li>考生凭准考证号登录，核对本人信息后开始考试。</li>"
+                         "<li>操作题请在考生目录中完成，不要改动文件名和文件夹名。</li>"
+                         "<li>考试结束前请按“交卷”按钮交卷。</li></ol></body></html>\n"));
 
     if (opt.copy_program && QFileInfo::exists(QStringLiteral(QORVEX_PROGRAM)))
         if (!copyExecutable(QStringLiteral(QORVEX_PROGRAM), dir + QStringLiteral("/qorvex")))

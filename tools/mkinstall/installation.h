@@ -1,6 +1,7 @@
 #pragma once
-// Lays out a program folder: the program, VELBRAN/ with system.ini and the exam
-// database, the transfer template dbase.mdb, install.ini, the component files in
+// Lays out a program folder: the program, VELBRAN/ with system.ini, the exam
+// database (with the sample question bank) and the seed program seedkit.dat,
+// the transfer template dbase.mdb, install.ini, the component files in
 // ocx/ and the stand-in system folder with its registration tool.
 #include <QMap>
 #include <QString>
@@ -33,9 +34,5 @@ bool create_database(const QString& file, const QStringList& scripts, QString* e
 
 // Runs SQL statements (split at ";" at line ends) on an existing database file.
 bool run_sql(const QString& file, const QString& sql, QString* error = nullptr);
-
-// Fills the exam database with the sample question bank (hooked in by the bank).
-using bank_filler = bool (*)(const QString& dbFile, QString* error);
-void set_bank_filler(bank_filler filler);
 
 } // namespace sample

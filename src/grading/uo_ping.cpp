@@ -1,0 +1,182 @@
+#include "grading/uo_ping.h"
+
+#include "app/globals.h"
+#include "platform/gbk.h"
+#include "platform/paths.h"
+#include "platform/profile.h"
+#include "platform/registry.h"
+#include "platform/runtime.h"
+#include "shared/messagebox.h"
+#include "shared/scramble.h"
+
+#include <QProcess>
+
+namespace {
+
+struct grading_step {
+    exam_module module;
+    const char* text;
+    void (uo_ping::*grader)();
+};
+
+// The fixed grading order with the progress text shown before each grader.
+// The Word step starts Word first (see pingfen).
+const grading_step kOrder[] = {
+    {exam_module::selsin, "开始进行单选题目评分……", &uo_ping::pingsin},
+    {exam_module::selmul, "开始进行多选题目评分……", &uo_ping::pingmul},
+    {exam_module::wzlr, "开始进行文字录入题目评分……", &uo_ping::pingwzlr},
+    {exam_module::wincz, "开始进行基本操作题目评分……", &uo_ping::pingwin},
+    {exam_module::word, "开始进行Word操作题目评分……", &uo_ping::pingword},
+    {exam_module::excel, "开始进行Excel操作题目评分……", &uo_ping::pingexcel},
+    {exam_module::ppt, "开始进行PowerPoint操作题目评分……", &uo_ping::pingppt},
+    {exam_module::fp, "开始进行FrontPage操作题目评分……", &uo_ping::pingfp},
+    {exam_module::net, "开始进行网络操作题目评分……", &uo_ping::pingnet},
+};
+
+// The practice score key of god.ini [score]; the e-mail score is kept as "mail".
+QString god_score_key(exam_module m)
+{
+    return m == exam_module::outlook ? QStringLiteral("mail") : QLatin1String(names_of(m).key);
+}
+
+// The system.ini [score] weight key; the e-mail weight is kept as "outlook".
+QString weight_key(exam_module m) { return QLatin1String(names_of(m).key); }
+
+const QString kWordCommandKey = QStringLiteral("HKEY_CLASSES_ROOT\\Applications\\WINWORD.EXE\\shell\\Open\\command");
+
+} // namespace
+
+uo_ping::uo_ping(QWidget* parent) : QLabel(parent)
+{
+    setText(QStringLiteral("评分前先关闭其他窗口再评分"));
+    setFont(QFont(QStringLiteral("宋体"), 9));
+}
+
+void uo_ping::set_progress(const QString& text)
+{
+    setText(text);
+    if (isVisible()) repaint();
+    emit progress(text);
+}
+
+void uo_ping::pingfen()
+{
+    set_progress(QStringLiteral("开始进行评分……"));
+    for (const grading_step& step : kOrder) {
+        if (module_count(int(step.module)) == 0) continue;
+        set_progress(QString::fromUtf8(step.text));
+        if (step.module == exam_module::word) start_word();
+        (this->*step.grader)();
+    }
+    set_progress(QStringLiteral("评分结束"));
+}
+
+// Word is started from its registered open command before the Word grading:
+// the command without its last three bytes (the document placeholder), split
+// into the program and its arguments and started without a shell. Neither the
+// registry read nor the start is checked; the pause follows in any case.
+void uo_ping::start_word()
+{
+    QVariant value;
+    QString command;
+    if (registry::get(kWordCommandKey, QString(), value) == 1) command = value.toString();
+    QByteArray bytes = gbk::encode(command);
+    bytes.chop(3);
+    QStringList parts = QProcess::splitCommand(gbk::decode(bytes));
+    parts.removeAll(QString());
+    if (!parts.isEmpty()) {
+        const QString program = parts.takeFirst();
+        runtime::run(program, parts);
+    }
+    runtime::sleep(5000);
+}
+
+double uo_ping::uf_jiami(double x1) { return x1 * scramble::multiplier - scramble::subtrahend; }
+
+QVariant uo_ping::uf_jiami(const QVariant& x1)
+{
+    if (x1.isNull() || !x1.isValid()) return QVariant(QMetaType::fromType<double>());
+    return QVariant(uf_jiami(x1.toDouble()));
+}
+
+double uo_ping::uf_jiemi(double y1) { return (y1 + scramble::subtrahend) / scramble::multiplier; }
+
+QVariant uo_ping::uf_jiemi(const QVariant& y1)
+{
+    if (y1.isNull() || !y1.isValid()) return QVariant(QMetaType::fromType<double>());
+    return QVariant(uf_jiemi(y1.toDouble()));
+}
+
+void uo_ping::uf_spstr(const QString& fs_all, QString& fs_path, QString& fs_name)
+{
+    fs_path.clear();
+    fs_name.clear();
+    if (fs_all.isEmpty()) return;
+    const qsizetype cut = fs_all.lastIndexOf(QLatin1Char('/'));
+    if (cut < 0) {
+        fs_name = fs_all;
+        return;
+    }
+    fs_path = fs_all.left(cut + 1);
+    fs_name = fs_all.mid(cut + 1);
+}
+
+void uo_ping::initscore()
+{
+    const QString s = QStringLiteral("score");
+    const char* const weights[][2] = {{"wincz", "5"}, {"word", "20"},   {"excel", "20"},  {"net", "10"},
+                                      {"outlook", "10"}, {"ppt", "10"}, {"selsin", "25"}, {"fp", "10"}};
+    for (const auto& w : weights) setprofilestring(inifile, s, QLatin1String(w[0]), QLatin1String(w[1]));
+}
+
+QString uo_ping::examini_path()
+{
+    return paths::resolve(paths::examinee_backup_folder(testdir, gs_examcode) + QStringLiteral("/exam.ini"));
+}
+
+QString uo_ping::godini_path() { return gs_path + QStringLiteral("god.ini"); }
+
+double uo_ping::weight_of(exam_module m)
+{
+    bool ok = false;
+    const double w =
+        profilestring(inifile, QStringLiteral("score"), weight_key(m), QStringLiteral("0")).trimmed().toDouble(&ok);
+    return ok ? w : 0.0;
+}
+
+bool uo_ping::store_score(exam_module m, const QVariant& scoreIn)
+{
+    const bool isNull = scoreIn.isNull() || !scoreIn.isValid();
+    QVariant score = isNull ? QVariant(QMetaType::fromType<double>()) : QVariant(scoreIn.toDouble());
+    if (ifxk) score = uf_jiami(score);
+
+    if (themode) {
+        // The column comes from the fixed module table, the values are bound.
+        const QString column = QLatin1String(names_of(m).ksfshk_col);
+        sqlca.exec(QStringLiteral("UPDATE ksfshk SET ") + column + QStringLiteral(" = ? WHERE examcode = ?"),
+                   {score, gs_examcode});
+        if (sqlca.sqlcode != 0) {
+            messagebox(QStringLiteral("错误"), QStringLiteral("保存成绩出错！\r\n") + sqlca.sqlerrtext, mb_icon::stopsign);
+            return false;
+        }
+        if (sqlca.sqlnrows < 1) {
+            messagebox(QStringLiteral("错误"),
+                       QStringLiteral("没有考号为") + gs_examcode + QStringLiteral("的成绩记录，") + column +
+                           QStringLiteral("的成绩没有保存。"),
+                       mb_icon::stopsign);
+            return false;
+        }
+        return true;
+    }
+
+    if (score.isNull()) return false;
+    const QString text = QString::number(score.toDouble(), 'g', 15);
+    if (setprofilestring(godini_path(), QStringLiteral("score"), god_score_key(m), text) != 1) {
+        messagebox(QStringLiteral("错误"),
+                   QStringLiteral("无法写入成绩文件") + godini_path() + QStringLiteral("，") + god_score_key(m) +
+                       QStringLiteral("的成绩没有保存。"),
+                   mb_icon::stopsign);
+        return false;
+    }
+    return true;
+}

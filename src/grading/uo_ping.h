@@ -1,0 +1,85 @@
+#pragma once
+// The grading engine: a static text that shows the grading progress and carries
+// every grader as its functions. pingfen() runs the graders of the enabled
+// modules in a fixed order; each grader weights its module's achieved fraction
+// with the module's weight from system.ini and stores the score in the
+// examinee's ksfshk row (exam mode) or in god.ini [score] (practice mode),
+// scrambled in the question-sheet edition.
+#include "shared/modules.h"
+
+#include <QByteArray>
+#include <QLabel>
+#include <QString>
+#include <QVariant>
+
+class uo_ping : public QLabel {
+    Q_OBJECT
+public:
+    explicit uo_ping(QWidget* parent = nullptr);
+
+    // The driver: grades every module whose count is not 0, in the fixed order.
+    void pingfen();
+
+    // Graders, one per module.
+    void pingsin();   // single choice
+    void pingmul();   // multiple choice
+    void pingwzlr();  // text entry
+    void pingwin();   // Windows operation
+    void pingword();  // Word
+    void pingexcel(); // Excel
+    void pingppt();   // PowerPoint
+    void pingfp();    // web page
+    void pingnet();   // network
+    void pingmail();  // e-mail (the driver never calls it)
+
+    // The score scrambler and its inverse; a null argument gives a null result.
+    static double uf_jiami(double x1);
+    static QVariant uf_jiami(const QVariant& x1);
+    static double uf_jiemi(double y1);
+    static QVariant uf_jiemi(const QVariant& y1);
+
+    // Splits a full path at its last "/" into the folder (with that "/") and
+    // the file name; both are empty for an empty text.
+    static void uf_spstr(const QString& fs_all, QString& fs_path, QString& fs_name);
+
+    // Writes the standard weights into system.ini [score].
+    void initscore();
+
+    // Points of one question: single choice 1 for an equal answer code;
+    // multiple choice 2 for equal codes, 0 when an option outside the correct
+    // answer (or nothing) was chosen, else 1.
+    static int sin_points(const QString& usrans, const QString& sysans);
+    static int mul_points(const QString& usrans, const QString& sysans);
+
+    // Positions 1..size of correct whose byte equals the typed text's byte at
+    // the same position.
+    static qint64 matching_bytes(const QByteArray& correct, const QByteArray& answer);
+
+    // exam.ini of the examinee being graded, and god.ini of the installation.
+    static QString examini_path();
+    static QString godini_path();
+
+    // The module's weight from system.ini [score] (0 when missing or not a number).
+    static double weight_of(exam_module m);
+
+    // The storage rule: scrambles in the question-sheet edition, then writes the
+    // module's ksfshk column (exam mode) or its god.ini [score] key (practice
+    // mode). A null score changes nothing in practice mode. A score that cannot
+    // be stored is reported. Returns true when it was stored.
+    bool store_score(exam_module m, const QVariant& score);
+
+    // Sets the progress text and shows it at once (grading does not return to
+    // the event loop while it runs).
+    void set_progress(const QString& text);
+
+signals:
+    // Every progress text, in order.
+    void progress(const QString& text);
+
+private:
+    void grade_choice(exam_module m);
+    // Creates the grading component of an operation module; shows the damaged-
+    // installation box and returns false when it cannot be created.
+    bool operation_component_ready(const QString& progid);
+    void start_word();
+};

@@ -1,0 +1,85 @@
+// Choice-question grading: the examinee's answer codes in exam.ini against the
+// correct codes of the question bank.
+#include "app/globals.h"
+#include "grading/uo_ping.h"
+#include "platform/profile.h"
+
+#include <cmath>
+
+namespace {
+
+int wholeNumber(const QString& text)
+{
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    return ok ? v : 0;
+}
+
+// The option at position pos (1..4) of an answer code as a number; a
+// character that is not a digit, or a position past the end, counts as 0.
+int optionAt(const QString& code, int pos)
+{
+    if (pos > code.size()) return 0;
+    const QChar c = code.at(pos - 1);
+    return (c >= QLatin1Char('0') && c <= QLatin1Char('9')) ? c.unicode() - '0' : 0;
+}
+
+} // namespace
+
+int uo_ping::sin_points(const QString& usrans, const QString& sysans) { return usrans == sysans ? 1 : 0; }
+
+int uo_ping::mul_points(const QString& usrans, const QString& sysans)
+{
+    if (usrans == sysans) return 2;
+    if (usrans == QLatin1String("0000")) return 0;
+    for (int pos = 1; pos <= 4; ++pos)
+        if (optionAt(usrans, pos) > optionAt(sysans, pos)) return 0;
+    return 1;
+}
+
+void uo_ping::pingsin() { grade_choice(exam_module::selsin); }
+
+void uo_ping::pingmul() { grade_choice(exam_module::selmul); }
+
+void uo_ping::grade_choice(exam_module m)
+{
+    const bool single = m == exam_module::selsin;
+    const QString section = QLatin1String(names_of(m).examini);
+    const QString label = single ? QStringLiteral("单选题目：第") : QStringLiteral("多选题目：第");
+    const int kind = single ? 1 : 2;
+
+    const QString examini = examini_path();
+    const int total = wholeNumber(profilestring(examini, section, QStringLiteral("total"), QStringLiteral("1")));
+
+    int thegood = 0;
+    for (int cur = 1; cur <= total; ++cur) {
+        set_progress(label + QString::number(cur) + QStringLiteral("道/共") + QString::number(total) +
+                     QStringLiteral("道"));
+        const QString n = QString::number(cur);
+        const QString thetype = profilestring(examini, section, QStringLiteral("type") + n, QStringLiteral(""));
+        const int theno = wholeNumber(profilestring(examini, section, QStringLiteral("num") + n, QStringLiteral("1")));
+        const QString usrans = profilestring(examini, section, QStringLiteral("ans") + n, QStringLiteral("0000"));
+
+        // Each question is looked up on its own: a question whose correct code
+        // cannot be read (no row, a database error, a null code) earns nothing,
+        // and never borrows the previous question's code.
+        QVariantList row;
+        if (!sqlca.selectinto(QStringLiteral("SELECT chk_answ FROM sel_k WHERE chk_sm = ? AND chk_no = ? AND chk_type = ?"),
+                              {kind, theno, thetype}, row))
+            continue;
+        const QVariant answ = row.value(0);
+        if (answ.isNull() || !answ.isValid()) continue;
+        const QString sysans = answ.toString();
+        thegood += single ? sin_points(usrans, sysans) : mul_points(usrans, sysans);
+    }
+
+    const double weight = weight_of(m);
+    // Without a question there is nothing to divide by: the score is 0.
+    double fenshu = 0;
+    if (total >= 1) {
+        const double possible = single ? double(total) : 2.0 * total;
+        fenshu = thegood / possible * weight;
+    }
+    if (single) fenshu = std::round(fenshu); // a half away from zero
+    store_score(m, fenshu);
+}

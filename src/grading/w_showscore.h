@@ -1,0 +1,29 @@
+#pragma once
+// The practice score display: one row per module of the examination with the
+// score grading stored in god.ini, coloured by value; its button closes it.
+#include "platform/pbwindow.h"
+
+class QPushButton;
+class QTableWidget;
+
+class w_showscore : public pbwindow {
+    Q_OBJECT
+public:
+    explicit w_showscore(QWidget* parent = nullptr);
+
+    void open_event() override;
+
+    // Appends an empty row.
+    void blankline();
+
+    void cb_1_clicked();
+
+    QPushButton* cb_1;
+    QTableWidget* dw_1; // columns desc and score
+
+    // Background of a row's cells for its score (an invalid score: empty).
+    static QColor score_colour(const QVariant& score);
+
+private:
+    void append_row(const QString& desc, const QVariant& score);
+};

@@ -1,0 +1,97 @@
+#pragma once
+// Building blocks the answer pages share: geometry in layout units, the
+// runtime's colour values, the interface font, the question list's sorted
+// items, the answer row's frame, the next-question link and the entry box with
+// its byte limit.
+#include <QLabel>
+#include <QPlainTextEdit>
+#include <QString>
+
+class QListWidget;
+
+namespace pagekit {
+
+// Layout units: x 7/32 pixel per unit, y 1/4 pixel per unit.
+int ux(int units);
+int uy(int units);
+void place(QWidget* w, int x, int y, int width, int height);
+
+// The runtime's colour values (blue * 65536 + green * 256 + red); 33554432 is
+// the window-text colour and 67108864 the button-face colour of the system.
+inline constexpr long window_text = 33554432;
+inline constexpr long button_face = 67108864;
+QColor color(long value);
+void set_backcolor(QWidget* w, long value);
+void set_textcolor(QWidget* w, long value);
+
+// "宋体" at the given size in points and weight (400 normal, 700 bold).
+QFont interface_font(int points = 9, int weight = 400);
+
+// The text of a multi-line edit as the examination rules see it: line breaks
+// are carriage return + line feed.
+QString mle_text(const QPlainTextEdit* box);
+
+// A whole number written in text; 0 for text that is not one.
+long to_long(const QString& text);
+
+// The question list keeps its items sorted by text (plain character order), an
+// added item takes its place in that order. Positions count from 1. Selecting
+// from code raises no selection event; deleting the selected item leaves no
+// item selected.
+void list_additem(QListWidget* list, const QString& text);
+void list_deleteitem(QListWidget* list, int position);
+void list_selectitem(QListWidget* list, int position);
+
+// A rectangle with a line and a fill colour, drawn behind its neighbours.
+class rectangle : public QWidget {
+public:
+    rectangle(QWidget* parent, long linecolor, long fillcolor);
+
+protected:
+    void paintEvent(QPaintEvent*) override;
+
+private:
+    long m_line, m_fill;
+};
+
+// A static text that can be clicked.
+class clickable_text : public QLabel {
+    Q_OBJECT
+public:
+    using QLabel::QLabel;
+signals:
+    void clicked();
+
+protected:
+    void mouseReleaseEvent(QMouseEvent* e) override;
+};
+
+// A multi-line entry box whose character limit counts GBK bytes (a line break
+// counts 2, as carriage return + line feed). The limit binds what the examinee
+// puts in: typing, pasting, dropping and input-method commits, each cut to what
+// still fits; text set from code is not cut. A limit of 0 means no limit.
+// key_released() is raised after every key release in the box and after every
+// input-method commit (the input method takes the key releases that led to it).
+class entry_box : public QPlainTextEdit {
+    Q_OBJECT
+public:
+    explicit entry_box(QWidget* parent = nullptr);
+    int limit() const { return m_limit; }
+    void set_limit(int bytes) { m_limit = bytes < 0 ? 0 : bytes; }
+    // Bytes that may still be put in (replacing the selection frees its bytes).
+    int room() const;
+
+signals:
+    void key_released();
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override;
+    void keyReleaseEvent(QKeyEvent* e) override;
+    void inputMethodEvent(QInputMethodEvent* e) override;
+    void insertFromMimeData(const QMimeData* source) override;
+
+private:
+    int m_limit = 0;
+};
+
+} // namespace pagekit

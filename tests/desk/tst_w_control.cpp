@@ -1,0 +1,320 @@
+// The status bar: countdown in 30-second steps with the remaining time saved
+// at every step (god.ini in practice mode, the examinee's ksksxx row in exam
+// mode), the hand-in on time-out or confirmation (once), hide/show of the
+// examination window, the closing guard, dragging and placement.
+#include "deskfixture.h"
+#include "desk/w_control.h"
+#include "desk/w_main.h"
+#include "desk/w_picshow.h"
+#include "grading/w_pingfen.h"
+
+#include <QLabel>
+#include <QScreen>
+#include <QTimer>
+#include <algorithm>
+
+using tick_texts = QMap<int, QString>;
+using tick_minutes = QMap<int, int>;
+
+namespace {
+
+QString savedInDb()
+{
+    QVariantList out;
+    sqlca.selectinto(QStringLiteral("SELECT lefttime FROM ksksxx WHERE examcode = ?"), {gs_examcode}, out);
+    return out.isEmpty() ? QStringLiteral("<none>") : out.first().toString();
+}
+
+QString savedInGod() { return profilestring(deskfix::god_ini(), "exam", "lefttime", "<none>"); }
+
+bool gradingOpen()
+{
+    w_pingfen* p = window_var<w_pingfen>();
+    return p && !p->is_closed();
+}
+
+} // namespace
+
+class tst_w_control : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<messagebox_recorder> boxes;
+    std::unique_ptr<test_installation> inst;
+    std::unique_ptr<deskfix::modal_releaser> releaser;
+
+    w_control* openBar()
+    {
+        w_control* bar = open_window<w_control>();
+        bar->timer(0); // the tests drive the ticks themselves
+        return bar;
+    }
+
+private slots:
+    void init()
+    {
+        boxes = std::make_unique<messagebox_recorder>();
+        inst = std::make_unique<test_installation>(deskfix::options());
+        QVERIFY2(deskfix::start(*inst), qPrintable(inst->error()));
+        QVERIFY(deskfix::put_examinee(gs_examcode, QStringLiteral("张三"), 1, QStringLiteral("start")));
+        releaser = std::make_unique<deskfix::modal_releaser>();
+    }
+    void cleanup()
+    {
+        releaser.reset();
+        deskfix::close_all_windows();
+        inst.reset();
+        boxes.reset();
+    }
+
+    // Ticks until the hand-in and what is saved at the ticks looked at.
+    void countdown_data()
+    {
+        QTest::addColumn<QString>("start");
+        QTest::addColumn<bool>("exam");
+        QTest::addColumn<int>("shownAtOpen");
+        QTest::addColumn<int>("handinTick");
+        QTest::addColumn<tick_texts>("saved"); // tick -> gs_time written
+        QTest::addColumn<tick_minutes>("shown");     // tick -> minutes on st_3
+        QTest::newRow("9000 practice") << "9000" << false << 90 << 181
+                                       << QMap<int, QString>{{1, "8930"}, {2, "8900"}, {3, "8830"}, {179, "030"}, {180, "000"}}
+                                       << QMap<int, int>{{1, 89}, {2, 89}, {3, 88}, {180, 0}};
+        QTest::newRow("9000 exam") << "9000" << true << 90 << 181
+                                   << QMap<int, QString>{{1, "8930"}, {2, "8900"}, {180, "000"}}
+                                   << QMap<int, int>{{1, 89}, {2, 89}};
+        QTest::newRow("8930 second login") << "8930" << true << 89 << 180
+                                           << QMap<int, QString>{{1, "8900"}, {2, "8830"}, {179, "000"}}
+                                           << QMap<int, int>{{1, 89}, {2, 88}};
+        QTest::newRow("100") << "100" << false << 1 << 3 << QMap<int, QString>{{1, "030"}, {2, "000"}}
+                             << QMap<int, int>{{1, 0}, {2, 0}};
+        QTest::newRow("000") << "000" << false << 0 << 1 << QMap<int, QString>{} << QMap<int, int>{};
+        // Seconds other than 0 or 30 still reach the hand-in, never a
+        // negative time.
+        QTest::newRow("8945") << "8945" << false << 89 << 181
+                              << QMap<int, QString>{{1, "8915"}, {2, "8900"}, {3, "8830"}, {180, "000"}}
+                              << QMap<int, int>{{1, 89}, {3, 88}};
+        QTest::newRow("045 exam") << "045" << true << 0 << 3 << QMap<int, QString>{{1, "015"}, {2, "000"}}
+                                  << QMap<int, int>{{1, 0}, {2, 0}};
+        QTest::newRow("negative") << "-130" << false << 0 << 2 << QMap<int, QString>{{1, "000"}} << QMap<int, int>{};
+        QTest::newRow("empty") << "" << false << 0 << 1 << QMap<int, QString>{} << QMap<int, int>{};
+        QTest::newRow("not a number") << "abcd" << false << 0 << 1 << QMap<int, QString>{} << QMap<int, int>{};
+    }
+    void countdown()
+    {
+        QFETCH(QString, start);
+        QFETCH(bool, exam);
+        QFETCH(int, shownAtOpen);
+        QFETCH(int, handinTick);
+        QFETCH(tick_texts, saved);
+        QFETCH(tick_minutes, shown);
+        themode = exam;
+        gs_time = start;
+        w_control* bar = openBar();
+        QCOMPARE(bar->st_3->text(), QStringLiteral("剩余时间：%1分").arg(shownAtOpen));
+        QString lastSaved = QStringLiteral("start");
+        for (int tick = 1; tick <= handinTick; ++tick) {
+            QVERIFY2(!gradingOpen(), qPrintable(QStringLiteral("handed in before tick %1").arg(tick)));
+            bar->timer_event();
+            if (tick == handinTick) break;
+            QVERIFY(bar->si_sec >= 0 && bar->si_min >= 0);
+            // Every tick before the hand-in saves the new time, in one place.
+            lastSaved = gs_time;
+            if (exam) {
+                QCOMPARE(savedInDb(), gs_time);
+                QCOMPARE(savedInGod(), QStringLiteral("<none>"));
+            } else {
+                QCOMPARE(savedInGod(), gs_time);
+                QCOMPARE(savedInDb(), QStringLiteral("start"));
+            }
+            if (saved.contains(tick)) QCOMPARE(gs_time, saved.value(tick));
+            if (shown.contains(tick)) QCOMPARE(bar->st_3->text(), QStringLiteral("剩余时间：%1分").arg(shown.value(tick)));
+        }
+        // The hand-in tick saves nothing and opens the grading window.
+        QVERIFY(gradingOpen());
+        QCOMPARE(exam ? savedInDb() : savedInGod(), exam ? lastSaved : (lastSaved == "start" ? "<none>" : lastSaved));
+        QVERIFY(onoff);
+        QVERIFY(bar->is_closed());
+    }
+
+    void examineeLine_data()
+    {
+        QTest::addColumn<int>("tiqian");
+        QTest::addColumn<QString>("want");
+        QTest::newRow("sheet A") << 1 << QStringLiteral("考生考号：11111111111　题签：A");
+        QTest::newRow("no sheet") << 0 << QStringLiteral("考生考号：11111111111　题签：@");
+        QTest::newRow("sheet C") << 3 << QStringLiteral("考生考号：11111111111　题签：C");
+    }
+    void examineeLine()
+    {
+        QFETCH(int, tiqian);
+        QFETCH(QString, want);
+        gs_tiqian = short(tiqian);
+        w_control* bar = openBar();
+        QCOMPARE(bar->st_2->text(), want);
+        QCOMPARE(gbk::encode(bar->st_2->text()).mid(gbk::encode(QStringLiteral("考生考号：11111111111")).size(), 2),
+                 QByteArray("\xA1\xA1"));
+        QCOMPARE(bar->st_2->palette().color(QPalette::WindowText), QColor(80, 80, 80));
+    }
+
+    // Borderless, on top, fitted to its picture, centred across the top of
+    // the screen for its design width.
+    void placementAndLook()
+    {
+        w_control* bar = openBar();
+        QVERIFY(bar->windowFlags() & Qt::FramelessWindowHint);
+        QVERIFY(bar->windowFlags() & Qt::WindowStaysOnTopHint);
+        QCOMPARE(bar->p_1->size(), QSize(560, 27));
+        QCOMPARE(bar->size(), QSize(pbwindow::ux_to_px(2560 - 4), pbwindow::uy_to_px(108 - 4)));
+        const QRect screen = bar->screen()->geometry();
+        const int x = (pbwindow::px_to_ux(screen.width()) - 2615) / 2;
+        QCOMPARE(bar->pos(), QPoint(pbwindow::ux_to_px(x), 0));
+        QCOMPARE(bar->st_4->text(), QStringLiteral("交卷"));
+    }
+
+    void dragFromAnywhere_data()
+    {
+        QTest::addColumn<QPoint>("grab");
+        QTest::newRow("picture") << QPoint(30, 13);
+        QTest::newRow("examinee number") << QPoint(250, 13);
+        QTest::newRow("remaining time") << QPoint(420, 13);
+    }
+    void dragFromAnywhere()
+    {
+        QFETCH(QPoint, grab);
+        w_control* bar = openBar();
+        QVERIFY(QTest::qWaitForWindowExposed(bar));
+        const QPoint before = bar->pos();
+        QTest::mousePress(bar, Qt::LeftButton, Qt::NoModifier, grab);
+        QTest::mouseMove(bar, grab + QPoint(40, 60));
+        QTest::mouseRelease(bar, Qt::LeftButton, Qt::NoModifier, grab + QPoint(40, 60));
+        QTRY_COMPARE(bar->pos(), before + QPoint(40, 60));
+    }
+
+    void hideAndShow()
+    {
+        auto* main = open_window<w_main>();
+        QVERIFY(main->isVisible());
+        w_control* bar = window_var<w_control>();
+        QVERIFY(bar);
+        bar->timer(0);
+        QCOMPARE(bar->st_1->text(), QStringLiteral("隐藏窗口"));
+        QTest::mouseClick(bar->st_1, Qt::LeftButton);
+        QVERIFY(!main->isVisible());
+        QCOMPARE(bar->st_1->text(), QStringLiteral("显示窗口"));
+        QTest::mouseClick(bar->st_1, Qt::LeftButton);
+        QVERIFY(main->isVisible());
+        QCOMPARE(bar->st_1->text(), QStringLiteral("隐藏窗口"));
+        // The bar opened while the examination window is hidden offers to show it.
+        deskfix::close_all_windows();
+        auto* hidden = new w_main;
+        window_var<w_main>() = hidden;
+        w_control* bar2 = openBar();
+        QCOMPARE(bar2->st_1->text(), QStringLiteral("显示窗口"));
+        QTest::mouseClick(bar2->st_1, Qt::LeftButton);
+        QVERIFY(hidden->isVisible());
+    }
+
+    void closingIsRefusedUntilHandIn()
+    {
+        auto* main = open_window<w_main>();
+        w_control* bar = window_var<w_control>();
+        bar->timer(0);
+        QVERIFY(!bar->close());
+        QVERIFY(!main->close());
+        QVERIFY(bar->isVisible() && main->isVisible());
+        QVERIFY(!onoff);
+    }
+
+    void handInConfirmation_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::addColumn<bool>("handsIn");
+        QTest::newRow("yes") << 1 << true;
+        QTest::newRow("no") << 2 << false;
+    }
+    void handInConfirmation()
+    {
+        QFETCH(int, answer);
+        QFETCH(bool, handsIn);
+        auto* main = open_window<w_main>();
+        w_control* bar = window_var<w_control>();
+        bar->timer(0);
+        QPointer<w_picshow> viewer = open_window<w_picshow>();
+        viewer->init(QStringLiteral("windows"), 1, 1);
+        QPointer<w_main> mainGuard(main);
+        const int minBefore = bar->si_min;
+        boxes->answers << answer;
+        QTest::mouseClick(bar->st_4, Qt::LeftButton);
+        QTRY_COMPARE(boxes->calls.size(), 1);
+        const messagebox_call& c = boxes->calls.first();
+        QCOMPARE(c.title, QStringLiteral("考试系统"));
+        QCOMPARE(c.text, QStringLiteral("真的要退出么？退出后必须评分，\r而且不能再次登录本考试系统。\r确认要退出吗？"));
+        QCOMPARE(c.icon, mb_icon::stopsign);
+        QCOMPARE(c.buttons, mb_buttons::yesno);
+        QCOMPARE(c.default_button, 2);
+        QCOMPARE(gradingOpen(), handsIn);
+        QCOMPARE(onoff, handsIn);
+        if (handsIn) {
+            QTRY_VERIFY(mainGuard.isNull() || mainGuard->is_closed());
+            QTRY_VERIFY(viewer.isNull() || viewer->is_closed());
+            QTRY_VERIFY(window_var<w_control>().isNull());
+        } else {
+            QVERIFY(main->isVisible() && bar->isVisible() && viewer->isVisible());
+            bar->timer_event(); // the countdown goes on
+            QCOMPARE(bar->si_min, minBefore - 1);
+        }
+    }
+
+    // The time runs out while the hand-in question is open: the paper is
+    // handed in once, and answering the question afterwards does nothing.
+    void timeOutDuringConfirmation_data()
+    {
+        QTest::addColumn<int>("answer");
+        QTest::newRow("then yes") << 1;
+        QTest::newRow("then no") << 2;
+    }
+    void timeOutDuringConfirmation()
+    {
+        QFETCH(int, answer);
+        gs_time = QStringLiteral("000");
+        open_window<w_main>();
+        QPointer<w_control> bar = window_var<w_control>();
+        bar->timer(0);
+        int gradingWindows = 0;
+        set_messagebox_handler([&](const messagebox_call&) {
+            bar->timer_event(); // the tick that finds the time up
+            const QWidgetList tops = QApplication::topLevelWidgets();
+            gradingWindows = int(std::count_if(tops.begin(), tops.end(), [](QWidget* w) { return qobject_cast<w_pingfen*>(w); }));
+            // Let the closed windows go, as an event loop inside the box would.
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            return answer;
+        });
+        QTest::mouseClick(bar->st_4, Qt::LeftButton);
+        QTRY_VERIFY(gradingWindows > 0);
+        set_messagebox_handler(nullptr);
+        QCOMPARE(gradingWindows, 1);
+        int open = 0;
+        for (QWidget* w : QApplication::topLevelWidgets())
+            if (auto* p = qobject_cast<w_pingfen*>(w); p && !p->is_closed()) ++open;
+        QCOMPARE(open, 1);
+        QTRY_VERIFY(bar.isNull() || bar->is_closed());
+        QVERIFY(window_var<w_main>().isNull() || window_var<w_main>()->is_closed());
+    }
+
+    // The real timer ticks every 30 seconds.
+    void timerRunsEveryThirtySeconds()
+    {
+        w_control* bar = open_window<w_control>();
+        const QList<QTimer*> none = bar->findChildren<QTimer*>();
+        QVERIFY(none.isEmpty()); // the window's own timer, not a child timer
+        // 30 seconds is too long to wait: a restart with a short interval
+        // shows that the timer drives timer_event.
+        bar->timer(1);
+        QTRY_VERIFY_WITH_TIMEOUT(gs_time != QStringLiteral("9000"), 5000);
+        bar->timer(0);
+        QCOMPARE(gs_time, QStringLiteral("8930"));
+        QCOMPARE(savedInGod(), QStringLiteral("8930"));
+    }
+};
+
+QTEST_MAIN(tst_w_control)
+#include "tst_w_control.moc"

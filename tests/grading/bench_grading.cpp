@@ -1,0 +1,96 @@
+// Prints how long grading takes on a test installation: 100 single-choice
+// questions, 100 multiple-choice questions, and a 2,000-character typing text.
+#include "app/globals.h"
+#include "grading/uo_ping.h"
+#include "platform/paths.h"
+#include "platform/profile.h"
+#include "shared/typedtext.h"
+#include "support/testenv.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+
+#include <algorithm>
+#include <cstdio>
+
+namespace {
+
+double median_ms(int runs, const std::function<void()>& f)
+{
+    QList<double> t;
+    for (int i = 0; i < runs; ++i) {
+        QElapsedTimer e;
+        e.start();
+        f();
+        t << e.nsecsElapsed() / 1e6;
+    }
+    std::sort(t.begin(), t.end());
+    return t[t.size() / 2];
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    messagebox_recorder boxes;
+    test_installation inst;
+    if (!inst.ok() || !inst.start()) {
+        std::fprintf(stderr, "no test installation: %s\n", qPrintable(inst.error()));
+        return 1;
+    }
+    gs_examcode = QStringLiteral("11111111111");
+    for (int i = 0; i < 10; ++i) module_count(i) = 0;
+    const QString examini = paths::examinee_backup_folder(testdir, gs_examcode) + QStringLiteral("/exam.ini");
+    QDir().mkpath(QFileInfo(examini).path());
+    sqlca.exec(QStringLiteral("DELETE FROM sel_k"));
+    sqlca.exec(QStringLiteral("DELETE FROM type_k"));
+
+    const int n = 100;
+    const char* codes[] = {"1000", "0100", "0010", "0001"};
+    const char* mulCodes[] = {"1100", "1010", "0111", "1001"};
+    for (int kind = 1; kind <= 2; ++kind) {
+        const QString section = kind == 1 ? QStringLiteral("selsin") : QStringLiteral("selmul");
+        setprofilestring(examini, section, QStringLiteral("total"), QString::number(n));
+        for (int q = 1; q <= n; ++q) {
+            const QString code = QLatin1String(kind == 1 ? codes[q % 4] : mulCodes[q % 4]);
+            sqlca.exec(QStringLiteral("INSERT INTO sel_k (chk_sm, chk_type, chk_no, chk_answ) VALUES (?, ?, ?, ?)"),
+                       {kind, QString::number(1 + q % 3), q, code});
+            setprofilestring(examini, section, QStringLiteral("type%1").arg(q), QString::number(1 + q % 3));
+            setprofilestring(examini, section, QStringLiteral("num%1").arg(q), QString::number(q));
+            setprofilestring(examini, section, QStringLiteral("ans%1").arg(q),
+                             QLatin1String(kind == 1 ? codes[(q + q / 3) % 4] : mulCodes[(q + q % 2) % 4]));
+        }
+    }
+
+    QString reference;
+    for (int i = 0; i < 2000; ++i) reference += QChar(0x4E00 + (i * 37) % 5000);
+    sqlca.exec(QStringLiteral("INSERT INTO type_k (type_id, type_memo) VALUES (1, ?)"), {reference});
+    QString typed = reference;
+    for (int i = 0; i < typed.size(); i += 50) typed[i] = QChar(0x3000);
+    typed.insert(1000, QStringLiteral("\r\n"));
+    setprofilestring(examini, QStringLiteral("wzlr"), QStringLiteral("context"), encode_typed_text(typed));
+
+    uo_ping st;
+    const int runs = 9;
+    const double sin = median_ms(runs, [&] { st.pingsin(); });
+    const double mul = median_ms(runs, [&] { st.pingmul(); });
+    const double typing = median_ms(runs, [&] { st.pingwzlr(); });
+    selsin = selmul = wzlr = 1;
+    const double all = median_ms(runs, [&] { st.pingfen(); });
+
+    std::printf("grading, median of %d runs on a test installation:\n", runs);
+    std::printf("  100 single-choice questions:    %8.2f ms (score %s)\n", sin,
+                qPrintable(profilestring(gs_path + QStringLiteral("god.ini"), QStringLiteral("score"),
+                                         QStringLiteral("selsin"), QString())));
+    std::printf("  100 multiple-choice questions:  %8.2f ms (score %s)\n", mul,
+                qPrintable(profilestring(gs_path + QStringLiteral("god.ini"), QStringLiteral("score"),
+                                         QStringLiteral("selmul"), QString())));
+    std::printf("  2,000-character typing text:    %8.2f ms (score %s)\n", typing,
+                qPrintable(profilestring(gs_path + QStringLiteral("god.ini"), QStringLiteral("score"),
+                                         QStringLiteral("wzlr"), QString())));
+    std::printf("  all three through the driver:   %8.2f ms\n", all);
+    return boxes.calls.isEmpty() ? 0 : 2;
+}

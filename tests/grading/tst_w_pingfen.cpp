@@ -1,0 +1,350 @@
+#include "app/globals.h"
+#include "grading/uo_ping.h"
+#include "grading/w_lock.h"
+#include "grading/w_pingfen.h"
+#include "grading/w_showscore.h"
+#include "platform/component.h"
+#include "platform/paths.h"
+#include "platform/profile.h"
+#include "platform/registry.h"
+#include "platform/runtime.h"
+#include "support/testenv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTest>
+#include <QTimer>
+#include <QUdpSocket>
+
+#include <memory>
+
+// The grading window in both modes, driven by clicks: the lock in front, the
+// grading, the score display, marking, hiding, sending with its retries, the
+// closing guard and the restart at the end (recorded, never done).
+class tst_w_pingfen : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<messagebox_recorder> boxes;
+    std::unique_ptr<test_installation> inst;
+    std::unique_ptr<QUdpSocket> server; // a score-collection server that acknowledges
+    int restarts = 0;
+    bool closedBeforeRestart = false;
+    int datagrams = 0;
+
+    const QString startPageKey = "HKEY_CURRENT_USER\\Software\\Microsoft\\Internet Explorer\\Main";
+
+    void setUpPaper(const QString& examcode, bool withNullScore = false)
+    {
+        gs_examcode = examcode;
+        for (int i = 0; i < 10; ++i) module_count(i) = 0;
+        selsin = 1;
+        const QString bak = paths::examinee_backup_folder(testdir, gs_examcode);
+        QVERIFY(QDir().mkpath(bak));
+        QVERIFY(QDir().mkpath(paths::examinee_folder(testdir, gs_examcode)));
+        QVERIFY(sqlca.exec("DELETE FROM sel_k"));
+        QVERIFY(sqlca.exec("INSERT INTO sel_k (chk_sm, chk_type, chk_no, chk_answ) VALUES (1, '1', 1, '0100')"));
+        QCOMPARE(setprofilestring(bak + "/exam.ini", "selsin", "total", "1"), 1);
+        QCOMPARE(setprofilestring(bak + "/exam.ini", "selsin", "type1", "1"), 1);
+        QCOMPARE(setprofilestring(bak + "/exam.ini", "selsin", "num1", "1"), 1);
+        QCOMPARE(setprofilestring(bak + "/exam.ini", "selsin", "ans1", "0100"), 1);
+        QVERIFY(sqlca.exec("INSERT INTO ksxx (examcode, stuname) VALUES (?, ?)", {gs_examcode, QStringLiteral("张三")}));
+        QVERIFY(sqlca.exec("INSERT INTO ksksxx (examcode, lefttime, hasping, t_wzlr) VALUES (?, '000', 0, 1)",
+                           {gs_examcode}));
+        QVariantList binds{gs_examcode, 1};
+        for (int i = 0; i < 10; ++i) binds << gd_zero;
+        if (withNullScore) binds[7] = QVariant(QMetaType::fromType<double>()); // sc_mail
+        QVERIFY(sqlca.exec("INSERT INTO ksfshk (examcode, exammemo, sc_wincz, sc_wzlr, sc_word, sc_excel, sc_net, "
+                           "sc_mail, sc_ppt, sc_fp, sc_selsin, sc_selmul) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)",
+                           binds));
+    }
+
+    void startServer(bool acknowledge)
+    {
+        server = std::make_unique<QUdpSocket>();
+        QVERIFY(server->bind(QHostAddress::LocalHost, 0));
+        connect(server.get(), &QUdpSocket::readyRead, this, [this, acknowledge] {
+            while (server->hasPendingDatagrams()) {
+                QHostAddress from;
+                quint16 port = 0;
+                QByteArray d(int(server->pendingDatagramSize()), 0);
+                server->readDatagram(d.data(), d.size(), &from, &port);
+                ++datagrams;
+                if (acknowledge) server->writeDatagram("QVRX-ScoreACK", from, port);
+            }
+        });
+        const QString net = gs_path + "net.ini";
+        QCOMPARE(setprofilestring(net, "Server", "ServerIP", "127.0.0.1"), 1);
+        QCOMPARE(setprofilestring(net, "Server", "ServerPort", QString::number(server->localPort())), 1);
+        QCOMPARE(setprofilestring(net, "Server", "ClientPort", "6666"), 1);
+    }
+
+    // Opens the grading window; in exam mode the lock comes first and is
+    // released with the grading password.
+    w_pingfen* openGrading()
+    {
+        bool lockSeen = false;
+        if (themode)
+            QTimer::singleShot(0, this, [&] {
+                QTRY_VERIFY(window_var<w_lock>() && window_var<w_lock>()->isVisible());
+                // The grading window waits behind the lock.
+                QVERIFY(!window_var<w_pingfen>() || !window_var<w_pingfen>()->isVisible());
+                lockSeen = true;
+                window_var<w_lock>()->sle_1->setText(profilestring(inifile, "system", "pingpw", "?"));
+                window_var<w_lock>()->cb_1->click();
+            });
+        w_pingfen* w = open_window<w_pingfen>();
+        if (themode && !lockSeen) return nullptr;
+        return w;
+    }
+
+    QVariant hasping()
+    {
+        QVariantList row;
+        if (!sqlca.selectinto("SELECT hasping FROM ksksxx WHERE examcode = ?", {gs_examcode}, row)) return {};
+        return row.value(0);
+    }
+
+    bool folderHidden()
+    {
+        QFile f(paths::exam_root_folder(testdir) + "/.hidden");
+        if (!f.open(QIODevice::ReadOnly)) return false;
+        return QString::fromUtf8(f.readAll()).split('\n').contains(gs_examcode);
+    }
+
+    QString startPage()
+    {
+        QVariant v;
+        registry::get(startPageKey, "Start Page", v);
+        return v.toString();
+    }
+
+private slots:
+    void init()
+    {
+        boxes = std::make_unique<messagebox_recorder>();
+        inst = std::make_unique<test_installation>();
+        QVERIFY2(inst->ok(), qPrintable(inst->error()));
+        QVERIFY2(inst->start(), qPrintable(inst->error()));
+        restarts = 0;
+        datagrams = 0;
+        closedBeforeRestart = false;
+        runtime::set_restart_computer_hook([this] {
+            ++restarts;
+            closedBeforeRestart = !window_var<w_pingfen>() || window_var<w_pingfen>()->is_closed();
+        });
+        QCOMPARE(registry::set_string(startPageKey, "Start Page", "http://example.invalid/"), 1);
+    }
+
+    void cleanup()
+    {
+        if (auto* w = window_var<w_pingfen>().data()) {
+            ifquit = true;
+            w->close_window();
+        }
+        QTest::qWait(20);
+        runtime::set_restart_computer_hook(nullptr);
+        server.reset();
+        inst.reset();
+        boxes.reset();
+    }
+
+    // --- practice ---------------------------------------------------------
+
+    void practiceRun()
+    {
+        setUpPaper("11111111111");
+        w_pingfen* w = openGrading();
+        QVERIFY(w && w->isVisible());
+        QCOMPARE(w->windowTitle(), QStringLiteral("Vantrel——评分窗口"));
+        QCOMPARE(w->st_1->text(), QStringLiteral("评分前先关闭其他窗口再评分"));
+        QVERIFY(w->cb_1->isEnabled());
+        QVERIFY(!w->cb_2->isEnabled());
+        QVERIFY(!window_var<w_lock>());
+        // Centred.
+        const QRect s = w->screen()->geometry();
+        QCOMPARE(w->x(), pbwindow::ux_to_px((pbwindow::px_to_ux(s.width()) - w->width_units()) / 2));
+        w->grab().save("w_pingfen.png");
+
+        // The close box is refused.
+        QVERIFY(!w->close());
+        w->reject();
+        QVERIFY(w->isVisible());
+
+        bool displaySeen = false;
+        QTimer::singleShot(0, this, [&] {
+            QTRY_VERIFY(window_var<w_showscore>() && window_var<w_showscore>()->isVisible());
+            w_showscore* d = window_var<w_showscore>();
+            // While the display is up the exit button stays disabled.
+            QVERIFY(!w->cb_1->isEnabled());
+            QVERIFY(!w->cb_2->isEnabled());
+            QCOMPARE(w->st_1->text(), QStringLiteral("评分结束"));
+            QCOMPARE(d->dw_1->rowCount(), 3);
+            QCOMPARE(d->dw_1->item(2, 1)->text(), QStringLiteral("20"));
+            displaySeen = true;
+            QTest::mouseClick(d->cb_1, Qt::LeftButton);
+        });
+        QTest::mouseClick(w->cb_1, Qt::LeftButton);
+        QVERIFY(displaySeen);
+        QCOMPARE(profilestring(gs_path + "god.ini", "score", "selsin", ""), QStringLiteral("20"));
+        QVERIFY(!w->cb_1->isEnabled());
+        QVERIFY(w->cb_2->isEnabled());
+        QCOMPARE(startPage(), QStringLiteral("about:blank"));
+        QVERIFY(w->isVisible());
+        QVERIFY(!w->close()); // still guarded until the exit button
+
+        QPointer<w_pingfen> p(w);
+        QTest::mouseClick(w->cb_2, Qt::LeftButton);
+        QTRY_VERIFY(p.isNull() || p->is_closed());
+        QVERIFY(boxes->calls.isEmpty());
+        QCOMPARE(restarts, 0);
+        QVERIFY(!sqlca.connected()); // the close disconnects the exam database
+    }
+
+    // --- exam mode ---------------------------------------------------------
+
+    void examRunAcknowledged()
+    {
+        themode = true;
+        setUpPaper("20240001");
+        startServer(true);
+        w_pingfen* w = openGrading();
+        QVERIFY(w && w->isVisible());
+        QVERIFY(!w->close());
+        QPointer<w_pingfen> p(w);
+        QTest::mouseClick(w->cb_1, Qt::LeftButton);
+        QCOMPARE(boxes->texts(), QStringList{"已经将该考号的成绩发送到收分服务器。单击确定按钮重新启动计算机。"});
+        QCOMPARE(boxes->calls[0].title, QStringLiteral("考试系统"));
+        QCOMPARE(boxes->calls[0].buttons, mb_buttons::ok);
+        QCOMPARE(datagrams, 1);
+        QCOMPARE(restarts, 1);
+        QVERIFY(closedBeforeRestart);
+        QTRY_VERIFY(p.isNull());
+        sqlca.connect();
+        QCOMPARE(hasping().toInt(), 1);
+        QVariantList row;
+        QVERIFY(sqlca.selectinto("SELECT sc_selsin FROM ksfshk WHERE examcode = ?", {gs_examcode}, row));
+        QCOMPARE(row[0].toDouble(), 20.0);
+        QVERIFY(folderHidden());
+        QCOMPARE(startPage(), QStringLiteral("about:blank"));
+    }
+
+    // Sending fails (the scores cannot be sent): automatic attempt, then manual
+    // attempts for as long as the answer is Yes; No restarts.
+    void examRunSendingFails()
+    {
+        themode = true;
+        setUpPaper("20240002", true);
+        w_pingfen* w = openGrading();
+        QVERIFY(w);
+        boxes->answers = {1, 1, 2, 1}; // OK, Yes (again), No, OK
+        QTest::mouseClick(w->cb_1, Qt::LeftButton);
+        QCOMPARE(boxes->texts(), (QStringList{"自动发送分数失败，请确认收分服务器的IP地址和端口重新发送。",
+                                              "发送分数失败，是否重新发送？", "发送分数失败，是否重新发送？",
+                                              "单击确定按钮重新启动计算机。"}));
+        const messagebox_call& ask = boxes->calls[1];
+        QCOMPARE(ask.title, QStringLiteral("考试系统"));
+        QCOMPARE(ask.icon, mb_icon::question);
+        QCOMPARE(ask.buttons, mb_buttons::yesno);
+        QCOMPARE(ask.default_button, 2); // No
+        QCOMPARE(restarts, 1);
+        QVERIFY(closedBeforeRestart);
+        sqlca.connect();
+        QCOMPARE(hasping().toInt(), 1);
+    }
+
+    // Without the file component the folder stays visible, but the scores are
+    // still sent and the window still ends.
+    void examRunWithoutFileComponent()
+    {
+        themode = true;
+        setUpPaper("20240003");
+        startServer(true);
+        QCOMPARE(registry::remove_key(oleobject::classes_key("PathKit.pathops")), 1);
+        w_pingfen* w = openGrading();
+        QVERIFY(w);
+        QTest::mouseClick(w->cb_1, Qt::LeftButton);
+        QCOMPARE(boxes->texts(), (QStringList{"物件实例化出错，请重新安装应用程序！",
+                                              "已经将该考号的成绩发送到收分服务器。单击确定按钮重新启动计算机。"}));
+        QCOMPARE(boxes->calls[0].title, QStringLiteral("错误"));
+        QCOMPARE(boxes->calls[0].icon, mb_icon::stopsign);
+        QCOMPARE(datagrams, 1);
+        QCOMPARE(restarts, 1);
+        QVERIFY(!folderHidden());
+    }
+
+    // The exit button in exam mode (reached when the grading button's work
+    // stopped early): Yes sends; after an acknowledgement it does not ask
+    // again; No closes with the restart message.
+    void examExitButton_data()
+    {
+        QTest::addColumn<bool>("sendable"); // false: the scores cannot be sent
+        QTest::addColumn<QList<int>>("answers");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<int>("presses");
+        QTest::addColumn<int>("sent");
+        QTest::newRow("no: closing message")
+            << true << QList<int>{2, 1} << QStringList{"没有发送分数请发送。是否发送？单击是将发送分数，单击否则退出。",
+                                                       "评分结束，单击确定按钮重新启动机器。"}
+            << 1 << 0;
+        QTest::newRow("yes, sent: done")
+            << true << QList<int>{1, 1}
+            << QStringList{"没有发送分数请发送。是否发送？单击是将发送分数，单击否则退出。",
+                           "已经将该考号的成绩发送到收分服务器。单击确定按钮重新启动计算机。"}
+            << 1 << 1;
+        QTest::newRow("yes, failed: asked again, then no")
+            << false << QList<int>{1, 2, 1}
+            << QStringList{"没有发送分数请发送。是否发送？单击是将发送分数，单击否则退出。",
+                           "没有发送分数请发送。是否发送？单击是将发送分数，单击否则退出。",
+                           "评分结束，单击确定按钮重新启动机器。"}
+            << 2 << 0;
+    }
+    void examExitButton()
+    {
+        QFETCH(bool, sendable);
+        QFETCH(QList<int>, answers);
+        QFETCH(QStringList, texts);
+        QFETCH(int, presses);
+        QFETCH(int, sent);
+        themode = true;
+        setUpPaper("20240004", !sendable);
+        startServer(true);
+        w_pingfen* w = openGrading();
+        QVERIFY(w);
+        message.stringparm = "autosend";
+        w->cb_2->setEnabled(true);
+        boxes->answers = answers;
+        QPointer<w_pingfen> p(w);
+        for (int i = 0; i < presses; ++i) {
+            QVERIFY(p && p->isVisible());
+            QCOMPARE(restarts, 0);
+            QTest::mouseClick(p->cb_2, Qt::LeftButton);
+        }
+        QCOMPARE(boxes->texts(), texts);
+        const messagebox_call& ask = boxes->calls[0];
+        QCOMPARE(ask.icon, mb_icon::stopsign);
+        QCOMPARE(ask.buttons, mb_buttons::yesno);
+        QCOMPARE(ask.default_button, 1); // Yes: Enter sends
+        QCOMPARE(restarts, 1);
+        QVERIFY(closedBeforeRestart);
+        QCOMPARE(datagrams, sent);
+    }
+
+    void closeBoxRefusedInExamMode()
+    {
+        themode = true;
+        setUpPaper("20240005");
+        w_pingfen* w = openGrading();
+        QVERIFY(w);
+        QVERIFY(!w->close());
+        QTest::keyClick(w, Qt::Key_Escape);
+        QVERIFY(w->isVisible());
+        QVERIFY(!ifquit);
+        QVERIFY(!ifsend);
+    }
+};
+
+QTEST_MAIN(tst_w_pingfen)
+#include "tst_w_pingfen.moc"

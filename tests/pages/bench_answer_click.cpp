@@ -1,0 +1,102 @@
+// Time from an answer click to the answer being on disk in exam.ini (the ini
+// write replaces the file and syncs it before the click handler returns), over
+// 1,000 clicks on the single-choice and on the multiple-choice page. Prints
+// the median and the 99th percentile; a second round adds a sync of the
+// folder after each click (what makes the file's replacement itself durable).
+// Run by hand:
+//   QT_QPA_PLATFORM=offscreen ./bench_answer_click [clicks]
+#include "pagefixture.h"
+
+#include "pages/uo_selmul.h"
+#include "pages/uo_selsin.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileInfo>
+#include <algorithm>
+#include <array>
+#include <cstdio>
+#include <fcntl.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+// An exam.ini of a full practice paper: the task sections the preparation
+// writes and both choice sections.
+void write_paper(const page_fixture& fx) {
+    for (const char* s : {"wincz", "word", "excel", "ppt", "FP"}) {
+        fx.ini(s, "ansnum", "3");
+        for (int i = 1; i <= 3; ++i)
+            fx.ini(s, QString("ans%1").arg(i), fx.backup_folder() + QString("/%1%2.bin").arg(s).arg(i));
+        fx.ini(s, "picnum", "2");
+        for (int i = 1; i <= 2; ++i)
+            fx.ini(s, QString("pic%1").arg(i), QStringLiteral("操作步骤示意图%1").arg(i));
+    }
+    fx.draw("selsin", 40);
+    fx.draw("selmul", 20);
+}
+
+void report(const char* what, std::vector<double> ms) {
+    std::sort(ms.begin(), ms.end());
+    const auto at = [&](double q) {
+        return ms[std::min(ms.size() - 1, size_t(q * double(ms.size() - 1) + 0.5))];
+    };
+    std::printf("%-18s clicks %5zu  median %7.3f ms  p99 %7.3f ms  max %7.3f ms\n", what, ms.size(), at(0.5),
+                at(0.99), ms.back());
+}
+
+// Syncs the folder that holds the file (its new directory entry).
+void sync_folder(const QString& file) {
+    const int fd =
+        ::open(QFile::encodeName(QFileInfo(file).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
+    if (fd >= 0) {
+        ::fsync(fd);
+        ::close(fd);
+    }
+}
+
+template <class Page>
+std::vector<double> run(int clicks, const page_fixture& fx, bool single, bool syncdir = false) {
+    Page page;
+    page.show();
+    if (!QTest::qWaitForWindowExposed(&page)) std::printf("page not shown\n");
+    std::vector<double> ms;
+    ms.reserve(clicks);
+    QElapsedTimer t;
+    for (int i = 0; i < clicks; ++i) {
+        if (i % 4 == 0) click_item(page.lb_1, 1 + (i / 4) % int(page.total));
+        QAbstractButton* b =
+            std::array<QAbstractButton*, 4>{page.rb_1, page.rb_2, page.rb_3, page.rb_4}[i % 4];
+        t.start();
+        QTest::mouseClick(b, Qt::LeftButton);
+        if (syncdir) sync_folder(fx.examini());
+        ms.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    if (!fx.boxes->calls.isEmpty())
+        std::printf("unexpected message box: %s\n", qPrintable(fx.boxes->calls[0].text));
+    const QString code = page.daan_at(page.cur);
+    if (profilestring(fx.examini(), single ? "selsin" : "selmul", QString("ans%1").arg(page.cur), "") != code)
+        std::printf("exam.ini does not hold the last answer\n");
+    return ms;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    QApplication app(argc, argv);
+    const int clicks = argc > 1 ? std::max(1, atoi(argv[1])) : 1000;
+    page_fixture fx;
+    if (!fx.start()) return 1;
+    if (!page_fixture::sel_k_series(1, 40) || !page_fixture::sel_k_series(2, 20)) return 1;
+    write_paper(fx);
+    std::printf("exam.ini: %lld bytes in %s\n", (long long)QFileInfo(fx.examini()).size(),
+                qPrintable(fx.examini()));
+    report("uo_selsin", run<uo_selsin>(clicks, fx, true));
+    report("uo_selmul", run<uo_selmul>(clicks, fx, false));
+    report("uo_selsin + dir", run<uo_selsin>(clicks, fx, true, true));
+    report("uo_selmul + dir", run<uo_selmul>(clicks, fx, false, true));
+    fx.stop();
+    return 0;
+}

@@ -1,0 +1,394 @@
+// The preparation driver: which steps run, in which order, under which flags;
+// the examinee rows; stopping on a failed row or folder; unsafe names; whole
+// papers from the sample bank with the real seed program.
+#include "prepfixture.h"
+
+#include "app/globals.h"
+#include "platform/gbk.h"
+#include "platform/profile.h"
+#include "platform/runtime.h"
+#include "prepare/uo_inital.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTest>
+
+namespace {
+
+// Records every step init() calls; runs the real step only when pass is set.
+class recorder : public uo_inital {
+public:
+    QStringList calls;
+    bool pass = false;
+
+    bool copyfile() override
+    {
+        calls << QStringLiteral("copyfile");
+        return pass ? uo_inital::copyfile() : true;
+    }
+    bool blankfolders() override
+    {
+        calls << QStringLiteral("blankfolders");
+        return pass ? uo_inital::blankfolders() : true;
+    }
+    void randmode() override
+    {
+        step("randmode", [this] { uo_inital::randmode(); });
+    }
+    void initwincz() override
+    {
+        step("initwincz", [this] { uo_inital::initwincz(); });
+    }
+    void initword() override
+    {
+        step("initword", [this] { uo_inital::initword(); });
+    }
+    void initexcel() override
+    {
+        step("initexcel", [this] { uo_inital::initexcel(); });
+    }
+    void initppt() override
+    {
+        step("initppt", [this] { uo_inital::initppt(); });
+    }
+    void initfp() override
+    {
+        step("initfp", [this] { uo_inital::initfp(); });
+    }
+    void initnet() override
+    {
+        step("initnet", [this] { uo_inital::initnet(); });
+    }
+    void selsin() override
+    {
+        step("selsin", [this] { uo_inital::selsin(); });
+    }
+    void selmul() override
+    {
+        step("selmul", [this] { uo_inital::selmul(); });
+    }
+
+private:
+    void step(const char* name, const std::function<void()>& real)
+    {
+        calls << QLatin1String(name);
+        if (pass) real();
+    }
+};
+
+QMap<QString, int> parse_counts(const QString& text)
+{
+    QMap<QString, int> out;
+    for (const QString& part : text.split(QLatin1Char(','), Qt::SkipEmptyParts)) {
+        const QStringList kv = part.split(QLatin1Char('='));
+        out[kv.value(0).trimmed()] = kv.value(1).toInt();
+    }
+    return out;
+}
+
+const QString every = QStringLiteral("wincz=2,wzlr=2,word=2,excel=2,ppt=2,fp=2,outlook=1,net=2,selsin=2,selmul=1");
+
+} // namespace
+
+class tst_prepare_driver : public QObject {
+    Q_OBJECT
+    prep_fixture* fx = nullptr;
+
+    bool has_row(const char* table)
+    {
+        return !fx->row(QStringLiteral("SELECT examcode FROM %1 WHERE examcode = ?").arg(QLatin1String(table)),
+                        {gs_examcode})
+                    .isEmpty();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        fx = new prep_fixture;
+        QVERIFY2(fx->ok(), qPrintable(fx->error()));
+    }
+    void cleanupTestCase() { delete fx; }
+    void init() { fx->reset(); }
+
+    void order_data()
+    {
+        QTest::addColumn<bool>("mode");
+        QTest::addColumn<bool>("show");
+        QTest::addColumn<bool>("xk");
+        QTest::addColumn<QString>("counts");
+        QTest::addColumn<QStringList>("want");
+        QTest::addColumn<bool>("rows");
+
+        const QStringList modules{"initwincz", "initword", "initexcel", "initppt",
+                                  "initfp",    "initnet",  "selsin",    "selmul"};
+        QTest::newRow("practice, every module")
+            << false << true << false << every << QStringList{"copyfile"} + modules << false;
+        QTest::newRow("exam, questions on screen")
+            << true << true << false << every << QStringList{"copyfile", "randmode"} + modules << true;
+        QTest::newRow("exam, paper question sheet")
+            << true << false << false << every << QStringList{"copyfile"} + modules << true;
+        QTest::newRow("xk edition outside exam mode")
+            << false << true << true << every << QStringList{"copyfile"} + modules << true;
+        QTest::newRow("xk edition in exam mode on screen")
+            << true << true << true << every << QStringList{"copyfile", "randmode"} + modules << true;
+        QTest::newRow("text entry and choice only, exam on screen")
+            << true << true << false << QStringLiteral("wzlr=2,selsin=2,selmul=1")
+            << QStringList{"blankfolders", "selsin", "selmul"} << true;
+        QTest::newRow("e-mail only, exam on screen")
+            << true << true << false << QStringLiteral("outlook=1") << QStringList{"copyfile", "randmode"} << true;
+        QTest::newRow("e-mail only, practice")
+            << false << true << false << QStringLiteral("outlook=1") << QStringList{"copyfile"} << false;
+        QTest::newRow("negative count cancels the sum")
+            << false << true << false << QStringLiteral("wincz=1,word=-1")
+            << QStringList{"blankfolders", "initwincz", "initword"} << false;
+        QTest::newRow("negative count in exam mode: no draw")
+            << true << true << false << QStringLiteral("wincz=1,word=-1")
+            << QStringList{"blankfolders", "initwincz", "initword"} << true;
+        QTest::newRow("one Word question")
+            << false << true << false << QStringLiteral("word=1") << QStringList{"copyfile", "initword"} << false;
+        QTest::newRow("network only") << false << true << false << QStringLiteral("net=2")
+                                      << QStringList{"copyfile", "initnet"} << false;
+        QTest::newRow("nothing at all") << false << true << false << QString() << QStringList{"blankfolders"} << false;
+    }
+    void order()
+    {
+        QFETCH(bool, mode);
+        QFETCH(bool, show);
+        QFETCH(bool, xk);
+        QFETCH(QString, counts);
+        QFETCH(QStringList, want);
+        QFETCH(bool, rows);
+        themode = mode;
+        ifshow = show;
+        ifxk = xk;
+        set_counts(parse_counts(counts));
+        recorder r;
+        QVERIFY(r.init());
+        QCOMPARE(r.calls, want);
+        QCOMPARE(has_row("ksksxx"), rows);
+        QCOMPARE(has_row("ksfshk"), rows);
+        QVERIFY(fx->boxes.calls.isEmpty());
+    }
+
+    void rows_hold_the_sheet_number_and_zero_scores()
+    {
+        themode = true;
+        ifshow = false;
+        gs_tiqian = 3;
+        gs_time = QStringLiteral("4500");
+        gs_examcode = QStringLiteral("20240501");
+        set_counts(parse_counts(every));
+        recorder r;
+        QVERIFY(r.init());
+        const QVariantList k =
+            fx->row(QStringLiteral("SELECT examcode, lefttime, hasping, t_wincz, t_wzlr, t_word, t_excel, "
+                                   "t_net, t_ppt, t_fp, t_outlook FROM ksksxx"));
+        QCOMPARE(k.size(), 11);
+        QCOMPARE(k[0].toString(), QStringLiteral("20240501"));
+        QCOMPARE(k[1].toString(), QStringLiteral("4500"));
+        QCOMPARE(k[2].toInt(), 0);
+        for (int i = 3; i < 11; ++i) QCOMPARE(k[i].toInt(), 3);
+        const QVariantList s = fx->row(QStringLiteral("SELECT * FROM ksfshk"));
+        QCOMPARE(s.size(), 12);
+        QCOMPARE(s[0].toString(), QStringLiteral("20240501"));
+        QCOMPARE(s[1].toInt(), 1);
+        for (int i = 2; i < 12; ++i) QCOMPARE(s[i].toDouble(), gd_zero);
+    }
+
+    void draws_replace_the_sheet_number()
+    {
+        themode = true;
+        ifshow = true;
+        set_counts(parse_counts(every));
+        runtime::set_rand_hook([](int n) { return n; });
+        recorder r;
+        r.pass = true;
+        QVERIFY(r.init());
+        const QVariantList k =
+            fx->row(QStringLiteral("SELECT t_wincz, t_wzlr, t_word, t_excel, t_net, t_ppt, t_fp, t_outlook "
+                                   "FROM ksksxx WHERE examcode = ?"),
+                    {gs_examcode});
+        QCOMPARE(k, (QVariantList{2, 2, 2, 2, 2, 2, 2, 1}));
+        // The module preparations read the drawn numbers: Word question 2 has one answer file.
+        QCOMPARE(profilestring(fx->exam_ini(), "word", "ansnum", "?"), QStringLiteral("1"));
+        QCOMPARE(fx->read(fx->backup() + "/word1.wrd"),
+                 fx->blob("SELECT ans_file FROM ansfile_k WHERE ans_type = 'word' AND ans_id = 2 AND ans_num = 1"));
+    }
+
+    void text_entry_and_choice_only_keep_the_sheet_number()
+    {
+        themode = true;
+        ifshow = true;
+        set_counts(parse_counts("wzlr=2,selsin=2,selmul=1"));
+        runtime::set_rand_hook([](int n) { return n; });
+        recorder r;
+        QVERIFY(r.init());
+        QCOMPARE(fx->row("SELECT t_wzlr FROM ksksxx").value(0).toInt(), 0);
+    }
+
+    void failed_examination_row_stops_everything()
+    {
+        themode = true;
+        set_counts(parse_counts(every));
+        QVERIFY(fx->exec("INSERT INTO ksksxx (examcode, lefttime, hasping) VALUES (?, '1234', 0)", {gs_examcode}));
+        recorder r;
+        QVERIFY(!r.init());
+        QVERIFY(r.calls.isEmpty());
+        QCOMPARE(fx->boxes.calls.size(), 1);
+        QCOMPARE(fx->boxes.calls[0].title, QStringLiteral("错误"));
+        QVERIFY(fx->boxes.calls[0].text.startsWith(QStringLiteral("考生考试记录写入失败")));
+        // The row that was there before stays as it was; no score row is made.
+        QCOMPARE(fx->row("SELECT lefttime FROM ksksxx WHERE examcode = ?", {gs_examcode}).value(0).toString(),
+                 QStringLiteral("1234"));
+        QVERIFY(!has_row("ksfshk"));
+        QVERIFY(QDir(fx->inst.volume()).isEmpty());
+    }
+
+    void failed_score_row_stops_and_removes_the_examination_row()
+    {
+        themode = true;
+        set_counts(parse_counts(every));
+        QVERIFY(fx->exec("INSERT INTO ksfshk (examcode, exammemo) VALUES (?, 100)", {gs_examcode}));
+        recorder r;
+        QVERIFY(!r.init());
+        QVERIFY(r.calls.isEmpty());
+        QCOMPARE(fx->boxes.calls.size(), 1);
+        QVERIFY(fx->boxes.calls[0].text.startsWith(QStringLiteral("考生成绩记录写入失败")));
+        QVERIFY(!has_row("ksksxx"));
+        QCOMPARE(fx->row("SELECT exammemo FROM ksfshk WHERE examcode = ?", {gs_examcode}).value(0).toInt(), 100);
+    }
+
+    void failed_folder_stops_and_removes_the_rows()
+    {
+        themode = true;
+        set_counts(parse_counts(every));
+        // Something that is not a folder stands where the exam root must be.
+        QVERIFY(fx->write(fx->root(), "not a folder"));
+        recorder r;
+        r.pass = true;
+        QVERIFY(!r.init());
+        QCOMPARE(r.calls, QStringList{"copyfile"});
+        QCOMPARE(fx->boxes.calls.size(), 1);
+        QVERIFY(fx->boxes.calls[0].text.startsWith(QStringLiteral("考生文件夹准备失败")));
+        QVERIFY(fx->boxes.calls[0].text.contains(fx->root()));
+        QVERIFY(!has_row("ksksxx"));
+        QVERIFY(!has_row("ksfshk"));
+        QVERIFY(fx->starts.isEmpty());
+    }
+
+    void failed_folder_in_practice_stops()
+    {
+        set_counts(parse_counts("wzlr=2,selsin=2"));
+        QVERIFY(fx->write(fx->root(), "not a folder"));
+        recorder r;
+        r.pass = true;
+        QVERIFY(!r.init());
+        QCOMPARE(r.calls, QStringList{"blankfolders"});
+    }
+
+    void unsafe_names_data()
+    {
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("dir");
+        QTest::newRow("number climbs up") << QStringLiteral("../victim") << QStringLiteral("testdir");
+        QTest::newRow("number with a separator") << QStringLiteral("a/b") << QStringLiteral("testdir");
+        QTest::newRow("number with a backslash") << QStringLiteral("a\\b") << QStringLiteral("testdir");
+        QTest::newRow("number is ..") << QStringLiteral("..") << QStringLiteral("testdir");
+        QTest::newRow("number is .") << QStringLiteral(".") << QStringLiteral("testdir");
+        QTest::newRow("empty number") << QStringLiteral("") << QStringLiteral("testdir");
+        QTest::newRow("folder name with a separator") << QStringLiteral("11111111111") << QStringLiteral("x/y");
+        QTest::newRow("folder name is ..") << QStringLiteral("11111111111") << QStringLiteral("..");
+    }
+    void unsafe_names()
+    {
+        QFETCH(QString, code);
+        QFETCH(QString, dir);
+        themode = true;
+        set_counts(parse_counts(every));
+        QVERIFY(fx->write(fx->inst.volume() + "/victim/keep.txt", "keep"));
+        gs_examcode = code;
+        testdir = dir;
+        recorder r;
+        r.pass = true;
+        QVERIFY(!r.init());
+        QVERIFY(r.calls.isEmpty());
+        QCOMPARE(fx->boxes.calls.size(), 1);
+        QVERIFY(fx->boxes.calls[0].text.contains(QStringLiteral("不能用作文件夹名称")));
+        QCOMPARE(fx->row("SELECT COUNT(*) FROM ksksxx").value(0).toInt(), 0);
+        QCOMPARE(QDir(fx->inst.volume()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                 QStringList{"victim"});
+        QCOMPARE(fx->read(fx->inst.volume() + "/victim/keep.txt"), QByteArray("keep"));
+
+        // Called on its own, the folder step refuses as well.
+        fx->boxes.clear();
+        uo_inital u;
+        QVERIFY(!u.copyfile());
+        QCOMPARE(fx->boxes.calls.size(), 1);
+        QCOMPARE(fx->read(fx->inst.volume() + "/victim/keep.txt"), QByteArray("keep"));
+    }
+
+    void whole_practice_paper_with_the_seed_program()
+    {
+        fx->real_programs();
+        set_counts(parse_counts("wincz=2,word=2,excel=2,ppt=2,fp=2,net=2,selsin=2"));
+        for (const char* key : {"wincz", "word", "excel", "ppt", "fp", "net"})
+            setprofilestring(fx->god_ini(), "exam", key, "2");
+        const QString here = QDir::currentPath();
+        uo_inital u;
+        QVERIFY(u.init());
+        QCOMPARE(QDir::currentPath(), here);
+        QVERIFY2(fx->boxes.calls.isEmpty(), qPrintable(fx->boxes.texts().join("\n")));
+
+        // The seed program ran in the work folder.
+        QCOMPARE(fx->starts.size(), 1);
+        QCOMPARE(fx->starts[0].program, QFileInfo(fx->backup() + "/seedkit.exe").absoluteFilePath());
+        QCOMPARE(fx->starts[0].workdir, fx->work());
+        QVERIFY(fx->starts[0].args.isEmpty());
+        QVERIFY(wait_until([&] { return QFileInfo::exists(fx->work() + "/fropkt/web2/flower.svg"); }, 10000));
+        for (const char* sub : {"wordkt", "Excelkt", "Powpitkt", "fropkt", "netkt"})
+            QVERIFY2(QFileInfo(fx->work() + "/" + sub).isDir(), sub);
+        QVERIFY(QFileInfo::exists(fx->work() + "/wordkt/word2.fodt"));
+
+        // The network material, in the work subfolder and the backup folder.
+        const QByteArray net = fx->blob("SELECT type_memo FROM net_k WHERE type_id = 2");
+        QVERIFY(!net.isEmpty());
+        QCOMPARE(fx->read(fx->work() + "/netkt/net.net"), net);
+        QCOMPARE(fx->read(fx->backup() + "/net.net"), net);
+
+        // Every operation module's answer files and captions.
+        const struct {
+            const char* section;
+            const char* type;
+            const char* prefix;
+            const char* ext;
+        } modules[] = {{"wincz", "windows", "win", ".win"},
+                       {"word", "word", "word", ".wrd"},
+                       {"excel", "excel", "excel", ".exl"},
+                       {"ppt", "ppt", "ppt", ".pwt"},
+                       {"FP", "FP", "FP", ".pwt"}};
+        for (const auto& m : modules) {
+            const QVariantList counts =
+                fx->row("SELECT ans_num, pic_num FROM ans_k WHERE ans_type = ? AND ans_id = 2", {QString(m.type)});
+            const int files = counts.value(0).toInt(), pictures = counts.value(1).toInt();
+            QVERIFY(files >= 1 && pictures >= 1);
+            QCOMPARE(profilestring(fx->exam_ini(), m.section, "ansnum", "?"), QString::number(files));
+            for (int i = 1; i <= files; ++i) {
+                const QString path = fx->backup() + "/" + m.prefix + QString::number(i) + m.ext;
+                QCOMPARE(profilestring(fx->exam_ini(), m.section, "ans" + QString::number(i), "?"), path);
+                QCOMPARE(fx->read(path), fx->blob("SELECT ans_file FROM ansfile_k WHERE ans_type = ? AND ans_id = 2 "
+                                                  "AND ans_num = ?",
+                                                  {QString(m.type), i}));
+            }
+            QCOMPARE(profilestring(fx->exam_ini(), m.section, "picnum", "?"), QString::number(pictures));
+            QVERIFY(profilestring(fx->exam_ini(), m.section, "pic1", "").startsWith(QStringLiteral("图1")));
+        }
+        // Ten single-choice questions: five from each group.
+        QCOMPARE(profilestring(fx->exam_ini(), "selsin", "total", "?"), QStringLiteral("10"));
+        QCOMPARE(profilestring(fx->exam_ini(), "selsin", "type10", "?"), QStringLiteral("2"));
+        QVERIFY(fx->section(fx->exam_ini(), "selmul").isEmpty());
+        QVERIFY(QFileInfo::exists(fx->work() + "/Winkt/素材/成绩单.txt"));
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_prepare_driver)
+#include "tst_prepare_driver.moc"
