@@ -9,6 +9,9 @@
 #include "platform/paths.h"
 #include "platform/profile.h"
 
+#include "pages/choice_page.h"
+
+#include <QAbstractButton>
 #include <QDir>
 #include <QFile>
 #include <QListWidget>
@@ -116,4 +119,26 @@ inline QStringList items_of(QListWidget* list) {
 inline int selected_position(QListWidget* list) {
     const auto sel = list->selectedItems();
     return sel.isEmpty() ? 0 : list->row(sel.first()) + 1;
+}
+
+// The ticks of the four option buttons as an answer code ("0100").
+inline QString ticks(const choice_page& p) {
+    QString t;
+    for (QAbstractButton* b : {p.rb_1, p.rb_2, p.rb_3, p.rb_4})
+        t += b->isChecked() ? QLatin1Char('1') : QLatin1Char('0');
+    return t;
+}
+
+// The option button of letter A to D.
+inline QAbstractButton* option(const choice_page& p, QChar letter) {
+    switch (letter.unicode()) {
+    case 'A':
+        return p.rb_1;
+    case 'B':
+        return p.rb_2;
+    case 'C':
+        return p.rb_3;
+    default:
+        return p.rb_4;
+    }
 }

@@ -7,30 +7,6 @@
 #include <QAbstractButton>
 #include <QCheckBox>
 
-namespace {
-
-QString ticks(const choice_page& p) {
-    QString t;
-    for (QAbstractButton* b : {p.rb_1, p.rb_2, p.rb_3, p.rb_4})
-        t += b->isChecked() ? QLatin1Char('1') : QLatin1Char('0');
-    return t;
-}
-
-QAbstractButton* option(const choice_page& p, QChar letter) {
-    switch (letter.unicode()) {
-    case 'A':
-        return p.rb_1;
-    case 'B':
-        return p.rb_2;
-    case 'C':
-        return p.rb_3;
-    default:
-        return p.rb_4;
-    }
-}
-
-} // namespace
-
 class tst_uo_selmul : public QObject {
     Q_OBJECT
     page_fixture fx;

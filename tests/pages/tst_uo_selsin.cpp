@@ -19,26 +19,6 @@ std::unique_ptr<choice_page> make_page(bool single) {
     return std::make_unique<uo_selmul>();
 }
 
-QString ticks(const choice_page& p) {
-    QString t;
-    for (QAbstractButton* b : {p.rb_1, p.rb_2, p.rb_3, p.rb_4})
-        t += b->isChecked() ? QLatin1Char('1') : QLatin1Char('0');
-    return t;
-}
-
-QAbstractButton* option(const choice_page& p, QChar letter) {
-    switch (letter.unicode()) {
-    case 'A':
-        return p.rb_1;
-    case 'B':
-        return p.rb_2;
-    case 'C':
-        return p.rb_3;
-    default:
-        return p.rb_4;
-    }
-}
-
 // Picks item index (from 0) of a drop-down list with the keyboard, as an
 // examinee does (raises the list's selection event).
 void choose(QComboBox* box, int index) {
