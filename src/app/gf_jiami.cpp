@@ -2,7 +2,7 @@
 
 #include "shared/scramble.h"
 
-double gf_jiami(double x1) { return x1 * scramble::multiplier - scramble::subtrahend; }
+double gf_jiami(double x1) { return scramble::apply(x1); }
 
 QVariant gf_jiami(const QVariant& x1)
 {

@@ -9,12 +9,6 @@
 
 namespace desk {
 
-inline void place(QWidget* w, int x, int y, int width, int height)
-{
-    w->setGeometry(pbwindow::ux_to_px(x), pbwindow::uy_to_px(y), pbwindow::ux_to_px(width),
-                   pbwindow::uy_to_px(height));
-}
-
 inline void place_at(QWidget* w, int x, int y) { w->move(pbwindow::ux_to_px(x), pbwindow::uy_to_px(y)); }
 
 // Centres a window whose outer size (frame included) is outerWidth x

@@ -34,20 +34,20 @@ uo_showtiqian::uo_showtiqian(QWidget* parent) : QWidget(parent)
     pal.setColor(QPalette::Window, Qt::white);
     setPalette(pal);
     setFont(fontcontrols::default_font());
-    desk::place(this, 0, 0, 1659, 1176);
+    ::place_units(this, 0, 0, 1659, 1176);
 
     cb_1 = new QPushButton(QStringLiteral("默认"), this);
-    desk::place(cb_1, 1349, 24, 187, 76);
+    ::place_units(cb_1, 1349, 24, 187, 76);
     ddlb_2 = new QComboBox(this);
-    desk::place(ddlb_2, 1088, 24, 201, 76);
+    ::place_units(ddlb_2, 1088, 24, 201, 76);
     ddlb_1 = new QComboBox(this);
-    desk::place(ddlb_1, 535, 24, 521, 76);
+    ::place_units(ddlb_1, 535, 24, 521, 76);
     cbx_2 = new QCheckBox(this);
-    desk::place(cbx_2, 283, 36, 206, 60);
+    ::place_units(cbx_2, 283, 36, 206, 60);
     cbx_1 = new QCheckBox(this);
-    desk::place(cbx_1, 59, 36, 201, 60);
+    ::place_units(cbx_1, 59, 36, 201, 60);
     mle_1 = new readonly_mle(this);
-    desk::place(mle_1, 0, kBoxY, 1655, 580);
+    ::place_units(mle_1, 0, kBoxY, 1655, 580);
     mle_1->setFont(fontcontrols::default_font());
     mle_1->setText(QStringLiteral("none"));
     install_copy_guard(mle_1);
@@ -74,7 +74,7 @@ void uo_showtiqian::constructor()
         setControlBackground(w, kGrey);
 }
 
-void uo_showtiqian::place_units(int x, int y, int width, int height) { desk::place(this, x, y, width, height); }
+void uo_showtiqian::place_units(int x, int y, int width, int height) { ::place_units(this, x, y, width, height); }
 
 void uo_showtiqian::fit_box()
 {

@@ -19,7 +19,7 @@ namespace {
 QLabel* makeText(QWidget* parent, const QString& text, const QColor& colour, int x, int w)
 {
     auto* l = new QLabel(text, parent);
-    desk::place(l, x, 32, w, 48);
+    ::place_units(l, x, 32, w, 48);
     l->setAlignment(Qt::AlignCenter);
     QFont f(QStringLiteral("宋体"));
     f.setPointSize(9);

@@ -48,7 +48,7 @@ void whiteBackground(QWidget* w)
 QLabel* makeLabel(QWidget* parent, const QString& text, const QColor& colour, int x, int y, int w, int h)
 {
     auto* l = new QLabel(text, parent);
-    desk::place(l, x, y, w, h);
+    ::place_units(l, x, y, w, h);
     l->setFont(interfaceFont());
     QPalette pal = l->palette();
     pal.setColor(QPalette::WindowText, colour);
@@ -89,7 +89,7 @@ bool lookupQuestionId(const char* column, const char* godKey, int& id)
 
 QString examIniPath()
 {
-    return paths::examinee_backup_folder(testdir, gs_examcode) + QStringLiteral("/exam.ini");
+    return paths::exam_ini_file(testdir, gs_examcode);
 }
 
 } // namespace
@@ -158,7 +158,7 @@ tabpage_module::tabpage_module(const module_page& m, short& count, bool noneText
     st = makeLabel(this, QStringLiteral("选择要打开的图片文件："), palette().color(QPalette::WindowText), 82, 1272,
                    617, 48);
     ddlb = new QComboBox(this);
-    desk::place(ddlb, 709, 1260, 1184, 88);
+    ::place_units(ddlb, 709, 1260, 1184, 88);
     ddlb->setFont(interfaceFont());
     ddlb->setEditable(false);
     ddlb->setMaxVisibleItems(12);
@@ -211,21 +211,21 @@ tabpage_net::tabpage_net(QWidget* parent) : QWidget(parent)
     const QColor red(255, 0, 0);
 
     cb_3 = new QPushButton(QStringLiteral("Internet Explorer[&I]"), this);
-    desk::place(cb_3, 1170, 1376, 699, 144);
+    ::place_units(cb_3, 1170, 1376, 699, 144);
     st_10 = makeLabel(this, QStringLiteral("必须从考试系统进入Internet Explorer！"), red, 82, 1452, 1029, 48);
     st_9 = makeLabel(this, QStringLiteral("单击右面的按钮启动Internet Explorer。"), text, 82, 1392, 1029, 48);
     p_2 = new QLabel(this);
     p_2->setPixmap(QPixmap(QStringLiteral(":/picsource/f_net.jpg")));
-    desk::place(p_2, 818, 8, 731, 160);
+    ::place_units(p_2, 818, 8, 731, 160);
     st_8 = makeLabel(this, QStringLiteral("必须从考试系统进入Outlook Express！"), red, 82, 1288, 974, 52);
     p_1 = new QLabel(this);
     p_1->setPixmap(QPixmap(QStringLiteral(":/picsource/f_outlook.jpg")));
-    desk::place(p_1, 41, 8, 731, 160);
+    ::place_units(p_1, 41, 8, 731, 160);
     st_7 = makeLabel(this, QStringLiteral("单击右面的按钮按钮启动Outlook Express。"), text, 82, 1224, 1083, 52);
     uo_6 = new uo_showtiqian(this);
     uo_6->place_units(64, 176, 1819, 996);
     cb_2 = new QPushButton(QStringLiteral("Outlook Express[&O]"), this);
-    desk::place(cb_2, 1170, 1204, 699, 148);
+    ::place_units(cb_2, 1170, 1204, 699, 148);
     for (QPushButton* b : {cb_2, cb_3}) b->setFont(interfaceFont());
     p_1->resize(p_1->pixmap().isNull() ? p_1->size() : p_1->pixmap().size());
     p_2->resize(p_2->pixmap().isNull() ? p_2->size() : p_2->pixmap().size());
@@ -276,7 +276,7 @@ w_main::w_main(QWidget* parent) : pbwindow(kind::main, parent)
     resize_units(2688, 1964);
 
     st_1 = new QLabel(this);
-    desk::place(st_1, 0, 0, 2473, 128);
+    ::place_units(st_1, 0, 0, 2473, 128);
     QFont hf(QStringLiteral("黑体"));
     hf.setPointSize(22);
     hf.setWeight(QFont::Normal);
@@ -289,7 +289,7 @@ w_main::w_main(QWidget* parent) : pbwindow(kind::main, parent)
     st_1->setPalette(hp);
 
     tab_1 = new lefttab_widget(this);
-    desk::place(tab_1, 0, 128, 2473, 1616);
+    ::place_units(tab_1, 0, 128, 2473, 1616);
     tab_1->tabBar()->setFocusPolicy(Qt::StrongFocus);
 
     // Every page is created, whatever the module counts say; each page loads

@@ -26,7 +26,7 @@ w_picshow::w_picshow(QWidget* parent) : pbwindow(kind::main, parent)
     p_1->setFrameShape(QFrame::Box);
     p_1->setLineWidth(1);
     p_1->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    desk::place(p_1, 0, 0, kDesignW, kDesignH);
+    ::place_units(p_1, 0, 0, kDesignW, kDesignH);
     setFixedSize(ux_to_px(2533), uy_to_px(1408));
 }
 
@@ -45,7 +45,7 @@ void w_picshow::init(const QString& anstype, short ansid, short ansnum)
     if (pm.isNull()) {
         // No picture for this choice: an empty area, never the previous picture.
         p_1->clear();
-        desk::place(p_1, 0, 0, kDesignW, kDesignH);
+        ::place_units(p_1, 0, 0, kDesignW, kDesignH);
     } else {
         // Natural size: the control takes the picture's size (plus its border).
         const int fw = p_1->frameWidth();

@@ -91,7 +91,7 @@ void uo_ping::start_word()
     runtime::sleep(5000);
 }
 
-double uo_ping::uf_jiami(double x1) { return x1 * scramble::multiplier - scramble::subtrahend; }
+double uo_ping::uf_jiami(double x1) { return scramble::apply(x1); }
 
 QVariant uo_ping::uf_jiami(const QVariant& x1)
 {
@@ -99,7 +99,7 @@ QVariant uo_ping::uf_jiami(const QVariant& x1)
     return QVariant(uf_jiami(x1.toDouble()));
 }
 
-double uo_ping::uf_jiemi(double y1) { return (y1 + scramble::subtrahend) / scramble::multiplier; }
+double uo_ping::uf_jiemi(double y1) { return scramble::undo(y1); }
 
 QVariant uo_ping::uf_jiemi(const QVariant& y1)
 {
@@ -131,7 +131,7 @@ void uo_ping::initscore()
 
 QString uo_ping::examini_path()
 {
-    return paths::resolve(paths::examinee_backup_folder(testdir, gs_examcode) + QStringLiteral("/exam.ini"));
+    return paths::resolve(paths::exam_ini_file(testdir, gs_examcode));
 }
 
 QString uo_ping::godini_path() { return gs_path + QStringLiteral("god.ini"); }

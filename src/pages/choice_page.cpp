@@ -58,7 +58,7 @@ const page_layout kMultiple{
 };
 
 void put(QWidget* w, const box& b) {
-    place(w, b.x, b.y, b.w, b.h);
+    ::place_units(w, b.x, b.y, b.w, b.h);
 }
 
 const char* const kLetters[4] = {"Ａ", "Ｂ", "Ｃ", "Ｄ"};
@@ -73,7 +73,7 @@ choice_page::choice_page(QWidget* parent, bool single) : QWidget(parent), m_sing
 
     setFont(interface_font());
     set_backcolor(this, kWhite);
-    resize(ux(1979), uy(1616));
+    resize(pbwindow::ux_to_px(1979), pbwindow::uy_to_px(1616));
 
     QAbstractButton** options[4] = {&rb_1, &rb_2, &rb_3, &rb_4};
     for (int k = 4; k >= 1; --k) {
@@ -235,7 +235,7 @@ void choice_page::constructor() {
 
     sinmul = m_single ? QStringLiteral("selsin") : QStringLiteral("selmul");
     autorun = false;
-    thedir = paths::examinee_backup_folder(testdir, gs_examcode) + QStringLiteral("/exam.ini");
+    thedir = paths::exam_ini_file(testdir, gs_examcode);
     // A damaged file cannot make the page load without end.
     total = qMin(to_long(profilestring(thedir, sinmul, QStringLiteral("total"), QStringLiteral("0"))),
                  max_questions);

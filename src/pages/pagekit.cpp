@@ -12,17 +12,6 @@
 
 namespace pagekit {
 
-int ux(int units) {
-    return units * 7 / 32;
-}
-int uy(int units) {
-    return units / 4;
-}
-
-void place(QWidget* w, int x, int y, int width, int height) {
-    w->setGeometry(ux(x), uy(y), ux(width), uy(height));
-}
-
 QColor color(long value) {
     if (value == window_text) return QApplication::palette().color(QPalette::WindowText);
     if (value == button_face) return QApplication::palette().color(QPalette::Button);

@@ -1,8 +1,9 @@
 #pragma once
-// Building blocks the answer pages share: geometry in layout units, the
-// runtime's colour values, the interface font, the question list's sorted
-// items, the answer row's frame, the next-question link and the entry box with
-// its byte limit.
+// Building blocks the answer pages share: the runtime's colour values, the
+// interface font, the question list's sorted items, the answer row's frame, the
+// next-question link and the entry box with its byte limit.
+#include "platform/pbwindow.h"
+
 #include <QLabel>
 #include <QPlainTextEdit>
 #include <QString>
@@ -10,11 +11,6 @@
 class QListWidget;
 
 namespace pagekit {
-
-// Layout units: x 7/32 pixel per unit, y 1/4 pixel per unit.
-int ux(int units);
-int uy(int units);
-void place(QWidget* w, int x, int y, int width, int height);
 
 // The runtime's colour values (blue * 65536 + green * 256 + red); 33554432 is
 // the window-text colour and 67108864 the button-face colour of the system.

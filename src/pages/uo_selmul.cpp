@@ -8,7 +8,7 @@ using namespace pagekit;
 uo_selmul::uo_selmul(QWidget* parent) : choice_page(parent, false) {
     st_2 = new clickable_text(QStringLiteral("下一题"), this);
     st_2->setObjectName(QStringLiteral("st_2"));
-    place(st_2, 1504, 1480, 283, 56);
+    ::place_units(st_2, 1504, 1480, 283, 56);
     QFont f = interface_font();
     f.setUnderline(true);
     st_2->setFont(f);

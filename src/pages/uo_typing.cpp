@@ -21,11 +21,11 @@ constexpr long kNavy = 8388608; // RGB 0,0,128
 uo_typing::uo_typing(QWidget* parent) : QWidget(parent) {
     setFont(interface_font());
     set_backcolor(this, kWhite);
-    resize(ux(1979), uy(1616));
+    resize(pbwindow::ux_to_px(1979), pbwindow::uy_to_px(1616));
 
     auto label = [this](const QString& text, int x, int y, int w, int h, long textcolor, long backcolor) {
         auto* l = new QLabel(text, this);
-        place(l, x, y, w, h);
+        ::place_units(l, x, y, w, h);
         set_textcolor(l, textcolor);
         set_backcolor(l, backcolor);
         return l;
@@ -37,10 +37,10 @@ uo_typing::uo_typing(QWidget* parent) : QWidget(parent) {
     st_3 = label(QString(), 96, 1376, 59, 60, window_text, 0);
 
     cb_1 = new QPushButton(QStringLiteral("保存【&S】"), this);
-    place(cb_1, 1307, 1360, 402, 104);
+    ::place_units(cb_1, 1307, 1360, 402, 104);
 
     mle_2 = new entry_box(this);
-    place(mle_2, 46, 720, 1696, 524);
+    ::place_units(mle_2, 46, 720, 1696, 524);
     mle_2->setFont(interface_font());
     mle_2->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     mle_2->set_limit(560);
@@ -49,7 +49,7 @@ uo_typing::uo_typing(QWidget* parent) : QWidget(parent) {
     st_1 = label(QStringLiteral("请输入如下文字："), 46, 48, 457, 48, kNavy, kWhite);
 
     mle_1 = new QPlainTextEdit(this);
-    place(mle_1, 50, 128, 1687, 480);
+    ::place_units(mle_1, 50, 128, 1687, 480);
     mle_1->setReadOnly(true);
     mle_1->setFrameShape(QFrame::NoFrame);
     mle_1->setFont(interface_font());
@@ -60,7 +60,7 @@ uo_typing::uo_typing(QWidget* parent) : QWidget(parent) {
     install_copy_guard(mle_1);
 
     gb_1 = new QGroupBox(QStringLiteral("录入框文字颜色的含义"), this);
-    place(gb_1, 50, 1296, 631, 260);
+    ::place_units(gb_1, 50, 1296, 631, 260);
     set_textcolor(gb_1, window_text);
     set_backcolor(gb_1, kWhite);
     gb_1->lower(); // the legend it frames stays in front
@@ -81,7 +81,7 @@ uo_typing::uo_typing(QWidget* parent) : QWidget(parent) {
 }
 
 QString uo_typing::examini_path() {
-    return paths::examinee_backup_folder(testdir, gs_examcode) + QStringLiteral("/exam.ini");
+    return paths::exam_ini_file(testdir, gs_examcode);
 }
 
 void uo_typing::constructor() {

@@ -119,6 +119,11 @@ QString examinee_backup_folder(const QString& testdir, const QString& code)
     return backup_root_folder(testdir) + QLatin1Char('/') + code;
 }
 
+QString exam_ini_file(const QString& testdir, const QString& code)
+{
+    return examinee_backup_folder(testdir, code) + QStringLiteral("/exam.ini");
+}
+
 bool is_inside(const QString& path, const QString& folder)
 {
     const QString p = QDir::cleanPath(QFileInfo(path).absoluteFilePath());

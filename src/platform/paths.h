@@ -47,6 +47,9 @@ QString backup_root_folder(const QString& testdir);
 QString examinee_folder(const QString& testdir, const QString& code);
 QString examinee_backup_folder(const QString& testdir, const QString& code);
 
+// The examinee's answer file "exam.ini" in examinee_backup_folder.
+QString exam_ini_file(const QString& testdir, const QString& code);
+
 // True when path lies strictly inside folder (after making both absolute and clean).
 bool is_inside(const QString& path, const QString& folder);
 

@@ -52,6 +52,12 @@ pbwindow::~pbwindow() = default;
 void pbwindow::set_force_close(bool on) { g_forceClose = on; }
 bool pbwindow::force_close() { return g_forceClose; }
 
+void place_units(QWidget* w, int x, int y, int width, int height)
+{
+    w->setGeometry(pbwindow::ux_to_px(x), pbwindow::uy_to_px(y), pbwindow::ux_to_px(width),
+                   pbwindow::uy_to_px(height));
+}
+
 void pbwindow::move_units(int x, int y) { move(ux_to_px(x), uy_to_px(y)); }
 void pbwindow::resize_units(int w, int h) { resize(ux_to_px(w), uy_to_px(h)); }
 

@@ -82,6 +82,9 @@ private:
     int m_timerId = 0;
 };
 
+// Places a control at x, y with the size width x height, all in layout units.
+void place_units(QWidget* w, int x, int y, int width, int height);
+
 // The global message object: the text parameter of an opened window and the
 // text a response window hands back.
 struct message_object {

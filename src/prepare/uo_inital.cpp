@@ -75,7 +75,7 @@ QString backup_folder()
 }
 QString exam_ini()
 {
-    return backup_folder() + QStringLiteral("/exam.ini");
+    return paths::exam_ini_file(testdir, gs_examcode);
 }
 QString god_ini()
 {
@@ -328,7 +328,7 @@ bool uo_inital::makefolders(bool seed)
             return failed(QStringLiteral("种子程序“") + copy + QStringLiteral("”无法启动。"));
     }
 
-    QFile answers(paths::resolve(bak + QStringLiteral("/exam.ini")));
+    QFile answers(paths::resolve(exam_ini()));
     if (!answers.open(QIODevice::WriteOnly | QIODevice::Truncate))
         return failed(QStringLiteral("答案文件“") + answers.fileName() + QStringLiteral("”无法建立。"));
     answers.close();
@@ -375,7 +375,7 @@ void uo_inital::extract(int member)
     const extraction& x = extractions[member];
     const module_names& names = names_of(x.member);
     const QString backup = backup_folder() + QLatin1Char('/');
-    const QString ini = backup + QStringLiteral("exam.ini");
+    const QString ini = exam_ini();
     const QString section = QLatin1String(names.examini);
     const QString type = QLatin1String(names.ans_type);
 

@@ -5,4 +5,7 @@
 namespace scramble {
 inline constexpr double multiplier = 7.0;
 inline constexpr double subtrahend = 1379.0;
+
+inline constexpr double apply(double x) { return x * multiplier - subtrahend; }
+inline constexpr double undo(double y) { return (y + subtrahend) / multiplier; }
 } // namespace scramble

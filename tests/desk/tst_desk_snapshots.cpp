@@ -72,11 +72,6 @@ private:
 private slots:
     void initTestCase()
     {
-        // The face the program's "宋体" should get on Linux: half-width Latin
-        // beside full-width Chinese, which the instructions' folder tree is
-        // aligned for (the start-up is the place for this substitution).
-        if (QFontDatabase::families().contains(QStringLiteral("WenQuanYi Zen Hei Mono")))
-            QFont::insertSubstitution(QStringLiteral("宋体"), QStringLiteral("WenQuanYi Zen Hei Mono"));
         outDir = QCoreApplication::applicationDirPath() + "/desk_png";
         QDir().mkpath(outDir);
     }

@@ -62,7 +62,7 @@ bool fill_bank() {
 
 void save(QWidget* page, const QString& name) {
     // The size the examination window gives its answer pages.
-    page->resize(pagekit::ux(1952), pagekit::uy(1584));
+    page->resize(pbwindow::ux_to_px(1952), pbwindow::uy_to_px(1584));
     page->show();
     QVERIFY(QTest::qWaitForWindowExposed(page));
     QTest::qWait(50);
