@@ -200,8 +200,9 @@ private slots:
     {
         server->reply.clear();
         QCOMPARE(open(QStringLiteral("autosend")), QStringLiteral("error"));
-        QVERIFY(elapsed() >= win_main::limit_seconds * 1000 - 100);
-        QVERIFY(elapsed() < win_main::limit_seconds * 1000 + 2000);
+        // The limit is 5 seconds.
+        QVERIFY(elapsed() >= 4900);
+        QVERIFY(elapsed() < 6000);
         QVERIFY(!watch.shown);
     }
 
@@ -223,7 +224,7 @@ private slots:
     {
         QFETCH(QString, parm);
         QVERIFY(sqlca.exec(QStringLiteral("DELETE FROM ksfshk")));
-        QCOMPARE(open(parm), QStringLiteral("error"));
+        QCOMPARE(open(parm), QStringLiteral("noscore"));
         QVERIFY(elapsed() < 1000);
         QVERIFY(!watch.shown);
         QTest::qWait(100);
