@@ -349,8 +349,11 @@ private slots:
         QFETCH(int, presses);
         QFETCH(int, sent);
         themode = true;
-        setUpPaper("20240004", !sendable);
+        setUpPaper("20240004");
         startServer(true);
+        // Not sendable: the client port is taken, so every send fails at once.
+        QUdpSocket holder;
+        if (!sendable) QVERIFY(holder.bind(QHostAddress::AnyIPv4, 6666, QAbstractSocket::DontShareAddress));
         w_pingfen* w = openGrading();
         QVERIFY(w);
         message.stringparm = "autosend";
