@@ -101,6 +101,12 @@ private slots:
     // A burst of a room at once: 100 senders, 10 messages each, unpaced.
     void burstIsNotLost()
     {
+        // Without the right to raise the buffer beyond the system's limit the
+        // server says so at start; a burst may then be cut by the kernel.
+        const QByteArray err = server.readAllStandardError();
+        if (err.contains("receive buffer is"))
+            QSKIP(qPrintable(QStringLiteral("SKIPPED: the system limits the receive buffer: ") +
+                             QString::fromUtf8(err).trimmed()));
         out.clear();
         std::vector<std::unique_ptr<udp_peer>> peers;
         for (int i = 0; i < 100; ++i) {
