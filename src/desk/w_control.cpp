@@ -4,6 +4,7 @@
 #include "desk/layout.h"
 #include "desk/w_main.h"
 #include "grading/w_pingfen.h"
+#include "pages/uo_typing.h"
 #include "platform/profile.h"
 #include "shared/messagebox.h"
 #include "shared/modules.h"
@@ -145,6 +146,10 @@ void w_control::handin()
     m_handedIn = true;
     QPointer<w_control> self(this);
     timer(0);
+    // Typed text the examinee did not save is graded too.
+    if (w_main* m = window_var<w_main>(); m && !m->is_closed() && wzlr != 0 && m->tabpage_8 &&
+                                          !m->tabpage_8->save())
+        qWarning("The typed text could not be saved at the hand-in.");
     open_window<w_pingfen>();
     onoff = true;
     if (w_main* m = window_var<w_main>(); m && !m->is_closed()) m->close_window();
@@ -160,7 +165,8 @@ void w_control::st_1_clicked()
         if (m) m->setVisible(false);
         st_1->setText(QStringLiteral("显示窗口"));
     } else {
-        if (m) m->setVisible(true);
+        // Also after the window manager minimised it.
+        if (m) m->bring_to_front();
         st_1->setText(QStringLiteral("隐藏窗口"));
     }
 }

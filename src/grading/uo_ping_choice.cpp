@@ -3,6 +3,7 @@
 #include "app/globals.h"
 #include "grading/uo_ping.h"
 #include "platform/profile.h"
+#include "shared/answercode.h"
 
 #include <cmath>
 
@@ -58,7 +59,9 @@ void uo_ping::grade_choice(exam_module m)
         const QString n = QString::number(cur);
         const QString thetype = profilestring(examini, section, QStringLiteral("type") + n, QStringLiteral(""));
         const int theno = wholeNumber(profilestring(examini, section, QStringLiteral("num") + n, QStringLiteral("1")));
-        const QString usrans = profilestring(examini, section, QStringLiteral("ans") + n, QStringLiteral("0000"));
+        // Read as the answer page reads it: what the page showed is graded.
+        const QString usrans =
+            answer_code(profilestring(examini, section, QStringLiteral("ans") + n, QStringLiteral("0000")));
 
         // Each question is looked up on its own: a question whose correct code
         // cannot be read (no row, a database error, a null code) earns nothing,

@@ -110,13 +110,27 @@ void w_pingfen::hide_examinee_folder()
     ole_object.disconnectobject();
 }
 
+// The score client found no stored scores for the examinee: sending again
+// cannot help, so say so instead of asking for the server's address. The
+// window stays; its exit button still ends the run.
+bool w_pingfen::no_scores(const QString& result)
+{
+    if (result != QLatin1String(win_main::no_scores)) return false;
+    messagebox(kTitle,
+               QStringLiteral("没有找到考号为 %1 的成绩记录，分数无法发送。\r请立即报告监考老师。").arg(gs_examcode),
+               mb_icon::stopsign);
+    return true;
+}
+
 void w_pingfen::send_scores()
 {
-    if (open_response<win_main>(QStringLiteral("autosend")) == QLatin1String("sendok")) {
+    const QString first = open_response<win_main>(QStringLiteral("autosend"));
+    if (first == QLatin1String("sendok")) {
         messagebox(kTitle, kSent);
         finish();
         return;
     }
+    if (no_scores(first)) return;
     messagebox(kTitle, QStringLiteral("自动发送分数失败，请确认收分服务器的IP地址和端口重新发送。"));
     for (;;) {
         if (open_response<win_main>(QStringLiteral("handsend")) == QLatin1String("sendok")) {
@@ -160,9 +174,12 @@ void w_pingfen::cb_2_clicked()
         if (answer == 1) {
             // The score client chooses by the text it was last given. Once the
             // scores are acknowledged there is nothing left to send.
-            if (open_response<win_main>(message.stringparm) == QLatin1String("sendok")) {
+            const QString result = open_response<win_main>(message.stringparm);
+            if (result == QLatin1String("sendok")) {
                 messagebox(kTitle, kSent);
                 finish();
+            } else {
+                no_scores(result);
             }
             return;
         }

@@ -32,5 +32,6 @@ public:
 private:
     void hide_examinee_folder();
     void send_scores();
+    bool no_scores(const QString& result);
     void finish();
 };

@@ -10,6 +10,7 @@
 #include <QTableWidget>
 
 #include <cmath>
+#include <iterator>
 
 namespace {
 
@@ -73,6 +74,12 @@ w_showscore::w_showscore(QWidget* parent) : pbwindow(kind::response, parent)
     dw_1->setFocusPolicy(Qt::StrongFocus);
     dw_1->setShowGrid(false);
     dw_1->setFont(QFont(QStringLiteral("宋体"), 9));
+    // Every row of a paper with all modules (the two first rows and one per
+    // display entry) fits without scrolling.
+    const int most = 2 + int(std::size(kDisplay));
+    const int room = dw_1->height() - 2 * dw_1->frameWidth() - dw_1->horizontalHeader()->sizeHint().height();
+    dw_1->verticalHeader()->setMinimumSectionSize(1);
+    dw_1->verticalHeader()->setDefaultSectionSize(qMin(dw_1->verticalHeader()->defaultSectionSize(), room / most));
     setTabOrder(dw_1, cb_1);
 
     connect(cb_1, &QPushButton::clicked, this, &w_showscore::cb_1_clicked);

@@ -191,13 +191,6 @@ QString choice_page::daan_at(long n) const {
     return n >= 1 && n <= daan.size() ? daan.at(n - 1) : QString();
 }
 
-QString choice_page::answer_code(const QString& stored) {
-    QString code(4, QLatin1Char('0'));
-    for (int k = 0; k < 4 && k < stored.size(); ++k)
-        if (stored.at(k) == QLatin1Char('1')) code[k] = QLatin1Char('1');
-    return code;
-}
-
 QString choice_page::question_text(const QString& tm, const QString& o1, const QString& o2, const QString& o3,
                                    const QString& o4) {
     if (tm.isNull() || o1.isNull() || o2.isNull() || o3.isNull() || o4.isNull()) return QString();

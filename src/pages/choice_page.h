@@ -13,6 +13,7 @@
 #include <QWidget>
 
 #include "pages/pagekit.h"
+#include "shared/answercode.h"
 
 class QAbstractButton;
 class QCheckBox;
@@ -61,10 +62,6 @@ public:
     // Question n's text and answer code; a null text past the last one stored.
     QString tigan_at(long n) const;
     QString daan_at(long n) const;
-
-    // An answer code as read from exam.ini, taken as four characters "0"/"1":
-    // a position that does not hold "1" (or is missing) is not chosen.
-    static QString answer_code(const QString& stored);
     // The question text: the stem and the four labelled options, separated by
     // empty lines.
     static QString question_text(const QString& tm, const QString& o1, const QString& o2, const QString& o3,

@@ -135,9 +135,13 @@ long uo_typing::mle_2_ue_up() {
     return 0;
 }
 
+bool uo_typing::save() {
+    return setprofilestring(examini_path(), QStringLiteral("wzlr"), QStringLiteral("context"),
+                            encode_typed_text(mle_text(mle_2))) == 1;
+}
+
 void uo_typing::cb_1_clicked() {
-    if (setprofilestring(examini_path(), QStringLiteral("wzlr"), QStringLiteral("context"),
-                         encode_typed_text(mle_text(mle_2))) != 1)
+    if (!save())
         messagebox(QStringLiteral("错误"),
                    QStringLiteral(
                        "录入的文字没有保存成功！\n请再单击一次“保存”；如果仍然不成功，请立即报告监考老师。"),

@@ -38,6 +38,9 @@ public:
     // Events.
     void constructor();
     void cb_1_clicked();
+    // Stores the typed text as Save does, without a message; false when the
+    // write failed.
+    bool save();
     long mle_2_ue_up();
 
     // The stored answer's file: exam.ini in the examinee's backup folder.

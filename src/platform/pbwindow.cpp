@@ -39,8 +39,8 @@ pbwindow::pbwindow(kind k, QWidget* parent) : QDialog(parent), m_kind(k)
 {
     substituteFonts();
     setAttribute(Qt::WA_DeleteOnClose);
-    Qt::WindowFlags f = Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint |
-                        Qt::WindowMinimizeButtonHint;
+    // No minimise box unless a window asks for one (WindowMinimizeButtonHint).
+    Qt::WindowFlags f = Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     if (k == kind::popup) f = Qt::Tool | Qt::WindowTitleHint;
     setWindowFlags(f);
     if (k == kind::response) setWindowModality(Qt::ApplicationModal);
@@ -95,11 +95,14 @@ bool pbwindow::closewithreturn(const QString& rv)
     return false;
 }
 
+double pbwindow::timer_seconds() const { return m_timerId ? m_timerMs / 1000.0 : 0; }
+
 void pbwindow::timer(double seconds)
 {
     if (m_timerId) killTimer(m_timerId);
     m_timerId = 0;
-    if (seconds > 0) m_timerId = startTimer(int(seconds * 1000), Qt::PreciseTimer);
+    m_timerMs = seconds > 0 ? int(seconds * 1000) : 0;
+    if (m_timerMs > 0) m_timerId = startTimer(m_timerMs, Qt::PreciseTimer);
 }
 
 void pbwindow::timerEvent(QTimerEvent* e)
@@ -109,6 +112,28 @@ void pbwindow::timerEvent(QTimerEvent* e)
         return;
     }
     QDialog::timerEvent(e);
+}
+
+// Some window managers offer to minimise every window whatever its hints say:
+// a window without a minimise box comes straight back.
+void pbwindow::changeEvent(QEvent* e)
+{
+    QDialog::changeEvent(e);
+    if (e->type() != QEvent::WindowStateChange || !(windowState() & Qt::WindowMinimized) ||
+        (windowFlags() & Qt::WindowMinimizeButtonHint))
+        return;
+    QTimer::singleShot(0, this, [this] {
+        if (m_closed || !isVisible() || !(windowState() & Qt::WindowMinimized)) return;
+        bring_to_front();
+    });
+}
+
+void pbwindow::bring_to_front()
+{
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
 }
 
 void pbwindow::closeEvent(QCloseEvent* e)
@@ -168,14 +193,28 @@ void setpointer(pointer p)
     if (p == pointer::hourglass) QGuiApplication::setOverrideCursor(Qt::WaitCursor);
 }
 
+namespace {
+void centre_on_screen(QWidget* w)
+{
+    const QScreen* s = w->screen() ? w->screen() : QGuiApplication::primaryScreen();
+    if (!s) return;
+    QRect r = w->frameGeometry();
+    r.moveCenter(s->geometry().center());
+    w->move(r.topLeft());
+}
+} // namespace
+
 void install_qt_messagebox()
 {
     set_messagebox_handler([](const messagebox_call& c) {
         // Owned by the active modal window (the grading lock, a login) and kept
-        // on top, so a box never opens behind a topmost window.
+        // on top, so a box never opens behind a topmost window. The box lives on
+        // the heap: its owner may be closed and deleted while the box's own event
+        // loop runs (the time runs out under it), which then deletes the box too.
         QWidget* owner = QApplication::activeModalWidget();
         if (!owner) owner = QApplication::activeWindow();
-        QMessageBox box(owner);
+        QPointer<QMessageBox> guard = new QMessageBox(owner);
+        QMessageBox& box = *guard;
         box.setWindowFlags(box.windowFlags() | Qt::WindowStaysOnTopHint);
         box.setWindowTitle(c.title);
         QString text = c.text;
@@ -214,8 +253,17 @@ void install_qt_messagebox()
         const int def = qBound(1, c.default_button, int(buttons.size()));
         box.setDefaultButton(buttons[def - 1]);
         box.setEscapeButton(buttons.size() > 1 ? buttons.last() : buttons.first());
+        const int escape = buttons.size() > 1 ? int(buttons.size()) : 1;
+        // Always in the middle of the screen, whatever window owns it (the status
+        // bar is a strip at the top of the screen).
+        box.setWindowModality(Qt::ApplicationModal);
+        box.show();
+        centre_on_screen(&box);
         box.exec();
+        // Deleted with its owner while it was open: nobody answered it.
+        if (!guard) return escape;
         const int idx = int(buttons.indexOf(qobject_cast<QPushButton*>(box.clickedButton())));
-        return idx < 0 ? (buttons.size() > 1 ? int(buttons.size()) : 1) : idx + 1;
+        delete guard.data();
+        return idx < 0 ? escape : idx + 1;
     });
 }

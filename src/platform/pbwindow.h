@@ -56,7 +56,11 @@ public:
 
     // The window's repeating timer (seconds, 0 stops it), as the runtime has one.
     void timer(double seconds);
+    double timer_seconds() const; // 0 when stopped
     virtual void timer_event() {}
+
+    // Restores the window when minimised, shows, raises and activates it.
+    void bring_to_front();
 
     bool is_closed() const { return m_closed; }
 
@@ -73,6 +77,7 @@ signals:
 
 protected:
     void closeEvent(QCloseEvent* e) override;
+    void changeEvent(QEvent* e) override;
     void timerEvent(QTimerEvent* e) override;
 
 private:
@@ -80,6 +85,7 @@ private:
     bool m_closed = false;
     bool m_startHidden = false;
     int m_timerId = 0;
+    int m_timerMs = 0;
 };
 
 // Places a control at x, y with the size width x height, all in layout units.

@@ -4,6 +4,10 @@
 #include "platform/transaction.h"
 #include "shared/modules.h"
 
+#include <QRegularExpression>
+
+#include <cmath>
+
 namespace score_datagram {
 
 QString number_text(double value)
@@ -77,14 +81,18 @@ std::optional<parsed_message> parse(const QByteArray& datagram)
     const QString h = QLatin1String(head);
     if (!text.startsWith(h)) return std::nullopt;
     const QStringList f = text.mid(h.size()).split(QLatin1Char(separator));
-    const qsizetype n = f.size();
-    if (n < 14) return std::nullopt;
+    if (f.size() != 14) return std::nullopt;
+    static const QRegularExpression status(QStringLiteral("^-?[0-9]{1,9}$"));
+    static const QRegularExpression number(QStringLiteral("^-?([0-9]+(\\.[0-9]*)?|\\.[0-9]+)([eE][-+]?[0-9]{1,3})?$"));
+    if (!status.match(f[3]).hasMatch()) return std::nullopt;
+    for (qsizetype i = 4; i < 14; ++i)
+        if (!number.match(f[i]).hasMatch() || !std::isfinite(f[i].toDouble())) return std::nullopt;
     parsed_message p;
     p.hostname = f[0];
-    p.stuname = f.mid(1, n - 13).join(QLatin1Char(separator));
-    p.examcode = f[n - 12];
-    p.status = f[n - 11];
-    p.scores = f.mid(n - 10);
+    p.stuname = f[1];
+    p.examcode = f[2];
+    p.status = f[3];
+    p.scores = f.mid(4);
     return p;
 }
 

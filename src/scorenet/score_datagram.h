@@ -58,7 +58,10 @@ bool is_acknowledgement(const QByteArray& datagram, const QHostAddress& from, qu
                         const QHostAddress& sentTo, quint16 sentPort);
 
 // A received score message split into its parts (for the collection server).
-// A name that holds backslashes is put back together from the surplus fields.
+// Only a message of exactly the wire format is one: the head, fourteen fields
+// (so a name that holds a backslash cannot be told apart and is refused), the
+// status an integer, the ten scores decimal numbers (an exponent allowed), no
+// terminator.
 struct parsed_message {
     QString hostname, stuname, examcode, status;
     QStringList scores; // the ten score texts

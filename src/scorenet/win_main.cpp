@@ -92,7 +92,7 @@ void win_main::open_event()
     if (!built) {
         // No stored scores to send: nothing goes out, the opener learns it at once.
         set_start_hidden(true);
-        closewithreturn(QStringLiteral("error"));
+        closewithreturn(QLatin1String(no_scores));
         return;
     }
     all_score = *built;

@@ -7,9 +7,10 @@
 // is pressed and saves the address and port to net.ini first).
 //
 // Besides the acknowledgement and the 5-second limit, the window hands back
-// "error" at once when the message cannot be built (no ksfshk row, a null
-// score, a failing lookup) or when the socket cannot be set up, bound or sent
-// from; an acknowledgement once recognised stops the limit.
+// "noscore" at once when the message cannot be built (no ksfshk row, a null
+// score, a failing lookup: sending again cannot help) and "error" when the
+// socket cannot be set up, bound or sent from; an acknowledgement once
+// recognised stops the limit.
 #include "platform/pbwindow.h"
 
 #include <QHostAddress>
@@ -25,6 +26,9 @@ class win_main : public pbwindow {
     Q_OBJECT
 public:
     explicit win_main(QWidget* parent = nullptr);
+
+    // What the window hands back when there are no stored scores to send.
+    static constexpr char no_scores[] = "noscore";
 
     void open_event() override;
     void timer_event() override;

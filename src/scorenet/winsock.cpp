@@ -68,6 +68,10 @@ bool winsock::close()
     return true;
 }
 
+namespace {
+std::function<void()> g_boundHook;
+}
+
 bool winsock::bind()
 {
     if (m_protocol != udp)
@@ -84,8 +88,11 @@ bool winsock::bind()
     connect(s, &QUdpSocket::readyRead, this, &winsock::readPending);
     connect(s, &QAbstractSocket::errorOccurred, this,
             [this, s](QAbstractSocket::SocketError e) { emit ocx_error(int(e), s->errorString()); });
+    if (g_boundHook) g_boundHook();
     return true;
 }
+
+void winsock::set_bound_hook(std::function<void()> hook) { g_boundHook = std::move(hook); }
 
 bool winsock::senddata(const QString& data)
 {

@@ -10,6 +10,8 @@
 // so the next one is announced in its turn.
 #include <QByteArray>
 #include <QHostAddress>
+
+#include <functional>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -60,6 +62,10 @@ public:
     quint16 sender_port() const { return m_fromPort; }
     // Drops every datagram waiting on the socket now.
     void discard_pending();
+
+    // Runs right after every successful bind (tests: a datagram that lands
+    // between the bind and a send); nullptr removes it.
+    static void set_bound_hook(std::function<void()> hook);
 
 signals:
     void dataarrival(long bytestotal);

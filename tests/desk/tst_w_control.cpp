@@ -7,6 +7,7 @@
 #include "desk/w_main.h"
 #include "desk/w_picshow.h"
 #include "grading/w_pingfen.h"
+#include "pages/uo_typing.h"
 
 #include <QLabel>
 #include <QScreen>
@@ -211,6 +212,59 @@ private slots:
         QCOMPARE(bar2->st_1->text(), QStringLiteral("显示窗口"));
         QTest::mouseClick(bar2->st_1, Qt::LeftButton);
         QVERIFY(hidden->isVisible());
+    }
+
+    // A window minimised by the window manager comes back, and "显示窗口"
+    // restores, raises and activates it in any case.
+    void showAfterMinimise()
+    {
+        auto* main = open_window<w_main>();
+        w_control* bar = window_var<w_control>();
+        bar->timer(0);
+        main->setWindowState(Qt::WindowMinimized);
+        QTRY_VERIFY(!(main->windowState() & Qt::WindowMinimized));
+        QTest::mouseClick(bar->st_1, Qt::LeftButton);
+        QVERIFY(!main->isVisible());
+        main->setWindowState(Qt::WindowMinimized); // the manager minimised it while hidden
+        QTest::mouseClick(bar->st_1, Qt::LeftButton);
+        QVERIFY(main->isVisible());
+        QVERIFY(!(main->windowState() & Qt::WindowMinimized));
+        QCOMPARE(bar->st_1->text(), QStringLiteral("隐藏窗口"));
+    }
+
+    // Text typed but not saved is in exam.ini before the grading window opens.
+    void handInSavesTypedText_data()
+    {
+        QTest::addColumn<bool>("timeUp");
+        QTest::newRow("hand-in") << false;
+        QTest::newRow("time up") << true;
+    }
+    void handInSavesTypedText()
+    {
+        QFETCH(bool, timeUp);
+        wzlr = 1;
+        QVERIFY(sqlca.exec(QStringLiteral("INSERT INTO type_k (type_id, type_memo) VALUES (1, ?)"),
+                           {QStringLiteral("春眠不觉晓，处处闻啼鸟。")}));
+        if (timeUp) gs_time = QStringLiteral("000");
+        auto* main = open_window<w_main>();
+        w_control* bar = window_var<w_control>();
+        bar->timer(0);
+        main->tabpage_8->mle_2->setPlainText(QStringLiteral("春眠不觉晓"));
+        if (timeUp) {
+            bar->timer_event();
+        } else {
+            boxes->answers << 1;
+            QTest::mouseClick(bar->st_4, Qt::LeftButton);
+        }
+        QTRY_VERIFY(gradingOpen());
+        QCOMPARE(profilestring(deskfix::exam_ini(), "wzlr", "context", "<none>"), QStringLiteral("春眠不觉晓"));
+    }
+
+    // The bar counts down on its own timer every 30 seconds.
+    void timerIntervalIsThirtySeconds()
+    {
+        w_control* bar = open_window<w_control>();
+        QCOMPARE(bar->timer_seconds(), 30.0);
     }
 
     void closingIsRefusedUntilHandIn()

@@ -167,6 +167,13 @@ private slots:
                                                      << QStringList{"1000", "0100"} << "4" << "20" << "10";
         QTest::newRow("no bank row never borrows the previous code")
             << QStringList{"1000", "-"} << QStringList{"1000", "1000"} << "2" << "10" << "5";
+        // A stored code that is not well-formed is graded as the page shows it.
+        QTest::newRow("short code as the page shows it") << QStringList{"0100"} << QStringList{"01"} << "1" << "10"
+                                                         << "10";
+        QTest::newRow("long code as the page shows it") << QStringList{"0100"} << QStringList{"01001"} << "1" << "10"
+                                                        << "10";
+        QTest::newRow("other characters are not chosen") << QStringList{"0100"} << QStringList{"x1y0"} << "1" << "10"
+                                                         << "10";
         QTest::newRow("total 0 stores 0") << QStringList{} << QStringList{} << "0" << "20" << "0";
         QTest::newRow("total not a number stores 0") << QStringList{} << QStringList{} << "x" << "20" << "0";
         QTest::newRow("total negative stores 0") << QStringList{} << QStringList{} << "-2" << "20" << "0";
@@ -204,6 +211,9 @@ private slots:
         QTest::newRow("2 of 6 points: two partial answers") << QStringList{"1100", "1010", "0001"}
                                                             << QStringList{"1000", "0010", "0000"} << "10"
                                                             << "3.33333333333333";
+        // Read as the page shows it: "1200" ticks A only, a partial answer.
+        QTest::newRow("digit 2 is not chosen") << QStringList{"1100"} << QStringList{"1200"} << "10" << "5";
+        QTest::newRow("short code") << QStringList{"1100"} << QStringList{"11"} << "10" << "10";
     }
     void multipleChoiceScore()
     {

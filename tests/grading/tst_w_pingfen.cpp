@@ -2,6 +2,7 @@
 #include "grading/uo_ping.h"
 #include "grading/w_lock.h"
 #include "grading/w_pingfen.h"
+#include "scorenet/win_main.h"
 #include "grading/w_showscore.h"
 #include "platform/component.h"
 #include "platform/paths.h"
@@ -236,7 +237,17 @@ private slots:
     void examRunSendingFails()
     {
         themode = true;
-        setUpPaper("20240002", true);
+        setUpPaper("20240002");
+        startServer(true);
+        // The client port is taken: every send fails at once.
+        QUdpSocket holder;
+        QVERIFY(holder.bind(QHostAddress::AnyIPv4, 6666, QAbstractSocket::DontShareAddress));
+        // The manual score window of each retry is sent from at once.
+        QTimer clicker;
+        connect(&clicker, &QTimer::timeout, this, [] {
+            if (win_main* c = window_var<win_main>(); c && c->isVisible() && c->cb_1->isEnabled()) c->cb_1->click();
+        });
+        clicker.start(20);
         w_pingfen* w = openGrading();
         QVERIFY(w);
         boxes->answers = {1, 1, 2, 1}; // OK, Yes (again), No, OK
@@ -253,6 +264,35 @@ private slots:
         QVERIFY(closedBeforeRestart);
         sqlca.connect();
         QCOMPARE(hasping().toInt(), 1);
+    }
+
+    // No stored scores (a null score makes no message): the real cause is
+    // said once, no resending loop, and the window stays for its exit button.
+    void examRunWithoutScores()
+    {
+        themode = true;
+        setUpPaper("20240003", true);
+        startServer(true);
+        w_pingfen* w = openGrading();
+        QVERIFY(w);
+        QTest::mouseClick(w->cb_1, Qt::LeftButton);
+        QCOMPARE(boxes->texts(),
+                 QStringList{QStringLiteral("没有找到考号为 20240003 的成绩记录，分数无法发送。\r请立即报告监考老师。")});
+        QCOMPARE(boxes->calls[0].icon, mb_icon::stopsign);
+        QCOMPARE(datagrams, 0);
+        QCOMPARE(restarts, 0);
+        QVERIFY(!w->is_closed() && w->cb_2->isEnabled());
+        // The exit button: send? yes -> the same cause again; then no -> the run ends.
+        boxes->clear();
+        boxes->answers = {1, 1};
+        QTest::mouseClick(w->cb_2, Qt::LeftButton);
+        QCOMPARE(boxes->texts().size(), 2);
+        QVERIFY(boxes->texts()[1].startsWith(QStringLiteral("没有找到考号为 20240003 的成绩记录")));
+        QCOMPARE(restarts, 0);
+        boxes->clear();
+        boxes->answers = {2, 1};
+        QTest::mouseClick(w->cb_2, Qt::LeftButton);
+        QCOMPARE(restarts, 1);
     }
 
     // Without the file component the folder stays visible, but the scores are
@@ -309,8 +349,11 @@ private slots:
         QFETCH(int, presses);
         QFETCH(int, sent);
         themode = true;
-        setUpPaper("20240004", !sendable);
+        setUpPaper("20240004");
         startServer(true);
+        // Not sendable: the client port is taken, so every send fails at once.
+        QUdpSocket holder;
+        if (!sendable) QVERIFY(holder.bind(QHostAddress::AnyIPv4, 6666, QAbstractSocket::DontShareAddress));
         w_pingfen* w = openGrading();
         QVERIFY(w);
         message.stringparm = "autosend";

@@ -1,5 +1,7 @@
 #include "app/globals.h"
 #include "grading/w_showscore.h"
+
+#include <QScrollBar>
 #include "shared/modules.h"
 #include "platform/profile.h"
 #include "support/testenv.h"
@@ -16,6 +18,7 @@ class tst_w_showscore : public QObject {
     Q_OBJECT
 
     QTemporaryDir dir;
+    bool allInView = false;
 
     struct row {
         QString desc;
@@ -38,6 +41,13 @@ class tst_w_showscore : public QObject {
             for (int r = 0; r < w->dw_1->rowCount(); ++r)
                 if (w->dw_1->item(r, 1)->background().color() != rows[r].colour) rows[r].colour = Qt::black;
             if (!png.isEmpty()) w->grab().save(png);
+            // Every row in view without scrolling, each tall enough for its text.
+            const int last = w->dw_1->rowCount() - 1;
+            allInView = w->dw_1->verticalScrollBar()->maximum() == 0 &&
+                        (last < 0 || w->dw_1->visualRect(w->dw_1->model()->index(last, 0)).bottom() <
+                                         w->dw_1->viewport()->height());
+            for (int r = 0; r <= last; ++r)
+                if (w->dw_1->rowHeight(r) < w->dw_1->fontMetrics().height()) allInView = false;
             checked = true;
             QTest::mouseClick(w->cb_1, Qt::LeftButton);
         });
@@ -128,6 +138,7 @@ private slots:
                                      "Word操作模块得分情况", "Excel操作模块得分情况", "Powerpoint操作模块得分情况",
                                      "网页制作模块得分情况", "网络操作模块得分情况", "单选题目得分情况"}));
         QCOMPARE(scores, (QStringList{"", "", "50", "51", "52", "53", "54", "55", "100"}));
+        QVERIFY(allInView);
     }
 
     void windowItself()

@@ -228,7 +228,7 @@ private slots:
         QCOMPARE(ticks(sin), singleTicks);
         QCOMPARE(mul.lb_1->item(0)->text(), multiItem);
         QCOMPARE(ticks(mul), multiTicks);
-        QCOMPARE(sin.daan_at(1), choice_page::answer_code(stored));
+        QCOMPARE(sin.daan_at(1), answer_code(stored));
         QCOMPARE(sin.lb_1->item(1)->text(), QString("002：Ｄ"));
         // Loading writes nothing back.
         QCOMPARE(fx.ini("selsin", "ans1"), stored);

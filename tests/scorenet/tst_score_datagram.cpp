@@ -263,22 +263,37 @@ private slots:
         QCOMPARE(p->scores.join(QLatin1Char('\\')), QLatin1String(k_score_text));
     }
 
-    void parseNameWithBackslash()
+    // Only exactly the wire format is a score message.
+    void parseWireFormat_data()
     {
-        const auto p = parse(
-            payload(compose(QStringLiteral("h"), QStringLiteral("A\\B"), QStringLiteral("E1"), 1, k_scores)));
-        QVERIFY(p.has_value());
-        QCOMPARE(p->stuname, QStringLiteral("A\\B"));
-        QCOMPARE(p->examcode, QStringLiteral("E1"));
-        QCOMPARE(p->scores.size(), 10);
+        QTest::addColumn<QByteArray>("datagram");
+        QTest::addColumn<bool>("accepted");
+        const QByteArray h = "QVRX-TheScore-h\\A\\E1\\";
+        QTest::newRow("well-formed") << h + "1\\85\\7.5\\0\\-1379\\0.333333333333333\\1e-05\\0\\0\\16\\100" << true;
+        QTest::newRow("empty name and host") << QByteArray("QVRX-TheScore-\\\\E1\\10\\0\\0\\0\\0\\0\\0\\0\\0\\0\\0") << true;
+        QTest::newRow("acknowledgement") << QByteArray("QVRX-ScoreACK") << false;
+        QTest::newRow("head in lower case") << QByteArray("qvrx-TheScore-h\\A\\E1\\1\\1\\2\\3\\4\\5\\6\\7\\8\\9\\10") << false;
+        QTest::newRow("13 fields") << h + "1\\1\\2\\3\\4\\5\\6\\7\\8\\9" << false;
+        QTest::newRow("15 fields") << h + "1\\1\\2\\3\\4\\5\\6\\7\\8\\9\\10\\11" << false;
+        QTest::newRow("20 fields") << h + "1\\1\\2\\3\\4\\5\\6\\7\\8\\9\\10\\1\\2\\3\\4\\5\\6" << false;
+        QTest::newRow("trailing backslash") << h + "1\\1\\2\\3\\4\\5\\6\\7\\8\\9\\10\\" << false;
+        QTest::newRow("CR LF") << h + "1\\1\\2\\3\\4\\5\\6\\7\\8\\9\\10\r\n" << false;
+        QTest::newRow("text score") << h + "1\\1\\2\\abc\\4\\5\\6\\7\\8\\9\\10" << false;
+        QTest::newRow("empty score") << h + "1\\1\\2\\\\4\\5\\6\\7\\8\\9\\10" << false;
+        QTest::newRow("score with blank") << h + "1\\1\\2\\ 3\\4\\5\\6\\7\\8\\9\\10" << false;
+        QTest::newRow("infinite score") << h + "1\\1\\2\\1e999\\4\\5\\6\\7\\8\\9\\10" << false;
+        QTest::newRow("status not a number") << h + "ok\\1\\2\\3\\4\\5\\6\\7\\8\\9\\10" << false;
+        QTest::newRow("status a fraction") << h + "1.5\\1\\2\\3\\4\\5\\6\\7\\8\\9\\10" << false;
+        QTest::newRow("name with backslash") << payload(compose(QStringLiteral("h"), QStringLiteral("A\\B"),
+                                                                QStringLiteral("E1"), 1, k_scores)) << false;
     }
-
-    void parseRejects()
+    void parseWireFormat()
     {
-        QVERIFY(!parse(QByteArray("QVRX-ScoreACK")).has_value());
-        QVERIFY(!parse(QByteArray("QVRX-TheScore-h\\A\\E1\\1\\1\\2\\3")).has_value());
-        QVERIFY(!parse(QByteArray("qvrx-TheScore-h\\A\\E1\\1\\1\\2\\3\\4\\5\\6\\7\\8\\9\\10")).has_value());
-        QVERIFY(parse(QByteArray("QVRX-TheScore-h\\A\\E1\\1\\1\\2\\3\\4\\5\\6\\7\\8\\9\\10")).has_value());
+        QFETCH(QByteArray, datagram);
+        QFETCH(bool, accepted);
+        const auto p = parse(datagram);
+        QCOMPARE(p.has_value(), accepted);
+        if (accepted) QCOMPARE(p->scores.size(), 10);
     }
 };
 

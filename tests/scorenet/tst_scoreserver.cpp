@@ -7,7 +7,11 @@
 
 #include <QProcess>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
+
+#include <memory>
+#include <vector>
 
 class tst_scoreserver : public QObject {
     Q_OBJECT
@@ -54,6 +58,116 @@ private slots:
         QVERIFY2(text.contains(QStringLiteral(
                      "host=pc01 examcode=E001 name=张三 status=1 scores=85 7.5 0 0 0 0 0 0 16 -1379")),
                  out.constData());
+    }
+
+    // Only exactly the wire format is acknowledged.
+    void malformedAreNotAnswered_data()
+    {
+        QTest::addColumn<QByteArray>("datagram");
+        const QByteArray h = "QVRX-TheScore-pc\\A\\E1\\";
+        QTest::newRow("trailing backslash") << h + "1\\1\\2\\3\\4\\5\\6\\7\\8\\9\\10\\";
+        QTest::newRow("13 fields") << h + "1\\1\\2\\3\\4\\5\\6\\7\\8\\9";
+        QTest::newRow("15 fields") << h + "1\\1\\2\\3\\4\\5\\6\\7\\8\\9\\10\\11";
+        QTest::newRow("20 fields") << h + "1\\1\\2\\3\\4\\5\\6\\7\\8\\9\\10\\1\\2\\3\\4\\5\\6";
+        QTest::newRow("text scores") << h + "1\\a\\b\\c\\d\\e\\f\\g\\h\\i\\j";
+        QTest::newRow("status not a number") << h + "x\\1\\2\\3\\4\\5\\6\\7\\8\\9\\10";
+        QTest::newRow("CR LF") << h + "1\\1\\2\\3\\4\\5\\6\\7\\8\\9\\10\r\n";
+    }
+    void malformedAreNotAnswered()
+    {
+        QFETCH(QByteArray, datagram);
+        udp_peer client;
+        out.clear();
+        QVERIFY(client.send(datagram, QHostAddress::LocalHost, port));
+        QTRY_VERIFY(out.contains("not a score message"));
+        QTest::qWait(100);
+        QCOMPARE(client.datagrams.size(), 0);
+        QVERIFY(!out.contains("acknowledged"));
+    }
+
+    // Control characters a sender put into a field are printed written out.
+    void controlCharactersAreEscaped()
+    {
+        udp_peer client;
+        out.clear();
+        const QString msg = score_datagram::compose(QStringLiteral("pc\x1b[2J"), QStringLiteral("A\nB"),
+                                                    QStringLiteral("E\r1"), 1, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+        QVERIFY(client.send(score_datagram::payload(msg), QHostAddress::LocalHost, port));
+        QTRY_VERIFY(out.contains("acknowledged"));
+        QVERIFY2(out.contains("host=pc\\x1b[2J examcode=E\\x0d1 name=A\\x0aB status=1"), out.constData());
+        QVERIFY(!out.contains('\x1b') && !out.contains('\r'));
+    }
+
+    // A burst of a room at once: 100 senders, 10 messages each, unpaced.
+    void burstIsNotLost()
+    {
+        // Without the right to raise the buffer beyond the system's limit the
+        // server says so at start; a burst may then be cut by the kernel.
+        const QByteArray err = server.readAllStandardError();
+        if (err.contains("receive buffer is"))
+            QSKIP(qPrintable(QStringLiteral("SKIPPED: the system limits the receive buffer: ") +
+                             QString::fromUtf8(err).trimmed()));
+        out.clear();
+        std::vector<std::unique_ptr<udp_peer>> peers;
+        for (int i = 0; i < 100; ++i) {
+            peers.push_back(std::make_unique<udp_peer>());
+            QVERIFY(peers.back()->ok());
+        }
+        for (int round = 0; round < 10; ++round)
+            for (int i = 0; i < 100; ++i) {
+                const QString msg = score_datagram::compose(QStringLiteral("pc%1").arg(i), QStringLiteral("n"),
+                                                            QStringLiteral("E%1-%2").arg(i).arg(round), 1,
+                                                            {1, 2, 3, 4, 5, 6, 7, 8, 9, 10});
+                QVERIFY(peers[size_t(i)]->send(score_datagram::payload(msg), QHostAddress::LocalHost, port));
+            }
+        auto acks = [&] {
+            int n = 0;
+            for (const auto& p : peers)
+                n += int(p->datagrams.size());
+            return n;
+        };
+        QTRY_COMPARE_WITH_TIMEOUT(acks(), 1000, 20000);
+        QTest::qWait(100);
+        QCOMPARE(acks(), 1000);
+    }
+
+    // With --csv every acknowledged message is one UTF-8 row with the time
+    // and the sender; refused datagrams leave no row.
+    void csvKeepsAcknowledgedScores()
+    {
+        QTemporaryDir dir;
+        const QString file = dir.filePath(QStringLiteral("scores.csv"));
+        QProcess second;
+        QByteArray out2;
+        connect(&second, &QProcess::readyReadStandardOutput, this, [&] { out2 += second.readAllStandardOutput(); });
+        second.start(QStringLiteral(SCORESERVER_PROGRAM),
+                     {QStringLiteral("--csv"), file, QStringLiteral("0"), QStringLiteral("127.0.0.1")});
+        QVERIFY(second.waitForStarted(5000));
+        QTRY_VERIFY(out2.contains('\n'));
+        const auto m = QRegularExpression(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)"))
+                           .match(QString::fromUtf8(out2));
+        QVERIFY2(m.hasMatch(), out2.constData());
+        const quint16 port2 = quint16(m.captured(1).toUInt());
+        udp_peer client;
+        const QString msg = score_datagram::compose(QStringLiteral("pc01"), QStringLiteral("张三,李"),
+                                                    QStringLiteral("E001"), 1, {85, 7.5, 0, 0, 0, 0, 0, 0, 16, -1379});
+        QVERIFY(client.send(score_datagram::payload(msg), QHostAddress::LocalHost, port2));
+        QVERIFY(client.send("QVRX-TheScore-pc\\A\\E1\\1", QHostAddress::LocalHost, port2));
+        QTRY_COMPARE(client.datagrams.size(), 1);
+        QTRY_VERIFY(out2.contains("not a score message"));
+        second.kill();
+        second.waitForFinished(5000);
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        QCOMPARE(lines.size(), 2);
+        QVERIFY(lines[0].startsWith(QStringLiteral("time,sender,host,name,examcode,status,sc_wincz")));
+        const auto row = QRegularExpression(
+                             QStringLiteral("^\\d{4}-\\d\\d-\\d\\d \\d\\d:\\d\\d:\\d\\d,127\\.0\\.0\\.1:%1,pc01,"
+                                            "\"张三,李\",E001,1,85,7.5,0,0,0,0,0,0,16,-1379$")
+                                 .arg(client.port()))
+                             .match(lines[1]);
+        QVERIFY2(row.hasMatch(), qPrintable(lines[1]));
     }
 
     void otherDatagramsAreNotAnswered()

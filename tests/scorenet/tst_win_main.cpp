@@ -17,6 +17,7 @@
 #include <QPushButton>
 #include <QRegularExpression>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 namespace {
@@ -200,8 +201,9 @@ private slots:
     {
         server->reply.clear();
         QCOMPARE(open(QStringLiteral("autosend")), QStringLiteral("error"));
-        QVERIFY(elapsed() >= win_main::limit_seconds * 1000 - 100);
-        QVERIFY(elapsed() < win_main::limit_seconds * 1000 + 2000);
+        // The limit is 5 seconds.
+        QVERIFY(elapsed() >= 4900);
+        QVERIFY(elapsed() < 6000);
         QVERIFY(!watch.shown);
     }
 
@@ -223,7 +225,7 @@ private slots:
     {
         QFETCH(QString, parm);
         QVERIFY(sqlca.exec(QStringLiteral("DELETE FROM ksfshk")));
-        QCOMPARE(open(parm), QStringLiteral("error"));
+        QCOMPARE(open(parm), QStringLiteral("noscore"));
         QVERIFY(elapsed() < 1000);
         QVERIFY(!watch.shown);
         QTest::qWait(100);
@@ -381,6 +383,21 @@ private slots:
         });
         QCOMPARE(open(QStringLiteral("handsend")), QStringLiteral("error"));
         QVERIFY(stillOpen);
+        QCOMPARE(server->datagrams.size(), 1);
+    }
+
+    // A datagram that lands on the client port after the bind and before the
+    // send is dropped: it cannot be the reply to a message not yet sent.
+    void datagramBetweenBindAndSendIsDropped()
+    {
+        server->reply.clear();
+        winsock::set_bound_hook([this] {
+            server->send(k_ack, k_loop, k_client_port);
+            QThread::msleep(100); // it is waiting on the socket now
+        });
+        const QString result = open(QStringLiteral("autosend"));
+        winsock::set_bound_hook(nullptr);
+        QCOMPARE(result, QStringLiteral("error"));
         QCOMPARE(server->datagrams.size(), 1);
     }
 

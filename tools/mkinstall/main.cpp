@@ -1,13 +1,17 @@
 // mkinstall DIR: lays out the sample installation (a ready program folder) in DIR.
 #include "installation.h"
 
-#include <QCoreApplication>
+#include <QGuiApplication>
 
 #include <cstdio>
 
 int main(int argc, char** argv)
 {
-    QCoreApplication app(argc, argv);
+    // The sample pictures are drawn with text: a GUI application without a
+    // display, with the system's fonts.
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    if (qEnvironmentVariableIsEmpty("QT_QPA_FONTDIR")) qputenv("QT_QPA_FONTDIR", "/usr/share/fonts");
+    QGuiApplication app(argc, argv);
     if (app.arguments().size() != 2) {
         std::fprintf(stderr, "usage: mkinstall DIR\n");
         return 2;

@@ -1,21 +1,30 @@
-// scoreserver [port] [address]
+// scoreserver [--csv file] [port] [address]
 // A small score-collection server: binds a UDP port (default 8888, on every
 // IPv4 interface unless an address is given), prints each score message it
 // receives, decoded from GBK, and answers it with the acknowledgement
 // "QVRX-ScoreACK", sent from the address the message was sent to back to the
-// address and port it came from. Datagrams that are not score messages are
-// reported and not answered. Port 0 picks a free port; the first line printed
-// names the bound address and port. Runs until it is interrupted.
+// address and port it came from. Only a message of exactly the wire format is
+// answered; other datagrams are reported and not answered. With --csv each
+// acknowledged message is first appended to the file as one UTF-8 row (time,
+// sender, host, name, number, status, ten scores); a message that cannot be
+// stored is not acknowledged, so its sender tries again. Port 0 picks a free
+// port; the first line printed names the bound address and port. Runs until it
+// is interrupted.
 #include "scorenet/score_datagram.h"
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFile>
 #include <QNetworkDatagram>
 #include <QUdpSocket>
 
 #include <cstdio>
+#include <sys/socket.h>
 
 namespace {
+
+// A room of PCs may send at once: room for thousands of datagrams waiting.
+constexpr int kReceiveBuffer = 8 * 1024 * 1024;
 
 void print(const QString& line)
 {
@@ -24,13 +33,59 @@ void print(const QString& line)
     std::fflush(stdout);
 }
 
+// What a sender put into a field is printed with its control characters
+// written out (\xNN, \uNNNN), so it cannot move the cursor or fake lines.
+QString escaped(const QString& s)
+{
+    QString out;
+    out.reserve(s.size());
+    for (const QChar c : s) {
+        const auto cat = c.category();
+        if (cat == QChar::Other_Control || cat == QChar::Other_Format || cat == QChar::Separator_Line ||
+            cat == QChar::Separator_Paragraph || c == QLatin1Char('\\'))
+            out += c.unicode() < 0x100 ? QStringLiteral("\\x%1").arg(c.unicode(), 2, 16, QLatin1Char('0'))
+                                       : QStringLiteral("\\u%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
+        else
+            out += c;
+    }
+    return out;
+}
+
+QString csvField(const QString& s)
+{
+    if (!s.contains(QLatin1Char('"')) && !s.contains(QLatin1Char(',')) && !s.contains(QLatin1Char('\n')) &&
+        !s.contains(QLatin1Char('\r')))
+        return s;
+    QString q = s;
+    q.replace(QLatin1Char('"'), QLatin1String("\"\""));
+    return QLatin1Char('"') + q + QLatin1Char('"');
+}
+
 int usage()
 {
-    std::fputs("usage: scoreserver [port] [address]\n"
-               "  port     UDP port to receive score messages on (default 8888, 0 = any free port)\n"
-               "  address  local IPv4 address to bind (default: every interface)\n",
+    std::fputs("usage: scoreserver [--csv file] [port] [address]\n"
+               "  --csv file  append each acknowledged score message to file (UTF-8 CSV, one row each)\n"
+               "  port        UDP port to receive score messages on (default 8888, 0 = any free port)\n"
+               "  address     local IPv4 address to bind (default: every interface)\n",
                stderr);
     return 2;
+}
+
+void raiseReceiveBuffer(QUdpSocket& sock)
+{
+    const int fd = int(sock.socketDescriptor());
+    int size = kReceiveBuffer;
+    // Beyond the system's limit only with the right to do so; else up to it.
+    if (setsockopt(fd, SOL_SOCKET, SO_RCVBUFFORCE, &size, sizeof size) != 0)
+        setsockopt(fd, SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
+    int got = 0;
+    socklen_t len = sizeof got;
+    getsockopt(fd, SOL_SOCKET, SO_RCVBUF, &got, &len);
+    if (got < kReceiveBuffer)
+        std::fprintf(stderr,
+                     "scoreserver: receive buffer is %d bytes (the system allows no more; raise "
+                     "net.core.rmem_max to receive a whole room at once)\n",
+                     got);
 }
 
 } // namespace
@@ -38,9 +93,15 @@ int usage()
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    const QStringList args = app.arguments().mid(1);
-    if (args.size() > 2 || args.contains(QStringLiteral("-h")) || args.contains(QStringLiteral("--help")))
-        return usage();
+    QStringList args = app.arguments().mid(1);
+    if (args.contains(QStringLiteral("-h")) || args.contains(QStringLiteral("--help"))) return usage();
+    QString csvPath;
+    if (const qsizetype i = args.indexOf(QStringLiteral("--csv")); i >= 0) {
+        if (i + 1 >= args.size() || args[i + 1].isEmpty()) return usage();
+        csvPath = args[i + 1];
+        args.remove(i, 2);
+    }
+    if (args.size() > 2) return usage();
     quint16 port = 8888;
     if (!args.isEmpty()) {
         bool ok = false;
@@ -51,17 +112,32 @@ int main(int argc, char** argv)
     QHostAddress address = QHostAddress::AnyIPv4;
     if (args.size() == 2 && !address.setAddress(args[1])) return usage();
 
+    QFile csv(csvPath);
+    if (!csvPath.isEmpty()) {
+        if (!csv.open(QIODevice::WriteOnly | QIODevice::Append)) {
+            std::fprintf(stderr, "scoreserver: cannot open %s: %s\n", csvPath.toUtf8().constData(),
+                         csv.errorString().toUtf8().constData());
+            return 1;
+        }
+        if (csv.size() == 0) {
+            csv.write("time,sender,host,name,examcode,status,sc_wincz,sc_wzlr,sc_word,sc_excel,sc_net,sc_mail,"
+                      "sc_ppt,sc_fp,sc_selsin,sc_selmul\n");
+            csv.flush();
+        }
+    }
+
     QUdpSocket sock;
     if (!sock.bind(address, port)) {
         std::fprintf(stderr, "scoreserver: cannot bind %s:%u: %s\n", address.toString().toUtf8().constData(),
                      unsigned(port), sock.errorString().toUtf8().constData());
         return 1;
     }
+    raiseReceiveBuffer(sock);
     print(QStringLiteral("scoreserver listening on %1:%2")
               .arg(sock.localAddress().toString())
               .arg(sock.localPort()));
 
-    QObject::connect(&sock, &QUdpSocket::readyRead, [&sock] {
+    QObject::connect(&sock, &QUdpSocket::readyRead, [&sock, &csv] {
         while (sock.hasPendingDatagrams()) {
             const QNetworkDatagram d = sock.receiveDatagram();
             const QString from =
@@ -75,8 +151,19 @@ int main(int argc, char** argv)
                 continue;
             }
             print(QStringLiteral("%1 from %2: host=%3 examcode=%4 name=%5 status=%6 scores=%7")
-                      .arg(when, from, m->hostname, m->examcode, m->stuname, m->status,
+                      .arg(when, from, escaped(m->hostname), escaped(m->examcode), escaped(m->stuname), m->status,
                            m->scores.join(QLatin1Char(' '))));
+            if (csv.isOpen()) {
+                QStringList row{when, from, m->hostname, m->stuname, m->examcode, m->status};
+                row += m->scores;
+                for (QString& f : row)
+                    f = csvField(f);
+                const QByteArray line = row.join(QLatin1Char(',')).toUtf8() + '\n';
+                if (csv.write(line) != line.size() || !csv.flush()) {
+                    print(QStringLiteral("  not stored (%1), not acknowledged").arg(csv.errorString()));
+                    continue;
+                }
+            }
             const QByteArray ack(score_datagram::acknowledgement);
             if (sock.writeDatagram(d.makeReply(ack)) == ack.size())
                 print(QStringLiteral("  acknowledged"));

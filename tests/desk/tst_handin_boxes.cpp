@@ -1,0 +1,169 @@
+// The time runs out while a real message box is open over the examination
+// window or the status bar: the hand-in closes the box's owner inside the box's
+// own event loop. The program goes on: one grading window, the box gone, no
+// crash. The bar's own timer makes the last tick.
+#include "deskfixture.h"
+#include "desk/w_control.h"
+#include "desk/w_main.h"
+#include "grading/w_pingfen.h"
+#include "pages/uo_typing.h"
+
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QScreen>
+#include <QTimer>
+
+namespace {
+
+QMessageBox* openBox()
+{
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* b = qobject_cast<QMessageBox*>(w); b && b->isVisible()) return b;
+    return nullptr;
+}
+
+int gradingWindows()
+{
+    int n = 0;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* p = qobject_cast<w_pingfen*>(w); p && !p->is_closed()) ++n;
+    return n;
+}
+
+} // namespace
+
+class tst_handin_boxes : public QObject {
+    Q_OBJECT
+private:
+    std::unique_ptr<test_installation> inst;
+
+private slots:
+    void initTestCase() { install_qt_messagebox(); }
+    void init()
+    {
+        inst = std::make_unique<test_installation>(deskfix::options());
+        QVERIFY2(deskfix::start(*inst), qPrintable(inst->error()));
+        gs_time = QStringLiteral("000"); // the next tick finds the time up
+    }
+    void cleanup()
+    {
+        deskfix::close_all_windows();
+        inst.reset();
+    }
+
+    void timeUpUnderOpenBox_data()
+    {
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("hand-in question") << "handin" << QStringLiteral("真的要退出么");
+        QTest::newRow("failed save") << "save" << QStringLiteral("录入的文字没有保存成功");
+        QTest::newRow("launcher") << "launcher" << QStringLiteral("找不到程序");
+    }
+    void timeUpUnderOpenBox()
+    {
+        QFETCH(QString, box);
+        QFETCH(QString, text);
+        QPointer<w_main> main = open_window<w_main>();
+        QPointer<w_control> bar = window_var<w_control>();
+        QVERIFY(main && bar);
+        bar->timer(0);
+
+        // The box's owner is the window that was active when it opened.
+        QPointer<QWidget> expectedOwner;
+        if (box == QLatin1String("handin")) {
+            expectedOwner = bar.data();
+        } else {
+            expectedOwner = main.data();
+        }
+        QWidget* const ownerAtOpen = expectedOwner.data();
+        expectedOwner->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(expectedOwner));
+
+        // Watches for the box; once it is up, the bar's own timer makes the
+        // last tick. A box still open after 10 s is closed so the test ends.
+        QString seenText;
+        QWidget* seenOwner = nullptr;
+        bool started = false;
+        QTimer watch;
+        watch.setInterval(20);
+        QElapsedTimer clock;
+        clock.start();
+        connect(&watch, &QTimer::timeout, [&] {
+            QMessageBox* b = openBox();
+            if (b && !started) {
+                started = true;
+                seenText = b->text();
+                seenOwner = b->parentWidget();
+                if (bar) bar->timer(0.05);
+            }
+            if (b && clock.elapsed() > 10000) b->reject();
+        });
+        watch.start();
+
+        if (box == QLatin1String("handin")) {
+            QTest::mouseClick(bar->st_4, Qt::LeftButton);
+        } else if (box == QLatin1String("save")) {
+            // exam.ini cannot be written: its folder is gone.
+            QVERIFY(QDir(paths::examinee_backup_folder(testdir, gs_examcode)).removeRecursively());
+            QTimer::singleShot(0, main->tabpage_8->cb_1, &QPushButton::click);
+        } else {
+            QVERIFY(QFile::remove(gs_path + QStringLiteral("webstart.exe")));
+            QTimer::singleShot(0, main->tabpage_7->cb_3, &QPushButton::click);
+        }
+
+        QTRY_VERIFY_WITH_TIMEOUT(gradingWindows() > 0, 15000);
+        QTRY_VERIFY(!openBox());
+        QVERIFY2(seenText.contains(text), qPrintable(seenText));
+        QVERIFY(seenOwner == ownerAtOpen); // the window the hand-in closes
+
+        QVERIFY(clock.elapsed() < 10000); // the box went with its owner, nobody closed it
+        QCOMPARE(gradingWindows(), 1);
+        QTRY_VERIFY(main.isNull() || main->is_closed());
+        QTRY_VERIFY(bar.isNull() || bar->is_closed());
+        QVERIFY(onoff);
+    }
+
+    // Every box opens in the middle of the screen, whatever window owns it:
+    // the hand-in question is never over the remaining time on the bar.
+    void boxOpensCentred_data()
+    {
+        QTest::addColumn<int>("barY");
+        QTest::newRow("bar at the top") << 0;
+        QTest::newRow("bar dragged down") << 300;
+        QTest::newRow("bar at the centre") << 390;
+    }
+    void boxOpensCentred()
+    {
+        QFETCH(int, barY);
+        gs_time = QStringLiteral("9000");
+        open_window<w_main>();
+        QPointer<w_control> bar = window_var<w_control>();
+        bar->timer(0);
+        bar->move(bar->x(), barY);
+        bar->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(bar));
+        QRect boxRect;
+        QTimer::singleShot(0, bar, [&] { QTest::mouseClick(bar->st_4, Qt::LeftButton); });
+        QTimer watch;
+        watch.setInterval(20);
+        connect(&watch, &QTimer::timeout, [&] {
+            if (QMessageBox* b = openBox()) {
+                boxRect = b->frameGeometry();
+                b->reject(); // "否"
+            }
+        });
+        watch.start();
+        QTRY_VERIFY(boxRect.isValid());
+        QTRY_VERIFY(!openBox());
+        const QPoint screenCentre = bar->screen()->geometry().center();
+        QVERIFY2((boxRect.center() - screenCentre).manhattanLength() <= 2,
+                 qPrintable(QStringLiteral("box at %1,%2").arg(boxRect.x()).arg(boxRect.y())));
+        QVERIFY(bar && !bar->handed_in());
+    }
+};
+
+QTEST_MAIN(tst_handin_boxes)
+#include "tst_handin_boxes.moc"
