@@ -9,6 +9,8 @@
 #include "shared/messagebox.h"
 #include "shared/modules.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -128,6 +130,16 @@ bool question_id(const char* select, const QString& godKey, int* id)
     }
     *id = row.value(0).toInt();
     return true;
+}
+
+// Renames folder to a name of its own in the same parent ("<name>.old-<time>").
+void set_aside(const QString& folder)
+{
+    const QString from = paths::resolve(folder);
+    const QString stem = from + QStringLiteral(".old-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    QString to = stem;
+    for (int n = 2; QFileInfo::exists(to) || QFileInfo(to).isSymLink(); ++n) to = stem + QLatin1Char('-') + QString::number(n);
+    QDir().rename(from, to);
 }
 
 QString numbered(const char* prefix, int n)
@@ -307,6 +319,8 @@ bool uo_inital::makefolders(bool seed)
                 return failed(QStringLiteral("文件夹“") + folder + QStringLiteral("”不在“") + under +
                               QStringLiteral("”之中，没有删除。"));
             trash(folder);
+            // No trash took it: the old work is kept beside, never deleted.
+            if (probe(folder, 16) || probe(folder, 18)) set_aside(folder);
             if (probe(folder, 16) || probe(folder, 18))
                 return failed(QStringLiteral("原有的文件夹“") + folder +
                               QStringLiteral("”无法删除，可能有程序正在使用其中的文件。请关闭这些程序后重新登录。"));
