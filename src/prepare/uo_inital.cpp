@@ -554,6 +554,16 @@ void uo_inital::drawchoices(int type, const QString& section, int groups)
     // Every group gives at least one question: more groups than the page
     // shows questions cannot all be used.
     groups = bounded(groups, kind + QStringLiteral("组"));
+    constexpr int missing_named = 3;
+    int missing = 0; // groups without questions
+    const auto more = qScopeGuard([&] {
+        if (missing > missing_named)
+            messagebox(title_error,
+                       QStringLiteral("数据库操作失败！\n题库中另有 %1 组%2没有题目，这些组没有抽取。")
+                           .arg(missing - missing_named)
+                           .arg(kind),
+                       mb_icon::stopsign);
+    });
     for (int g = 1; g <= groups; ++g) {
         // The page shows at most this many questions of a module.
         if (drawn == max_item_count) {
@@ -576,6 +586,9 @@ void uo_inital::drawchoices(int type, const QString& section, int groups)
         // A group without a row or without questions is reported and left out;
         // nothing of another group is used for it.
         if (sqlca.sqlcode == 100 || row.value(1).isNull() || row.value(1).toInt() < 1) {
+            // A damaged count of groups must not bury the examinee in boxes:
+            // the first few are named, the rest counted in one box.
+            if (++missing > missing_named) continue;
             messagebox(
                 title_error,
                 QStringLiteral("数据库操作失败！\n题库中没有%1第 %2 组的题目（sel_id 中缺少该组，或该组题目数为空）。")
