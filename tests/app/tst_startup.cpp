@@ -3,6 +3,7 @@
 #include "app/instance.h"
 #include "app/qorvex.h"
 #include "platform/component.h"
+#include "platform/durable.h"
 #include "platform/registry.h"
 #include "platform/runtime.h"
 #include "support/testenv.h"
@@ -79,6 +80,7 @@ private slots:
         QTest::newRow("database does not connect") << "database" << "无法连接数据库！\r\n" << false;
         QTest::newRow("data folder test fails") << "datafolder" << "还没有导入考试信息文件" << true;
         QTest::newRow("testdir not a folder name") << "testdir" << "考试目录名称无效" << true;
+        QTest::newRow("data sources cannot be written") << "odbc" << "数据源文件“" << false;
         QTest::newRow("exam database missing") << "db missing" << "无法连接数据库！\r\n" << false;
         QTest::newRow("exam database damaged") << "db zeroed" << "无法连接数据库！\r\n" << false;
         QTest::newRow("system.ini missing") << "ini missing" << "考试设置文件" << true;
@@ -119,7 +121,10 @@ private slots:
             if (damage == "ini garbage") f.write("\x8f\x12garbage ]] = [\r\nnothing here\r\n");
             if (damage == "ini utf16") f.write(QByteArray("\xFF\xFE[\0s\0y\0s\0t\0e\0m\0]\0", 18));
         }
-        QCOMPARE(application().open_event(), qorvex::first_window::none);
+        if (damage == "odbc") set_durable_replace_hook([](const QString& temporary) { QFile::remove(temporary); });
+        const auto which = application().open_event();
+        set_durable_replace_hook({});
+        QCOMPARE(which, qorvex::first_window::none);
         QCOMPARE(openedLx, 0);
         if (damage == "db missing") QVERIFY2(!QFile::exists(db), "the exam database is never created");
         if (damage.startsWith("ini ")) QVERIFY2(boxes.calls.value(0).text.contains(ini), "the box names the file");
