@@ -151,6 +151,28 @@ private slots:
         QCOMPARE(v.toString(), QStringLiteral("/new.mdb"));
     }
 
+    // A writer killed at any moment leaves the data-source file whole: the old
+    // or the new one, never a cut one.
+    void killedWriterLeavesAWholeFile()
+    {
+        const QString ds = QStringLiteral("HKEY_CURRENT_USER\\Software\\ODBC\\ODBC.INI\\kept");
+        QCOMPARE(registry::set_string(ds, "DBQ", "/kept.mdb"), 1);
+        QFile::remove(registry::odbc_ini_file() + ".bad");
+        const QString writer = QCoreApplication::applicationDirPath() + "/regwriter";
+        for (int round = 0; round < 25; ++round) {
+            QProcess p;
+            p.start(writer, {"odbc", "k" + QString::number(round), "400"});
+            QVERIFY(p.waitForStarted());
+            QTest::qWait(5 + (round * 7) % 40);
+            p.kill();
+            p.waitForFinished();
+            QVariant v;
+            QCOMPARE(registry::get(ds, "DBQ", v), 1);
+            QCOMPARE(v.toString(), QStringLiteral("/kept.mdb"));
+            QVERIFY(!QFile::exists(registry::odbc_ini_file() + ".bad"));
+        }
+    }
+
     void concurrentWritersLoseNothing_data()
     {
         QTest::addColumn<QString>("kind");
