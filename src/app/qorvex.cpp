@@ -17,6 +17,8 @@
 #include <QMap>
 #include <QTimer>
 
+#include <csignal>
+
 namespace {
 
 QMap<qorvex::first_window, first_window_opener>& openers()
@@ -199,6 +201,9 @@ int qorvex::run()
 {
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     app->setQuitOnLastWindowClosed(false);
+    // Past a file-size limit a write fails and is reported; the signal would
+    // end the examination instead.
+    std::signal(SIGXFSZ, SIG_IGN);
     install_qt_messagebox();
     create_event();
     set_first_window_opener(first_window::w_login_lx, [] { open_window<w_login_lx>(); });
