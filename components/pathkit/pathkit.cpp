@@ -1,5 +1,6 @@
 #include "pathkit.h"
 
+#include "platform/durable.h"
 #include "platform/paths.h"
 
 #include <QDir>
@@ -7,7 +8,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QSaveFile>
 
 namespace {
 
@@ -65,10 +65,8 @@ bool pathops::set_hidden(const QString& path, bool hidden)
     if (listed == hidden) return true;
     if (hidden) names << fi.fileName();
     else names.removeAll(fi.fileName());
-    QSaveFile f(dir + QStringLiteral("/.hidden"));
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    f.write(names.join(QLatin1Char('\n')).toUtf8() + (names.isEmpty() ? "" : "\n"));
-    return f.commit();
+    return durable_replace(dir + QStringLiteral("/.hidden"),
+                           names.join(QLatin1Char('\n')).toUtf8() + (names.isEmpty() ? "" : "\n"));
 }
 
 bool pathops::isexistfile() const
