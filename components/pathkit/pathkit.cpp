@@ -1,12 +1,13 @@
 #include "pathkit.h"
 
+#include "platform/durable.h"
 #include "platform/paths.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QStandardPaths>
 
 namespace {
 
@@ -64,10 +65,8 @@ bool pathops::set_hidden(const QString& path, bool hidden)
     if (listed == hidden) return true;
     if (hidden) names << fi.fileName();
     else names.removeAll(fi.fileName());
-    QSaveFile f(dir + QStringLiteral("/.hidden"));
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    f.write(names.join(QLatin1Char('\n')).toUtf8() + (names.isEmpty() ? "" : "\n"));
-    return f.commit();
+    return durable_replace(dir + QStringLiteral("/.hidden"),
+                           names.join(QLatin1Char('\n')).toUtf8() + (names.isEmpty() ? "" : "\n"));
 }
 
 bool pathops::isexistfile() const
@@ -104,10 +103,20 @@ void pathops::setOp(int op)
     if (op == 3) {
         const bool wasHidden = is_hidden(from) && !QFileInfo(from).fileName().startsWith(QLatin1Char('.'));
         bool gone = false;
-        if (m_act & kAllowUndo) gone = QFile::moveToTrash(from);
-        if (!gone) {
-            // No trash can take it (another volume without a trash folder):
-            // delete it, as the shell does when undo is impossible.
+        if (m_act & kAllowUndo) {
+            // On a fresh account the desktop's data folder, which holds the
+            // trash, does not exist yet and the trash refuses everything. Qt
+            // 6.4, when it cannot make the trash, moves the file into "files"
+            // of the current folder and reports success: only a trash that is
+            // there is used.
+            const QString trash = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) +
+                                  QStringLiteral("/Trash");
+            QString moved;
+            if (QDir().mkpath(trash + QStringLiteral("/files")) && QDir().mkpath(trash + QStringLiteral("/info")))
+                gone = QFile::moveToTrash(from, &moved) && QFileInfo(moved).isAbsolute();
+            // What the trash cannot take stays where it is (the caller sees it
+            // is still there): undo was asked for, so nothing is deleted for good.
+        } else {
             gone = QFileInfo(from).isDir() ? QDir(from).removeRecursively() : QFile::remove(from);
         }
         if (gone && wasHidden) set_hidden(from, false);

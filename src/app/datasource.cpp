@@ -3,7 +3,13 @@
 #include "platform/paths.h"
 #include "platform/registry.h"
 
-int write_odbc_data_source(const QString& name, const QString& dbFile)
+#include <QFile>
+#include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QUuid>
+
+int add_odbc_data_source(registry::batch& out, const QString& name, const QString& dbFile)
 {
     const QString root = QStringLiteral("HKEY_CURRENT_USER\\Software\\ODBC\\ODBC.INI");
     // The database file as it exists on disk ("velbran" finds "VELBRAN").
@@ -14,8 +20,8 @@ int write_odbc_data_source(const QString& name, const QString& dbFile)
     const QString driver = paths::odbc_driver_library();
 
     int failed = 0;
-    auto s = [&](const QString& k, const QString& n, const QString& v) { failed += registry::set_string(k, n, v) != 1; };
-    auto d = [&](const QString& k, const QString& n, quint32 v) { failed += registry::set_number(k, n, v) != 1; };
+    auto s = [&](const QString& k, const QString& n, const QString& v) { failed += out.set_string(k, n, v) != 1; };
+    auto d = [&](const QString& k, const QString& n, quint32 v) { failed += out.set_number(k, n, v) != 1; };
     s(root + QStringLiteral("\\ODBC Data Sources"), name, driver);
     s(key, QStringLiteral("Database"), db);
     s(key, QStringLiteral("DatabaseFile"), db);
@@ -30,4 +36,64 @@ int write_odbc_data_source(const QString& name, const QString& dbFile)
     d(engine, QStringLiteral("PageTimeout"), 5);
     d(engine, QStringLiteral("Threads"), 3);
     return failed;
+}
+
+int write_odbc_data_source(const QString& name, const QString& dbFile)
+{
+    registry::batch values;
+    const int refused = add_odbc_data_source(values, name, dbFile);
+    return values.commit() == 1 ? refused : 13;
+}
+
+namespace {
+
+quint32 bigEndian(const QByteArray& b, int at, int size)
+{
+    quint32 v = 0;
+    for (int i = 0; i < size; ++i) v = (v << 8) | quint8(b[at + i]);
+    return v;
+}
+
+// The tables every exam database holds, whatever its questions.
+const char* const exam_tables[] = {"ksxx", "ksksxx", "ksfshk", "ans_k", "sel_id", "sel_k"};
+
+} // namespace
+
+QString exam_database_problem(const QString& file)
+{
+    const QString named = QStringLiteral("数据库文件“") + file + QStringLiteral("”");
+    const QFileInfo info(file);
+    if (!info.exists()) return named + QStringLiteral("不存在。");
+    QFile f(file);
+    if (!info.isFile() || !f.open(QIODevice::ReadOnly)) return named + QStringLiteral("无法读取。");
+    const QByteArray head = f.read(100);
+    const QString damaged = named + QStringLiteral("已损坏或不是考试数据库");
+    if (head.size() < 100 || !head.startsWith(QByteArray("SQLite format 3\0", 16))) return damaged + QStringLiteral("。");
+    // A whole file is at least as long as the pages its header counts (the count
+    // is valid when the two change counters agree).
+    const quint32 pageSize = bigEndian(head, 16, 2) == 1 ? 65536 : bigEndian(head, 16, 2);
+    const quint32 pages = bigEndian(head, 28, 4);
+    if (pageSize < 512 || (pageSize & (pageSize - 1)) != 0) return damaged + QStringLiteral("。");
+    if (pages != 0 && bigEndian(head, 24, 4) == bigEndian(head, 92, 4) && quint64(f.size()) < quint64(pages) * pageSize)
+        return damaged + QStringLiteral("（文件不完整）。");
+    f.close();
+
+    QStringList tables;
+    const QString connection = QStringLiteral("examdb-check-") + QUuid::createUuid().toString(QUuid::Id128);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        db.setDatabaseName(file);
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            QSqlQuery q(db);
+            if (q.exec(QStringLiteral("SELECT lower(name) FROM sqlite_master WHERE type = 'table'")))
+                while (q.next()) tables << q.value(0).toString();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(connection);
+    for (const char* t : exam_tables)
+        if (!tables.contains(QLatin1String(t)))
+            return damaged + QStringLiteral("（缺少数据表 ") + QLatin1String(t) + QStringLiteral("）。");
+    return {};
 }

@@ -1,9 +1,20 @@
 #pragma once
 // The per-user ODBC data sources through which the system reaches its
 // databases, with the values every start writes.
+#include "platform/registry.h"
+
 #include <QString>
 
 // Writes the thirteen values of data source name (database file dbFile) in their
-// fixed order. Failed writes do not stop the following ones; returns the number
-// of writes that failed.
+// fixed order, with one durable write. Returns the number of writes that
+// failed (13 when the files could not be written).
 int write_odbc_data_source(const QString& name, const QString& dbFile);
+
+// The same thirteen values added to a batch the caller commits; returns the
+// number of values the batch refused.
+int add_odbc_data_source(registry::batch& out, const QString& name, const QString& dbFile);
+
+// Empty when file is the exam database (an SQLite file, whole, holding the exam
+// tables); otherwise what is wrong with it, in words. Reads only: a missing
+// file is never created.
+QString exam_database_problem(const QString& file);

@@ -1,6 +1,8 @@
 #include "app/qorvex.h"
 
+#include "app/datasource.h"
 #include "app/gf_jiami.h"
+#include "app/instance.h"
 #include "app/globals.h"
 #include "app/w_setup.h"
 #include "login/w_login_lx.h"
@@ -14,6 +16,8 @@
 #include <QApplication>
 #include <QMap>
 #include <QTimer>
+
+#include <csignal>
 
 namespace {
 
@@ -96,9 +100,24 @@ qorvex::first_window qorvex::open_event(const QString& /*commandline*/)
     gs_tiqian = 0;
     gs_path = paths::program_folder();
     inifile = paths::resolve(gs_path + QStringLiteral("VELBRAN/system.ini"));
+
+    // Before anything is written: a second copy for the same user and exam
+    // root would remake the running examination's folders under it.
+    const QString root = paths::exam_root_folder(
+        profilestring(inifile, QStringLiteral("system"), QStringLiteral("testdir"), QStringLiteral("testdir")));
+    QString holder;
+    if (!hold_instance_lock(root, &holder)) {
+        messagebox(QStringLiteral("错误"),
+                   QStringLiteral("考试系统已经在运行（") + holder + QStringLiteral("，考试文件夹“") + root +
+                       QStringLiteral("”）。\r\n同一用户同一考试文件夹只能运行一个考试系统，本次启动已结束。"),
+                   mb_icon::stopsign);
+        return first_window::none;
+    }
+
     registry::prepare_odbc_environment();
 
     open_response<w_setup>();
+    if (!w_setup::sources_written) return first_window::none; // the set-up window said why
 
     oleobject ole;
     if (ole.connecttonewobject(QStringLiteral("PathKit.pathops")) != 0) {
@@ -109,6 +128,14 @@ qorvex::first_window qorvex::open_event(const QString& /*commandline*/)
     sqlca.dbms = QStringLiteral("ODBC");
     sqlca.autocommit = true;
     sqlca.dbparm = QStringLiteral("ConnectString='DSN=velbran_system;PWD=") + paths::odbc_password() + QStringLiteral("'");
+    // The SQLite driver would make an empty file in place of a missing one, and
+    // connects to any file: only the exam database goes on.
+    const QString problem = exam_database_problem(paths::resolve(gs_path + QStringLiteral("VELBRAN/qorv.mdb")));
+    if (!problem.isEmpty()) {
+        messagebox(QStringLiteral("错误"), QStringLiteral("无法连接数据库！\r\n") + problem, mb_icon::stopsign);
+        ole.disconnectobject();
+        return first_window::none;
+    }
     sqlca.connect();
     if (sqlca.sqlcode != 0) {
         messagebox(QStringLiteral("错误"), QStringLiteral("无法连接数据库！\r\n") + sqlca.sqlerrtext, mb_icon::stopsign);
@@ -125,6 +152,17 @@ qorvex::first_window qorvex::open_event(const QString& /*commandline*/)
     const QVariant exists = ole.get("xk_isexistfile");
     if (exists.isValid() && !exists.isNull() && !exists.toBool()) {
         messagebox(QStringLiteral("错误"), QStringLiteral("还没有导入考试信息文件"), mb_icon::stopsign);
+        ole.disconnectobject();
+        return first_window::none;
+    }
+
+    // An unreadable system.ini would open the login with every module off.
+    const QString unreadable = profile_problem(inifile, QStringLiteral("system"));
+    if (!unreadable.isEmpty()) {
+        messagebox(QStringLiteral("错误"),
+                   QStringLiteral("考试设置文件“") + inifile + QStringLiteral("”无法使用：") + unreadable +
+                       QStringLiteral("。\r\n请重新导入考试信息文件。"),
+                   mb_icon::stopsign);
         ole.disconnectobject();
         return first_window::none;
     }
@@ -163,6 +201,9 @@ int qorvex::run()
 {
     auto* app = qobject_cast<QApplication*>(QCoreApplication::instance());
     app->setQuitOnLastWindowClosed(false);
+    // Past a file-size limit a write fails and is reported; the signal would
+    // end the examination instead.
+    std::signal(SIGXFSZ, SIG_IGN);
     install_qt_messagebox();
     create_event();
     set_first_window_opener(first_window::w_login_lx, [] { open_window<w_login_lx>(); });

@@ -3,6 +3,7 @@
 // page at the program's page, writes the two ODBC data sources, starts the
 // silent registration of the component files and closes itself 2 seconds later.
 #include "platform/pbwindow.h"
+#include "platform/registry.h"
 
 class QLabel;
 
@@ -24,6 +25,8 @@ public:
     static QString start_page_for(const QString& programFolder);
 
     bool ifsetup = false;
+    // False after the last opening could not write the data sources (it said so).
+    static inline bool sources_written = true;
 
     QLabel* st_2 = nullptr;
     QLabel* p_1 = nullptr;
@@ -31,4 +34,5 @@ public:
 
 private:
     void writeDataSource(const QString& name, const QString& databaseFile);
+    registry::batch m_sources;
 };

@@ -12,6 +12,7 @@
 #include "platform/profile.h"
 #include "platform/runtime.h"
 #include "shared/messagebox.h"
+#include "shared/modules.h"
 
 #include <QBitmap>
 #include <QComboBox>
@@ -180,7 +181,7 @@ void tabpage_module::constructor()
     // page build an endless list.
     const QString memo = profilestring(examini, QLatin1String(m_page.section), QStringLiteral("picnum"),
                                        QStringLiteral("0"));
-    const long n = qBound(-1L, memo.trimmed().toLong(), 999L);
+    const long n = qBound(-1L, memo.trimmed().toLong(), long(max_item_count));
     ddlb->clear();
     ddlb->setPlaceholderText(QString());
     if (n == 0) {

@@ -4,6 +4,7 @@
 #include "grading/uo_ping.h"
 #include "platform/profile.h"
 #include "shared/answercode.h"
+#include "shared/messagebox.h"
 
 #include <cmath>
 
@@ -50,7 +51,18 @@ void uo_ping::grade_choice(exam_module m)
     const int kind = single ? 1 : 2;
 
     const QString examini = examini_path();
-    const int total = wholeNumber(profilestring(examini, section, QStringLiteral("total"), QStringLiteral("1")));
+    int total = wholeNumber(profilestring(examini, section, QStringLiteral("total"), QStringLiteral("1")));
+    // A damaged count cannot keep the grading (behind the lock) busy without
+    // end: the page never shows more questions than this either.
+    if (total > max_item_count) {
+        messagebox(QStringLiteral("错误"),
+                   QStringLiteral("答案文件中%1的题目数 %2 超过上限 %3（文件可能已损坏），只评前 %3 道题。")
+                       .arg(single ? QStringLiteral("单选题") : QStringLiteral("多选题"))
+                       .arg(total)
+                       .arg(max_item_count),
+                   mb_icon::exclamation);
+        total = max_item_count;
+    }
 
     int thegood = 0;
     for (int cur = 1; cur <= total; ++cur) {

@@ -4,6 +4,7 @@
 #include "desk/w_main.h"
 #include "platform/profile.h"
 #include "prepare/uo_inital.h"
+#include "platform/paths.h"
 #include "shared/messagebox.h"
 
 #include <QComboBox>
@@ -211,21 +212,36 @@ void w_login_lx::cb_1_clicked()
     outlook = 0;
     wzlr = 0;
 
-    const QString god = gs_path + QStringLiteral("god.ini");
-    const QString exam = QStringLiteral("exam");
-    for (const auto& r : rows)
-        if (*r.count != 0) setprofilestring(god, exam, QLatin1String(r.key), r.ddlb->currentText());
-    setprofilestring(god, exam, QStringLiteral("lefttime"), gs_time);
-    gs_examcode = QLatin1String(practice_examcode);
-
     // A preparation that stopped (after its own message) leaves no paper to
     // open: the login stays up with the choices and counts it had.
-    uo_inital prepare;
-    if (!prepare.init()) {
+    auto stay = [&] {
         for (int i = 0; i < 10; ++i) module_count(i) = before[i];
         cb_1->setEnabled(true);
         cb_2->setEnabled(true);
         setpointer(pointer::arrow);
+    };
+
+    // The chosen questions reach the preparation only through god.ini: a
+    // failed write would silently give question 1 of every module.
+    const QString god = gs_path + QStringLiteral("god.ini");
+    const QString exam = QStringLiteral("exam");
+    profilebatch choices(god);
+    for (const auto& r : rows)
+        if (*r.count != 0) choices.set(exam, QLatin1String(r.key), r.ddlb->currentText());
+    choices.set(exam, QStringLiteral("lefttime"), gs_time);
+    if (choices.commit() != 1) {
+        stay();
+        messagebox(QStringLiteral("错误"),
+                   QStringLiteral("练习设置文件“") + paths::resolve(god) +
+                       QStringLiteral("”无法写入（程序文件夹没有写入权限或磁盘已满），选择的题目无法使用。"),
+                   mb_icon::stopsign);
+        return;
+    }
+    gs_examcode = QLatin1String(practice_examcode);
+
+    uo_inital prepare;
+    if (!prepare.init()) {
+        stay();
         return;
     }
 

@@ -14,6 +14,7 @@
 
 #include "pages/pagekit.h"
 #include "shared/answercode.h"
+#include "shared/modules.h"
 
 class QAbstractButton;
 class QCheckBox;
@@ -57,7 +58,7 @@ public:
     pagekit::rectangle* r_1 = nullptr;
 
     // The most questions a page loads, whatever exam.ini says.
-    static constexpr long max_questions = 999;
+    static constexpr long max_questions = max_item_count;
 
     // Question n's text and answer code; a null text past the last one stored.
     QString tigan_at(long n) const;

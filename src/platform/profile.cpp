@@ -1,15 +1,13 @@
 #include "platform/profile.h"
 
+#include "platform/durable.h"
 #include "platform/gbk.h"
 #include "platform/paths.h"
 
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
+#include <QLockFile>
 #include <QStringList>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
@@ -100,15 +98,19 @@ int profileint(const QString& file, const QString& section, const QString& key, 
     return int(neg ? -n : n);
 }
 
-int setprofilestring(const QString& file, const QString& section, const QString& key, const QString& value)
+namespace {
+
+bool hasBreak(const QString& s) { return s.contains(QLatin1Char('\n')) || s.contains(QLatin1Char('\r')); }
+
+// A write the format can carry: no line break anywhere, a key name.
+bool writable(const QString& section, const QString& key, const QString& value)
 {
-    auto hasBreak = [](const QString& s) { return s.contains(QLatin1Char('\n')) || s.contains(QLatin1Char('\r')); };
-    if (hasBreak(section) || hasBreak(key) || hasBreak(value) || key.isEmpty()) return -1;
+    return !hasBreak(section) && !hasBreak(key) && !hasBreak(value) && !key.isEmpty();
+}
 
-    const QString path = paths::resolve(file);
-    if (!QFileInfo(QFileInfo(path).absolutePath()).isDir()) return -1;
-
-    QStringList lines = readLines(path, nullptr);
+// key=value into section of lines, as one write keeps the rest of the file.
+void apply(QStringList& lines, const QString& section, const QString& key, const QString& value)
+{
     int sectionStart = -1;     // index of the header line
     int lastInSection = -1;    // last non-blank line of the section
     int keyAt = -1;
@@ -143,24 +145,66 @@ int setprofilestring(const QString& file, const QString& section, const QString&
         lines.append(QLatin1Char('[') + section + QLatin1Char(']'));
         lines.append(key + QLatin1Char('=') + value);
     }
+}
 
+} // namespace
+
+int setprofilestring(const QString& file, const QString& section, const QString& key, const QString& value)
+{
+    profilebatch one(file);
+    if (one.set(section, key, value) != 1) return -1;
+    return one.commit();
+}
+
+profilebatch::profilebatch(const QString& file) : m_file(file) {}
+
+int profilebatch::set(const QString& section, const QString& key, const QString& value)
+{
+    if (!writable(section, key, value)) return -1;
+    m_sets.append({section, key, value});
+    return 1;
+}
+
+int profilebatch::commit()
+{
+    if (m_sets.isEmpty()) return 1;
+    const QString path = paths::resolve(m_file);
+    if (!QFileInfo(QFileInfo(path).absolutePath()).isDir()) return -1;
+
+    // Another writer of the same file waits: no read-modify-write loses a key.
+    QLockFile lock(path + QStringLiteral(".lock"));
+    lock.setStaleLockTime(30000);
+    if (!lock.tryLock(lock_wait_ms)) return -1;
+
+    QStringList lines = readLines(path, nullptr);
+    for (const auto& s : std::as_const(m_sets)) apply(lines, s[0], s[1], s[2]);
     QByteArray out;
-    for (const QString& l : lines) {
+    for (const QString& l : std::as_const(lines)) {
         out += gbk::encode(l);
         out += "\r\n";
     }
-    QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) return -1;
-    if (f.write(out) != out.size()) {
-        f.cancelWriting();
-        return -1;
-    }
-    if (!f.commit()) return -1;
-    // The rename is durable only once the folder itself is on disk.
-    const int dfd = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
-    if (dfd >= 0) {
-        ::fsync(dfd);
-        ::close(dfd);
-    }
+    if (!durable_replace(path, out)) return -1;
+    m_sets.clear();
     return 1;
+}
+
+QString profile_problem(const QString& file, const QString& section)
+{
+    QFile f(paths::resolve(file));
+    if (!f.exists()) return QStringLiteral("文件不存在");
+    if (!f.open(QIODevice::ReadOnly)) return QStringLiteral("文件无法读取：") + f.errorString();
+    const QByteArray head = f.peek(4096);
+    if (head.startsWith("\xFF\xFE") || head.startsWith("\xFE\xFF")) return QStringLiteral("文件是 UTF-16 编码，不是 GBK 文本");
+    if (f.readAll().contains('\0')) return QStringLiteral("文件含有空字节，不是文本文件");
+    f.close();
+    bool found = false;
+    for (const QString& line : readLines(file, nullptr)) {
+        QString name;
+        if (sectionHeader(line, &name) && same(name, section)) {
+            found = true;
+            break;
+        }
+    }
+    if (!found) return QStringLiteral("文件中没有 [") + section + QStringLiteral("] 节");
+    return {};
 }

@@ -3,8 +3,12 @@
 // keys compare without regard to letter case; a read gives the default only when
 // the key is missing (a present empty value reads as ""); a write keeps the rest
 // of the file; the file is GBK with CRLF line ends; every write replaces the file
-// atomically, so an interrupted write never leaves a torn file.
+// durably under a lock beside it ("<file>.lock"), so an interrupted or failed
+// write never leaves a torn file and two writers never lose each other's keys.
+#include <QList>
 #include <QString>
+
+#include <array>
 
 // Value of key in section of file, or def when the file, section or key is missing.
 QString profilestring(const QString& file, const QString& section, const QString& key, const QString& def);
@@ -13,6 +17,32 @@ QString profilestring(const QString& file, const QString& section, const QString
 int profileint(const QString& file, const QString& section, const QString& key, int def);
 
 // Writes key=value into section, creating the file, section or key as needed.
-// Returns 1 on success, -1 on failure (missing folder, unwritable file, or a
-// value or name holding a line break, which the format cannot carry).
+// Returns 1 on success, -1 on failure (missing folder, unwritable file, a full
+// disk, or a value or name holding a line break, which the format cannot
+// carry); after a failure the file is as it was.
 int setprofilestring(const QString& file, const QString& section, const QString& key, const QString& value);
+
+// Many writes to one file made with one durable write: the file ends up byte for
+// byte as the same setprofilestring() calls one by one would leave it.
+class profilebatch {
+public:
+    explicit profilebatch(const QString& file);
+    // Keeps key=value for commit(); -1 (and nothing kept) for a write the
+    // format cannot carry, as setprofilestring() refuses it.
+    int set(const QString& section, const QString& key, const QString& value);
+    // Makes the kept writes: 1 on success or when nothing is kept, -1 when the
+    // file could not be written (the file is as it was, the writes stay kept).
+    int commit();
+
+    // How long a write waits for another writer of the same file.
+    static constexpr int lock_wait_ms = 10000;
+
+private:
+    QString m_file;
+    QList<std::array<QString, 3>> m_sets;
+};
+
+// Empty when file can be read as an ini file holding section; otherwise the
+// problem in words: missing or unreadable file, not GBK text (NUL bytes, UTF-16),
+// no such section.
+QString profile_problem(const QString& file, const QString& section);

@@ -1,14 +1,13 @@
 #include "platform/registry.h"
 
+#include "platform/durable.h"
+
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
 #include <QMap>
-#include <QSaveFile>
 #include <QStandardPaths>
 
-#include <odbcinst.h>
-#include <sql.h>
 #include <cstdlib>
 
 namespace registry {
@@ -34,6 +33,31 @@ struct Store {
         for (int i = 0; i < keys.size(); ++i)
             if (keys[i].first.compare(k, Qt::CaseInsensitive) == 0) return i;
         return -1;
+    }
+
+    void set(const QString& key, const QString& name, const QString& text)
+    {
+        int k = findKey(key);
+        if (k < 0) {
+            keys.append({key, {}});
+            k = int(keys.size()) - 1;
+        }
+        auto& vals = keys[k].second;
+        for (auto& v : vals)
+            if (v.first.compare(name, Qt::CaseInsensitive) == 0) {
+                v.second = text;
+                return;
+            }
+        vals.append({name, text});
+    }
+
+    const QString* find(const QString& key, const QString& name) const
+    {
+        const int k = findKey(key);
+        if (k < 0) return nullptr;
+        for (const auto& v : keys[k].second)
+            if (v.first.compare(name, Qt::CaseInsensitive) == 0) return &v.second;
+        return nullptr;
     }
 };
 
@@ -70,10 +94,42 @@ bool save(const Store& s)
             out += (v.first.isEmpty() ? QByteArray("@") : '.' + v.first.toUtf8()) + '=' + v.second.toUtf8() + '\n';
         }
     }
-    QSaveFile f(storeFile());
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    f.write(out);
-    return f.commit();
+    return durable_replace(storeFile(), out);
+}
+
+// The data-source file in the ini form unixODBC reads: "[name]" then
+// "key=value" lines. A file that is not of that form is damaged.
+bool loadOdbc(Store* s)
+{
+    QFile f(odbc_ini_file());
+    if (!f.open(QIODevice::ReadOnly)) return !f.exists();
+    const QByteArray bytes = f.readAll();
+    if (bytes.contains('\0')) return false;
+    int cur = -1;
+    for (const QString& raw : QString::fromUtf8(bytes).split(QLatin1Char('\n'))) {
+        const QString line = raw.trimmed();
+        if (line.isEmpty() || line.startsWith(QLatin1Char(';')) || line.startsWith(QLatin1Char('#'))) continue;
+        if (line.startsWith(QLatin1Char('[')) && line.endsWith(QLatin1Char(']'))) {
+            s->keys.append({line.mid(1, line.size() - 2).trimmed(), {}});
+            cur = int(s->keys.size()) - 1;
+            continue;
+        }
+        const int eq = line.indexOf(QLatin1Char('='));
+        if (cur < 0 || eq <= 0) return false;
+        s->keys[cur].second.append({line.left(eq).trimmed(), line.mid(eq + 1).trimmed()});
+    }
+    return true;
+}
+
+bool saveOdbc(const Store& s)
+{
+    QByteArray out;
+    for (const auto& k : s.keys) {
+        if (!out.isEmpty()) out += '\n';
+        out += '[' + k.first.toUtf8() + "]\n";
+        for (const auto& v : k.second) out += v.first.toUtf8() + '=' + v.second.toUtf8() + '\n';
+    }
+    return durable_replace(odbc_ini_file(), out);
 }
 
 // Runs fn while holding the store's lock across processes.
@@ -112,27 +168,6 @@ QVariant decodeValue(const QString& s)
     return out;
 }
 
-int storeSet(const QString& key, const QString& name, const QVariant& value)
-{
-    return locked([&] {
-        Store s = load();
-        int k = s.findKey(key);
-        if (k < 0) {
-            s.keys.append({key, {}});
-            k = int(s.keys.size()) - 1;
-        }
-        auto& vals = s.keys[k].second;
-        bool done = false;
-        for (auto& v : vals)
-            if (v.first.compare(name, Qt::CaseInsensitive) == 0) {
-                v.second = encodeValue(value);
-                done = true;
-            }
-        if (!done) vals.append({name, encodeValue(value)});
-        return save(s) ? 1 : -1;
-    });
-}
-
 // A key directly below ODBC.INI is a section of the data-source file.
 bool odbcSection(const QString& key, QString* section)
 {
@@ -141,21 +176,6 @@ bool odbcSection(const QString& key, QString* section)
     if (rest.isEmpty() || rest.contains(QLatin1Char('\\'))) return false;
     *section = rest;
     return true;
-}
-
-int odbcSet(const QString& section, const QString& name, const QString& value)
-{
-    // The data-source file is line-oriented: a line break would start a new entry.
-    if (value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r')) || name.isEmpty()) return -1;
-    prepare_odbc_environment();
-    return locked([&] {
-        QDir().mkpath(user_folder());
-        SQLSetConfigMode(ODBC_USER_DSN);
-        const QByteArray s = section.toUtf8(), n = name.toUtf8(), v = value.toUtf8();
-        const BOOL ok = SQLWritePrivateProfileString(s.constData(), n.constData(), v.constData(), "ODBC.INI");
-        SQLSetConfigMode(ODBC_BOTH_DSN);
-        return ok ? 1 : -1;
-    });
 }
 
 } // namespace
@@ -175,53 +195,95 @@ void prepare_odbc_environment()
     if (!cur || want != cur) setenv("ODBCINI", want.constData(), 1);
 }
 
-int set_string(const QString& key, const QString& name, const QString& value)
+int batch::set_string(const QString& key, const QString& name, const QString& value)
 {
     const QString k = normKey(key);
     QString section;
     if (odbcSection(k, &section)) {
+        // The data-source file is line-oriented: a line break would start a new entry.
+        if (value.contains(QLatin1Char('\n')) || value.contains(QLatin1Char('\r')) || name.isEmpty()) return -1;
+        m_ops.append({true, section, name, value});
         // The SQLite driver reads its file from Database: a new DBQ moves it too.
-        if (name.compare(QLatin1String("DBQ"), Qt::CaseInsensitive) == 0 &&
-            odbcSet(section, QStringLiteral("Database"), value) != 1)
-            return -1;
-        return odbcSet(section, name, value);
+        if (name.compare(QLatin1String("DBQ"), Qt::CaseInsensitive) == 0)
+            m_ops.insert(m_ops.size() - 1, {true, section, QStringLiteral("Database"), value});
+        return 1;
     }
-    return storeSet(k, name, QVariant(value));
+    m_ops.append({false, k, name, encodeValue(QVariant(value))});
+    return 1;
+}
+
+int batch::set_number(const QString& key, const QString& name, quint32 value)
+{
+    const QString k = normKey(key);
+    QString section;
+    if (odbcSection(k, &section)) {
+        if (name.isEmpty()) return -1;
+        m_ops.append({true, section, name, QString::number(value)});
+        return 1;
+    }
+    m_ops.append({false, k, name, encodeValue(QVariant(value))});
+    return 1;
+}
+
+int batch::commit()
+{
+    if (m_ops.isEmpty()) return 1;
+    bool odbc = false, store = false;
+    for (const op& o : std::as_const(m_ops)) (o.odbc ? odbc : store) = true;
+    prepare_odbc_environment();
+    const bool ok = locked([&] {
+        if (odbc) {
+            Store f;
+            if (!loadOdbc(&f)) {
+                // A damaged file is kept aside for a look and rebuilt.
+                f = Store();
+                const QString bad = odbc_ini_file() + QStringLiteral(".bad");
+                QFile::remove(bad);
+                if (!QFile::rename(odbc_ini_file(), bad)) return false;
+            }
+            for (const op& o : std::as_const(m_ops))
+                if (o.odbc) f.set(o.key, o.name, o.value);
+            if (!saveOdbc(f)) return false;
+        }
+        if (store) {
+            Store s = load();
+            for (const op& o : std::as_const(m_ops))
+                if (!o.odbc) s.set(o.key, o.name, o.value);
+            if (!save(s)) return false;
+        }
+        return true;
+    });
+    m_ops.clear();
+    return ok ? 1 : -1;
+}
+
+int set_string(const QString& key, const QString& name, const QString& value)
+{
+    batch one;
+    if (one.set_string(key, name, value) != 1) return -1;
+    return one.commit();
 }
 
 int set_number(const QString& key, const QString& name, quint32 value)
 {
-    const QString k = normKey(key);
-    QString section;
-    if (odbcSection(k, &section)) return odbcSet(section, name, QString::number(value));
-    return storeSet(k, name, QVariant(value));
+    batch one;
+    if (one.set_number(key, name, value) != 1) return -1;
+    return one.commit();
 }
 
 int get(const QString& key, const QString& name, QVariant& value)
 {
     const QString k = normKey(key);
     QString section;
-    if (odbcSection(k, &section)) {
-        prepare_odbc_environment();
-        char buf[4096] = {0};
-        const QByteArray s = section.toUtf8(), n = name.toUtf8();
-        SQLSetConfigMode(ODBC_USER_DSN);
-        const int got = SQLGetPrivateProfileString(s.constData(), n.constData(), "\x01", buf, sizeof buf, "ODBC.INI");
-        SQLSetConfigMode(ODBC_BOTH_DSN);
-        if (got <= 0 || (buf[0] == '\x01' && buf[1] == 0)) return -1;
-        value = QString::fromUtf8(buf);
-        return 1;
-    }
+    const bool odbc = odbcSection(k, &section);
     return locked([&] {
-        const Store s = load();
-        const int i = s.findKey(k);
-        if (i < 0) return -1;
-        for (const auto& v : s.keys[i].second)
-            if (v.first.compare(name, Qt::CaseInsensitive) == 0) {
-                value = decodeValue(v.second);
-                return 1;
-            }
-        return -1;
+        Store s;
+        if (odbc && !loadOdbc(&s)) return -1;
+        if (!odbc) s = load();
+        const QString* v = s.find(odbc ? section : k, name);
+        if (!v) return -1;
+        value = odbc ? QVariant(*v) : decodeValue(*v);
+        return 1;
     });
 }
 

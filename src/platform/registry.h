@@ -7,9 +7,11 @@
 // The store is a file in the user's config folder, written under a lock and
 // replaced atomically, so several processes can write at once without losing
 // each other's values. The subtree HKEY_CURRENT_USER\Software\ODBC\ODBC.INI is
-// the user's unixODBC data-source file instead (written through the ODBC
-// installer API); a data source's subkeys, which that file cannot hold, stay in
-// the store.
+// the user's unixODBC data-source file instead (written by us in the ini form
+// unixODBC reads, replaced durably under the same lock; a damaged file is set
+// aside as "odbc.ini.bad" and rebuilt); a data source's subkeys, which that file
+// cannot hold, stay in the store.
+#include <QList>
 #include <QString>
 #include <QVariant>
 
@@ -25,6 +27,27 @@ void prepare_odbc_environment();
 // RegistrySet: 1 on success, -1 on failure.
 int set_string(const QString& key, const QString& name, const QString& value);
 int set_number(const QString& key, const QString& name, quint32 value);
+
+// Several values written together: one durable write of the data-source file
+// and one of the store, instead of one per value.
+class batch {
+public:
+    // As set_string()/set_number(), but kept until commit(); -1 (and nothing
+    // kept) for a value refused at once.
+    int set_string(const QString& key, const QString& name, const QString& value);
+    int set_number(const QString& key, const QString& name, quint32 value);
+    // 1 when every kept value is written, -1 otherwise (the files are as they were).
+    int commit();
+
+private:
+    struct op {
+        bool odbc;
+        QString key; // store key, or data-source section
+        QString name;
+        QString value; // as stored
+    };
+    QList<op> m_ops;
+};
 
 // RegistryGet: 1 and the value, or -1 when the key or value is missing.
 int get(const QString& key, const QString& name, QVariant& value);

@@ -9,8 +9,11 @@
 #include "shared/messagebox.h"
 #include "shared/modules.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QSet>
 #include <QVariantList>
 
@@ -130,6 +133,29 @@ bool question_id(const char* select, const QString& godKey, int* id)
     return true;
 }
 
+// Renames folder to a name of its own in the same parent ("<name>.old-<time>").
+void set_aside(const QString& folder)
+{
+    const QString from = paths::resolve(folder);
+    const QString stem = from + QStringLiteral(".old-") + QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
+    QString to = stem;
+    for (int n = 2; QFileInfo::exists(to) || QFileInfo(to).isSymLink(); ++n) to = stem + QLatin1Char('-') + QString::number(n);
+    QDir().rename(from, to);
+}
+
+// A count from the bank bounded as the pages bound it; what is cut is reported.
+int bounded(int count, const QString& what)
+{
+    if (count <= max_item_count) return count;
+    messagebox(title_error,
+               QStringLiteral("题库中%1的数目 %2 超过上限 %3（题库可能已损坏），只准备前 %3 个。")
+                   .arg(what)
+                   .arg(count)
+                   .arg(max_item_count),
+               mb_icon::exclamation);
+    return max_item_count;
+}
+
 QString numbered(const char* prefix, int n)
 {
     return QLatin1String(prefix) + QString::number(n);
@@ -198,7 +224,22 @@ bool uo_inital::init()
     if (::net != 0) initnet();
     if (::selsin != 0) selsin();
     if (::selmul != 0) selmul();
+    if (m_writefailed) {
+        if (rows) removerows();
+        return false;
+    }
     return true;
+}
+
+void uo_inital::write_answers(profilebatch& keys)
+{
+    if (keys.commit() == 1) return;
+    if (!m_writefailed)
+        messagebox(title_error,
+                   QStringLiteral("答案文件“") + paths::resolve(exam_ini()) +
+                       QStringLiteral("”无法写入（磁盘已满或没有写入权限），考试准备没有完成！"),
+                   mb_icon::stopsign);
+    m_writefailed = true;
 }
 
 bool uo_inital::insertrows()
@@ -307,6 +348,8 @@ bool uo_inital::makefolders(bool seed)
                 return failed(QStringLiteral("文件夹“") + folder + QStringLiteral("”不在“") + under +
                               QStringLiteral("”之中，没有删除。"));
             trash(folder);
+            // No trash took it: the old work is kept beside, never deleted.
+            if (probe(folder, 16) || probe(folder, 18)) set_aside(folder);
             if (probe(folder, 16) || probe(folder, 18))
                 return failed(QStringLiteral("原有的文件夹“") + folder +
                               QStringLiteral("”无法删除，可能有程序正在使用其中的文件。请关闭这些程序后重新登录。"));
@@ -375,7 +418,9 @@ void uo_inital::extract(int member)
     const extraction& x = extractions[member];
     const module_names& names = names_of(x.member);
     const QString backup = backup_folder() + QLatin1Char('/');
-    const QString ini = exam_ini();
+    // The keys of this step are written together when it ends.
+    profilebatch ini(exam_ini());
+    const auto written = qScopeGuard([&] { write_answers(ini); });
     const QString section = QLatin1String(names.examini);
     const QString type = QLatin1String(names.ans_type);
 
@@ -388,11 +433,11 @@ void uo_inital::extract(int member)
     if (sqlca.sqlcode == -1) return read_error();
 
     if (!counts.value(0).isNull()) {
-        const short files = short(counts.value(0).toInt());
-        setprofilestring(ini, section, QStringLiteral("ansnum"), QString::number(files));
+        const int files = bounded(counts.value(0).toInt(), QLatin1String(names.key) + QStringLiteral(" 答案文件"));
+        ini.set(section, QStringLiteral("ansnum"), QString::number(files));
         for (int i = 1; i <= files; ++i) {
             const QString file = backup + QLatin1String(x.prefix) + QString::number(i) + QLatin1String(x.extension);
-            setprofilestring(ini, section, numbered("ans", i), file);
+            ini.set(section, numbered("ans", i), file);
             QVariantList row;
             sqlca.selectinto(
                 QStringLiteral("SELECT ans_file FROM ansfile_k WHERE ans_type = ? AND ans_id = ? AND ans_num = ?"),
@@ -404,15 +449,15 @@ void uo_inital::extract(int member)
     }
 
     if (!ifshow || counts.value(1).isNull()) return;
-    const short pictures = short(counts.value(1).toInt());
-    setprofilestring(ini, section, QStringLiteral("picnum"), QString::number(pictures));
+    const int pictures = bounded(counts.value(1).toInt(), QLatin1String(names.key) + QStringLiteral(" 图片"));
+    ini.set(section, QStringLiteral("picnum"), QString::number(pictures));
     for (int i = 1; i <= pictures; ++i) {
         QVariantList row;
         sqlca.selectinto(QStringLiteral("SELECT pic_des FROM pic_k WHERE ans_type = ? AND ans_id = ? AND ans_num = ?"),
                          {type, id, i}, row);
         if (sqlca.sqlcode == -1) return read_error();
         if (sqlca.sqlcode == 100 || row.value(0).isNull()) continue; // no caption to list
-        setprofilestring(ini, section, numbered("pic", i), row.value(0).toString());
+        ini.set(section, numbered("pic", i), row.value(0).toString());
     }
 }
 
@@ -502,10 +547,34 @@ void uo_inital::selmul()
 void uo_inital::drawchoices(int type, const QString& section, int groups)
 {
     if (!names_ok()) return;
-    const QString ini = exam_ini();
+    profilebatch ini(exam_ini());
+    const auto written = qScopeGuard([&] { write_answers(ini); });
     const QString kind = type == 1 ? QStringLiteral("单选题") : QStringLiteral("多选题");
     int drawn = 0; // questions drawn so far in this module
+    // Every group gives at least one question: more groups than the page
+    // shows questions cannot all be used.
+    groups = bounded(groups, kind + QStringLiteral("组"));
+    constexpr int missing_named = 3;
+    int missing = 0; // groups without questions
+    const auto more = qScopeGuard([&] {
+        if (missing > missing_named)
+            messagebox(title_error,
+                       QStringLiteral("数据库操作失败！\n题库中另有 %1 组%2没有题目，这些组没有抽取。")
+                           .arg(missing - missing_named)
+                           .arg(kind),
+                       mb_icon::stopsign);
+    });
     for (int g = 1; g <= groups; ++g) {
+        // The page shows at most this many questions of a module.
+        if (drawn == max_item_count) {
+            messagebox(title_error,
+                       QStringLiteral("%1的题目总数超过上限 %2（题库可能已损坏），只抽取前 %2 道题，第 %3 组及以后的组没有抽取。")
+                           .arg(kind)
+                           .arg(max_item_count)
+                           .arg(g),
+                       mb_icon::exclamation);
+            break;
+        }
         const QString group = QString::number(g);
         QVariantList row;
         sqlca.selectinto(QStringLiteral("SELECT sel_num, sel_all FROM sel_id WHERE sel_type = ? AND sel_id = ?"),
@@ -517,6 +586,9 @@ void uo_inital::drawchoices(int type, const QString& section, int groups)
         // A group without a row or without questions is reported and left out;
         // nothing of another group is used for it.
         if (sqlca.sqlcode == 100 || row.value(1).isNull() || row.value(1).toInt() < 1) {
+            // A damaged count of groups must not bury the examinee in boxes:
+            // the first few are named, the rest counted in one box.
+            if (++missing > missing_named) continue;
             messagebox(
                 title_error,
                 QStringLiteral("数据库操作失败！\n题库中没有%1第 %2 组的题目（sel_id 中缺少该组，或该组题目数为空）。")
@@ -527,7 +599,18 @@ void uo_inital::drawchoices(int type, const QString& section, int groups)
         }
         const int all = row.value(1).toInt();
         // At least one question per group, at most every question of it once.
-        const int want = qBound(1, row.value(0).isNull() ? 1 : row.value(0).toInt(), all);
+        int want = qBound(1, row.value(0).isNull() ? 1 : row.value(0).toInt(), all);
+        if (drawn + want > max_item_count) {
+            messagebox(title_error,
+                       QStringLiteral("%1第 %2 组要抽取 %3 道题，超过上限 %4（题库可能已损坏），只抽取 %5 道。")
+                           .arg(kind)
+                           .arg(g)
+                           .arg(want)
+                           .arg(max_item_count)
+                           .arg(max_item_count - drawn),
+                       mb_icon::exclamation);
+            want = max_item_count - drawn;
+        }
 
         QSet<int> taken;
         for (int r = 1; r <= want; ++r) {
@@ -535,7 +618,7 @@ void uo_inital::drawchoices(int type, const QString& section, int groups)
             // Redraw a repeat; a random source that keeps repeating ends in the
             // lowest number not drawn yet.
             for (int redraw = 0; x < 1 || x > all || taken.contains(x); ++redraw) {
-                if (redraw >= 100 * all) {
+                if (redraw >= 100 * qMin(all, max_item_count + 1)) {
                     for (x = 1; taken.contains(x); ++x) {
                     }
                     break;
@@ -544,9 +627,9 @@ void uo_inital::drawchoices(int type, const QString& section, int groups)
             }
             taken.insert(x);
             ++drawn;
-            setprofilestring(ini, section, QStringLiteral("total"), QString::number(drawn));
-            setprofilestring(ini, section, numbered("type", drawn), group);
-            setprofilestring(ini, section, numbered("num", drawn), QString::number(x));
+            ini.set(section, QStringLiteral("total"), QString::number(drawn));
+            ini.set(section, numbered("type", drawn), group);
+            ini.set(section, numbered("num", drawn), QString::number(x));
         }
     }
 }

@@ -12,6 +12,8 @@
 #include <QByteArray>
 #include <QString>
 
+class profilebatch;
+
 class uo_inital {
 public:
     uo_inital() = default;
@@ -87,5 +89,10 @@ private:
     bool insertrows();
     void removerows();
 
+    // Writes a step's exam.ini keys (one durable write); a failure is reported
+    // once and makes init() stop.
+    void write_answers(profilebatch& keys);
+
     bool m_seeded = false;
+    bool m_writefailed = false;
 };

@@ -33,6 +33,11 @@ inline constexpr std::array<module_names, 10> all_modules{{
 
 inline const module_names& names_of(exam_module m) { return all_modules[size_t(m)]; }
 
+// The most choice questions of a module, answer files or pictures of a module
+// that the pages, the grading and the preparation handle: a count read from a
+// damaged file or bank cannot make any of them work without end.
+inline constexpr int max_item_count = 999;
+
 // The ksfshk score columns in their fixed order (full-row reads and writes, the
 // score datagram).
 inline constexpr std::array<const char*, 10> ksfshk_score_columns{

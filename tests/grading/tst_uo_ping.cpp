@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QElapsedTimer>
 #include <QTest>
 
 #include <memory>
@@ -195,6 +196,34 @@ private slots:
         st.pingsin();
         QCOMPARE(godScore("selsin"), stored);
         QVERIFY2(boxes->calls.isEmpty(), qPrintable(boxes->texts().join(" | ")));
+    }
+
+    // A damaged total cannot keep the grading busy: it stops at the pages'
+    // bound, says so once, and scores against that many questions.
+    void hugeTotalIsBounded_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::newRow("single") << 1;
+        QTest::newRow("multiple") << 2;
+    }
+    void hugeTotalIsBounded()
+    {
+        QFETCH(int, kind);
+        const QString section = kind == 1 ? "selsin" : "selmul";
+        (kind == 1 ? selsin : selmul) = 1;
+        question(kind, 1, "1", 1, "1000", "1000");
+        QCOMPARE(setprofilestring(examini(), section, "total", "99999999"), 1);
+        setWeight(section, "999");
+        QElapsedTimer t;
+        t.start();
+        uo_ping st;
+        kind == 1 ? st.pingsin() : st.pingmul();
+        QVERIFY2(t.elapsed() < 2000, qPrintable(QString::number(t.elapsed())));
+        QCOMPARE(boxes->calls.size(), 1);
+        QVERIFY2(boxes->calls[0].text.contains("99999999") && boxes->calls[0].text.contains("999"),
+                 qPrintable(boxes->calls[0].text));
+        // One question of 999 right: 1 point of 999 (single) or 2 of 1998 (multiple).
+        QCOMPARE(godScore(section), QStringLiteral("1"));
     }
 
     void multipleChoiceScore_data()

@@ -8,12 +8,14 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDir>
 #include <QFile>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
 
 #include <memory>
+#include <unistd.h>
 
 // The practice login on a real test installation: the drop-downs it fills,
 // the refused login, the login that prepares the paper and opens the
@@ -218,6 +220,33 @@ private slots:
         QCOMPARE(profilestring(god(), "exam", "lefttime", ""), QStringLiteral("9000"));
         QCOMPARE(selsin, short(0));
         QVERIFY(window_var<w_main>());
+    }
+
+    // god.ini cannot be written: the box says so, the login stays open with its
+    // counts, nothing is prepared.
+    void unwritableGodIniKeepsTheLogin()
+    {
+        QVERIFY(start());
+        const bool root = ::geteuid() == 0;
+        // Root writes into read-only folders: a folder in god.ini's place
+        // refuses the write for everyone.
+        if (root) QVERIFY(QDir().mkpath(god()));
+        else QFile::setPermissions(inst->program(), QFile::ReadOwner | QFile::ExeOwner);
+        w_login_lx* w = open_window<w_login_lx>();
+        pick(w->ddlb_2, "1");
+        const short wordBefore = word;
+        QTest::mouseClick(w->cb_1, Qt::LeftButton);
+        if (!root)
+            QFile::setPermissions(inst->program(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QCOMPARE(boxes->calls.size(), 1);
+        QCOMPARE(boxes->calls[0].title, QStringLiteral("错误"));
+        QCOMPARE(boxes->calls[0].icon, mb_icon::stopsign);
+        QVERIFY2(boxes->calls[0].text.contains("god.ini"), qPrintable(boxes->calls[0].text));
+        QVERIFY(!window_var<w_main>());
+        QVERIFY(w->isVisible());
+        QVERIFY(w->cb_1->isEnabled());
+        QCOMPARE(word, wordBefore);
+        QVERIFY(!QFile::exists(inst->volume() + "/testdir"));
     }
 
     void enterLogsInEscExits()

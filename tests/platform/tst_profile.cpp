@@ -1,9 +1,16 @@
+#include "platform/durable.h"
 #include "platform/gbk.h"
 #include "platform/profile.h"
 
+#include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QThread>
+
+#include <csignal>
+#include <sys/resource.h>
+#include <unistd.h>
 
 class tst_profile : public QObject {
     Q_OBJECT
@@ -131,6 +138,134 @@ private slots:
         QCOMPARE(setprofilestring(dir.filePath("god.ini"), "exam", "word", "3"), 1);
         QCOMPARE(profilestring(dir.filePath("God.INI"), "exam", "word", "1"), QStringLiteral("3"));
         QVERIFY(!QFile::exists(dir.filePath("god.ini")));
+    }
+
+    void utf8BomBeforeFirstSection()
+    {
+        const QString f = write("bom.ini", "\xEF\xBB\xBF[system]\r\nthemode=lx\r\n");
+        QCOMPARE(profilestring(f, "system", "themode", "ks"), QStringLiteral("lx"));
+        QCOMPARE(profile_problem(f, "system"), QString());
+    }
+
+    // A write the disk refuses part-way (here a file-size limit, as on a full
+    // disk) fails and leaves the old file byte for byte.
+    void refusedWriteKeepsOldFile_data()
+    {
+        QTest::addColumn<int>("limit");
+        QTest::addColumn<int>("valueSize");
+        QTest::newRow("limit below the old file") << 40 << 5000;
+        QTest::newRow("limit inside the first block") << 4000 << 5000;
+        QTest::newRow("limit past the first block") << 4200 << 9000;
+    }
+    void refusedWriteKeepsOldFile()
+    {
+        QFETCH(int, limit);
+        QFETCH(int, valueSize);
+        const QByteArray old = "[a]\r\nx=1\r\n";
+        const QString f = write("limit.ini", old);
+        std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit saved;
+        QVERIFY(getrlimit(RLIMIT_FSIZE, &saved) == 0);
+        struct rlimit lim = saved;
+        lim.rlim_cur = rlim_t(limit);
+        QVERIFY(setrlimit(RLIMIT_FSIZE, &lim) == 0);
+        const int rc = setprofilestring(f, "a", "y", QString(valueSize, QLatin1Char('v')));
+        setrlimit(RLIMIT_FSIZE, &saved);
+        QCOMPARE(rc, -1);
+        QCOMPARE(read(f), old);
+        QCOMPARE(QDir(dir.path()).entryList({"limit.ini*"}, QDir::Files | QDir::Hidden), QStringList{"limit.ini"});
+    }
+
+    // The last step, the rename onto the old file, fails: reported, old file kept.
+    void failedRenameKeepsOldFile()
+    {
+        const QByteArray old = "[a]\r\nx=1\r\n";
+        const QString f = write("rename.ini", old);
+        set_durable_replace_hook([](const QString& temporary) { QFile::remove(temporary); });
+        const int rc = setprofilestring(f, "a", "x", "2");
+        set_durable_replace_hook({});
+        QCOMPARE(rc, -1);
+        QCOMPARE(read(f), old);
+    }
+
+    void readOnlyFolderFails()
+    {
+        if (::geteuid() == 0) QSKIP("root writes into a read-only folder");
+        const QByteArray old = "[a]\r\nx=1\r\n";
+        QVERIFY(QDir(dir.path()).mkpath("ro"));
+        const QString f = write("ro/r.ini", old);
+        QFile::setPermissions(dir.filePath("ro"), QFile::ReadOwner | QFile::ExeOwner);
+        const int rc = setprofilestring(f, "a", "x", "2");
+        QFile::setPermissions(dir.filePath("ro"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QCOMPARE(rc, -1);
+        QCOMPARE(read(f), old);
+    }
+
+    // Two writers of one file at once: every key of both ends up in it.
+    void concurrentWritersLoseNoKey()
+    {
+        const QString f = dir.filePath("both.ini");
+        QFile::remove(f);
+        auto writer = [f](const char* prefix) {
+            return QThread::create([f, prefix] {
+                for (int i = 1; i <= 30; ++i) setprofilestring(f, "s", QLatin1String(prefix) + QString::number(i), "v");
+            });
+        };
+        QThread* a = writer("a");
+        QThread* b = writer("b");
+        a->start();
+        b->start();
+        QVERIFY(a->wait(60000));
+        QVERIFY(b->wait(60000));
+        delete a;
+        delete b;
+        int found = 0;
+        for (const char* prefix : {"a", "b"})
+            for (int i = 1; i <= 30; ++i)
+                found += profilestring(f, "s", QLatin1String(prefix) + QString::number(i), "") == QLatin1String("v");
+        QCOMPARE(found, 60);
+        QVERIFY(!QFile::exists(f + ".lock"));
+    }
+
+    void batchWritesAsSingleWrites()
+    {
+        const QByteArray start = "; c\r\n[a]\r\nx=1\r\n\r\n[b]\r\nz=3\r\n";
+        const QString one = write("one.ini", start);
+        const QString many = write("many.ini", start);
+        const QList<QStringList> sets{{"A", "x", "10"}, {"c", "k", QStringLiteral("中")}, {"b", "n", "v"},
+                                      {"a", "y", ""},   {"c", "k", "again"},            {"d", "bad", "a\nb"}};
+        profilebatch batch(many);
+        for (const QStringList& s : sets) {
+            const int single = setprofilestring(one, s[0], s[1], s[2]);
+            QCOMPARE(batch.set(s[0], s[1], s[2]), single);
+        }
+        QCOMPARE(read(many), start); // nothing written before the commit
+        QCOMPARE(batch.commit(), 1);
+        QCOMPARE(read(many), read(one));
+    }
+
+    void problems_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::addColumn<bool>("exists");
+        QTest::addColumn<bool>("readable");
+        QTest::newRow("good") << QByteArray("[System]\r\nthemode=lx\r\n") << true << true;
+        QTest::newRow("missing") << QByteArray() << false << false;
+        QTest::newRow("empty") << QByteArray() << true << false;
+        QTest::newRow("garbage") << QByteArray("kjh 8734 &&& ]]\r\nzz\r\n") << true << false;
+        QTest::newRow("other section only") << QByteArray("[number]\r\nword=1\r\n") << true << false;
+        QTest::newRow("binary") << QByteArray("[system]\r\n\0\x01\x02", 13) << true << false;
+        QTest::newRow("utf-16") << QByteArray("\xFF\xFE[\0s\0y\0s\0t\0e\0m\0]\0", 18) << true << false;
+    }
+    void problems()
+    {
+        QFETCH(QByteArray, content);
+        QFETCH(bool, exists);
+        QFETCH(bool, readable);
+        const QString f = dir.filePath("sys.ini");
+        QFile::remove(f);
+        if (exists) write("sys.ini", content);
+        QCOMPARE(profile_problem(f, "system").isEmpty(), readable);
     }
 };
 

@@ -1,3 +1,4 @@
+#include "platform/durable.h"
 #include "platform/registry.h"
 
 #include <QDir>
@@ -81,6 +82,95 @@ private slots:
         QCOMPARE(registry::get(ds, "DBQ", v), 1);
         QCOMPARE(v.toString(), QStringLiteral("/a.mdb"));
         QCOMPARE(registry::get(ds, "Driver", v), -1);
+    }
+
+    // A data-source file that is not of the ini form is set aside and rebuilt.
+    void damagedDataSourceFileIsRebuilt_data()
+    {
+        QTest::addColumn<QByteArray>("damage");
+        QTest::newRow("garbage") << QByteArray("\x13\x88 this is no ini file at all\n}}}\n");
+        QTest::newRow("nul bytes") << QByteArray("[ds]\nDBQ=/a\0\0\0", 13);
+        QTest::newRow("key before any section") << QByteArray("DBQ=/a\n[ds]\n");
+    }
+    void damagedDataSourceFileIsRebuilt()
+    {
+        QFETCH(QByteArray, damage);
+        const QString file = registry::odbc_ini_file();
+        QFile f(file);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(damage);
+        f.close();
+        const QString ds = QStringLiteral("HKEY_CURRENT_USER\\Software\\ODBC\\ODBC.INI\\rebuilt");
+        QVariant v;
+        QCOMPARE(registry::get(ds, "DBQ", v), -1);
+        QCOMPARE(registry::set_string(ds, "DBQ", "/b.mdb"), 1);
+        QCOMPARE(registry::get(ds, "Database", v), 1);
+        QCOMPARE(v.toString(), QStringLiteral("/b.mdb"));
+        QFile bad(file + ".bad");
+        QVERIFY(bad.open(QIODevice::ReadOnly));
+        QCOMPARE(bad.readAll(), damage);
+    }
+
+    // Several values in one batch are one write of each file; a failed write
+    // reports failure and leaves both files as they were.
+    void batchIsOneWriteAndFailsWhole()
+    {
+        const QString ds = QStringLiteral("HKEY_CURRENT_USER\\Software\\ODBC\\ODBC.INI\\batched");
+        QCOMPARE(registry::set_string(ds, "DBQ", "/old.mdb"), 1);
+        auto bytes = [](const QString& path) {
+            QFile f(path);
+            f.open(QIODevice::ReadOnly);
+            return f.readAll();
+        };
+        const QByteArray ini = bytes(registry::odbc_ini_file());
+        int writes = 0;
+        set_durable_replace_hook([&](const QString& temporary) {
+            ++writes;
+            QFile::remove(temporary);
+        });
+        registry::batch b;
+        QCOMPARE(b.set_string(ds, "DBQ", "/new.mdb"), 1);
+        QCOMPARE(b.set_number(ds, "DriverId", 25), 1);
+        QCOMPARE(b.set_string(ds + "\\Engines\\Jet", "Threads", "3"), 1);
+        QCOMPARE(b.set_string(ds, "Bad", "a\nb"), -1);
+        const int rc = b.commit();
+        set_durable_replace_hook({});
+        QCOMPARE(rc, -1);
+        QCOMPARE(writes, 1); // the data-source file failed first; the store was not tried
+        QCOMPARE(bytes(registry::odbc_ini_file()), ini);
+
+        writes = 0;
+        set_durable_replace_hook([&](const QString&) { ++writes; });
+        QCOMPARE(b.set_string(ds, "DBQ", "/new.mdb"), 1);
+        QCOMPARE(b.set_string(ds + "\\Engines\\Jet", "Threads", "3"), 1);
+        QCOMPARE(b.commit(), 1);
+        set_durable_replace_hook({});
+        QCOMPARE(writes, 2);
+        QVariant v;
+        QCOMPARE(registry::get(ds, "Database", v), 1);
+        QCOMPARE(v.toString(), QStringLiteral("/new.mdb"));
+    }
+
+    // A writer killed at any moment leaves the data-source file whole: the old
+    // or the new one, never a cut one.
+    void killedWriterLeavesAWholeFile()
+    {
+        const QString ds = QStringLiteral("HKEY_CURRENT_USER\\Software\\ODBC\\ODBC.INI\\kept");
+        QCOMPARE(registry::set_string(ds, "DBQ", "/kept.mdb"), 1);
+        QFile::remove(registry::odbc_ini_file() + ".bad");
+        const QString writer = QCoreApplication::applicationDirPath() + "/regwriter";
+        for (int round = 0; round < 25; ++round) {
+            QProcess p;
+            p.start(writer, {"odbc", "k" + QString::number(round), "400"});
+            QVERIFY(p.waitForStarted());
+            QTest::qWait(5 + (round * 7) % 40);
+            p.kill();
+            p.waitForFinished();
+            QVariant v;
+            QCOMPARE(registry::get(ds, "DBQ", v), 1);
+            QCOMPARE(v.toString(), QStringLiteral("/kept.mdb"));
+            QVERIFY(!QFile::exists(registry::odbc_ini_file() + ".bad"));
+        }
     }
 
     void concurrentWritersLoseNothing_data()

@@ -237,6 +237,12 @@ int main(int argc, char** argv)
     std::printf("  %-34s %10.1f ms\n", "cp -r of the same bytes", median(cps));
     std::printf("  %-34s %10.1f ms\n", "one 1 MiB object read (ODBC)", median(reads));
     std::printf("  %-34s %10.1f ms\n", "one 1 MiB blobtofile", median(writes));
+    // The aim: within 1.5 x cp + 50 ms. The answer files come out of the
+    // database through ODBC, which cp does not pay: shown apart.
+    const double target = 1.5 * median(cps) + 50;
+    const double reading = 16 * median(reads); // 15 answer files and the network file
+    std::printf("  %-34s %10.1f ms\n", "aim: 1.5 x cp + 50 ms", target);
+    std::printf("  %-34s %10.1f ms\n", "init() without pause and 16 reads", median(inits) - uo_inital::net_wait_step_ms - reading);
     std::printf("\n  runs (init / cp):");
     for (int i = 0; i < inits.size(); ++i) std::printf(" %.0f/%.0f", inits[i], cps[i]);
     std::printf(" ms\n");

@@ -6,8 +6,10 @@
 #include "platform/profile.h"
 #include "platform/runtime.h"
 #include "prepare/uo_inital.h"
+#include "shared/modules.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QSet>
 #include <QTest>
 
@@ -233,6 +235,35 @@ private slots:
         for (const auto& q : drawn("selsin")) numbers << q.second;
         std::sort(numbers.begin(), numbers.end());
         QCOMPARE(numbers, (QList<int>{1, 2, 3}));
+    }
+
+    // Huge counts in the bank stop at the pages' bound, quickly, with a word.
+    void huge_groups_are_bounded_data()
+    {
+        QTest::addColumn<QList<QVariantList>>("rows");
+        QTest::addColumn<int>("systemCount");
+        QTest::newRow("one group of 100000 wanted") << QList<QVariantList>{{"1", 100000, 100000}} << 1;
+        QTest::newRow("many groups") << QList<QVariantList>{{"1", 600, 700}, {"2", 600, 700}, {"3", 5, 5}} << 3;
+        QTest::newRow("system.ini asks for 30000 groups") << QList<QVariantList>{{"1", 1, 1}} << 30000;
+    }
+    void huge_groups_are_bounded()
+    {
+        QFETCH(QList<QVariantList>, rows);
+        QFETCH(int, systemCount);
+        groups(1, rows);
+        selsin = short(systemCount);
+        QElapsedTimer t;
+        t.start();
+        uo_inital u;
+        u.selsin();
+        QVERIFY2(t.elapsed() < 3000, qPrintable(QString::number(t.elapsed())));
+        QVERIFY(!fx->boxes.calls.isEmpty());
+        QVERIFY2(fx->boxes.calls.size() <= 5, qPrintable(fx->boxes.texts().join(" | ")));
+        QVERIFY(fx->boxes.calls[0].text.contains("999"));
+        const int total = key("selsin", "total").toInt();
+        QVERIFY(total >= 1 && total <= max_item_count);
+        if (systemCount < 30000) QCOMPARE(total, max_item_count);
+        QCOMPARE(key("selsin", "num" + QString::number(total + 1)), QStringLiteral("<none>"));
     }
 
     void a_source_that_keeps_repeating_ends()

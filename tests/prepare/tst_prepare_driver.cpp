@@ -4,6 +4,7 @@
 #include "prepfixture.h"
 
 #include "app/globals.h"
+#include "platform/durable.h"
 #include "platform/gbk.h"
 #include "platform/profile.h"
 #include "platform/runtime.h"
@@ -274,6 +275,24 @@ private slots:
         QVERIFY(!has_row("ksksxx"));
         QVERIFY(!has_row("ksfshk"));
         QVERIFY(fx->starts.isEmpty());
+    }
+
+    // exam.ini cannot take the drawn questions (a full disk): the preparation
+    // says so once and stops like any failed step, rows removed.
+    void failed_answer_file_write_stops_and_removes_the_rows()
+    {
+        themode = true;
+        set_counts(parse_counts("wzlr=2,selsin=2,selmul=1"));
+        set_durable_replace_hook([](const QString& temporary) { QFile::remove(temporary); });
+        uo_inital u;
+        const bool ok = u.init();
+        set_durable_replace_hook({});
+        QVERIFY(!ok);
+        QCOMPARE(fx->boxes.calls.size(), 1);
+        QVERIFY(fx->boxes.calls[0].text.startsWith(QStringLiteral("答案文件“")));
+        QCOMPARE(fx->boxes.calls[0].icon, mb_icon::stopsign);
+        QVERIFY(!has_row("ksksxx"));
+        QVERIFY(!has_row("ksfshk"));
     }
 
     void failed_folder_in_practice_stops()

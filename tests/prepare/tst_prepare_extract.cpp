@@ -7,7 +7,9 @@
 #include "platform/profile.h"
 #include "prepare/blobtofile.h"
 #include "prepare/uo_inital.h"
+#include "shared/modules.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTest>
@@ -187,6 +189,24 @@ private slots:
         const QStringList keys = fx->section(fx->exam_ini(), "excel");
         QCOMPARE(keys.size(), 1 + 11 + 1);
         QCOMPARE(keys.last(), QStringLiteral("picnum=0"));
+    }
+
+    // Counts of 30000 files and pictures stop at the pages' bound, with a word.
+    void huge_file_counts_are_bounded()
+    {
+        QVERIFY(fx->bank_sql("INSERT INTO ans_k (ans_type, ans_id, ans_num, pic_num) VALUES ('excel', 8, 30000, 30000);"));
+        setprofilestring(fx->god_ini(), "exam", "excel", "8");
+        QElapsedTimer t;
+        t.start();
+        uo_inital u;
+        u.initexcel();
+        QVERIFY2(t.elapsed() < 5000, qPrintable(QString::number(t.elapsed())));
+        QCOMPARE(key("excel", "ansnum"), QString::number(max_item_count));
+        QCOMPARE(key("excel", "picnum"), QString::number(max_item_count));
+        QCOMPARE(key("excel", "ans" + QString::number(max_item_count)), fx->backup() + "/excel999.exl");
+        QCOMPARE(key("excel", "ans1000"), QStringLiteral("<none>"));
+        QCOMPARE(fx->boxes.calls.size(), 2);
+        QVERIFY(fx->boxes.calls[0].text.contains("30000"));
     }
 
     void large_files_arrive_whole_data()

@@ -161,6 +161,46 @@ private slots:
         QCOMPARE(trashed(), (QStringList{"exam.ini", "old-answer.wrd", "old-work.fodt"}));
     }
 
+    // A fresh account has no data folder yet: the trash is made, not skipped.
+    void trash_is_made_on_a_fresh_account()
+    {
+        const QByteArray saved = qgetenv("XDG_DATA_HOME");
+        const QString fresh = fx->inst.root() + "/fresh-home/.local/share";
+        qputenv("XDG_DATA_HOME", fresh.toLocal8Bit());
+        QVERIFY(fx->write(fx->work() + "/old-work.fodt", "old work"));
+        uo_inital u;
+        const bool ok = u.copyfile();
+        qputenv("XDG_DATA_HOME", saved);
+        QVERIFY(ok);
+        QVERIFY(fx->boxes.calls.isEmpty());
+        QVERIFY(entries(fx->work()).isEmpty());
+        QVERIFY(QFileInfo::exists(fresh + "/Trash/files/11111111111/old-work.fodt"));
+    }
+
+    // No trash can take the old folders: they are kept beside the new ones
+    // under their exam roots, never deleted.
+    void old_folders_kept_aside_when_the_trash_fails()
+    {
+        const QByteArray saved = qgetenv("XDG_DATA_HOME");
+        QVERIFY(fx->write(fx->inst.root() + "/blocker", "a file where the data folder would be"));
+        qputenv("XDG_DATA_HOME", (fx->inst.root() + "/blocker/share").toLocal8Bit());
+        QVERIFY(fx->write(fx->work() + "/old-work.fodt", "old work"));
+        QVERIFY(fx->write(fx->backup() + "/old-answer.wrd", "old answer"));
+        uo_inital u;
+        const bool ok = u.copyfile();
+        qputenv("XDG_DATA_HOME", saved);
+        QVERIFY(ok);
+        QVERIFY2(fx->boxes.calls.isEmpty(), qPrintable(fx->boxes.texts().join(" | ")));
+        QVERIFY(entries(fx->work()).isEmpty());
+        const QStringList asideWork = QDir(fx->root()).entryList({"11111111111.old-*"}, QDir::Dirs);
+        QCOMPARE(asideWork.size(), 1);
+        QCOMPARE(fx->read(fx->root() + "/" + asideWork[0] + "/old-work.fodt"), QByteArray("old work"));
+        const QStringList asideBak = QDir(fx->bakroot()).entryList({"11111111111.old-*"}, QDir::Dirs);
+        QCOMPARE(asideBak.size(), 1);
+        QCOMPARE(fx->read(fx->bakroot() + "/" + asideBak[0] + "/old-answer.wrd"), QByteArray("old answer"));
+        QCOMPARE(entries(fx->backup()), (QStringList{"exam.ini", "seedkit.exe"}));
+    }
+
     void exam_ini_is_empty_before_the_writers_run_data()
     {
         QTest::addColumn<bool>("operation");
@@ -194,6 +234,11 @@ private slots:
         QVERIFY(fx->write(victim + "/keep.txt", "keep"));
         QVERIFY(QDir().mkpath(fx->root()));
         QVERIFY(QFile::link(victim, fx->work()));
+        // The work folder is renewed first: when it cannot be, the backup
+        // folder and its answers stay as they are.
+        const QByteArray answers = "[selsin]\r\ntotal=1\r\nans1=0100\r\n";
+        QVERIFY(fx->write(fx->exam_ini(), answers));
+        QVERIFY(fx->write(fx->backup() + "/old-answer.wrd", "old answer"));
         uo_inital u;
         QVERIFY(!u.copyfile());
         QCOMPARE(fx->boxes.calls.size(), 1);
@@ -201,6 +246,9 @@ private slots:
         QCOMPARE(fx->read(victim + "/keep.txt"), QByteArray("keep"));
         QVERIFY(QFileInfo(fx->work()).isSymLink());
         QVERIFY(fx->starts.isEmpty());
+        QCOMPARE(fx->read(fx->exam_ini()), answers);
+        QCOMPARE(entries(fx->backup()), (QStringList{"exam.ini", "old-answer.wrd"}));
+        QVERIFY(trashed().isEmpty());
     }
 
     void missing_seed_program_stops()
