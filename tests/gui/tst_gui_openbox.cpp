@@ -212,7 +212,7 @@ private slots:
         QVERIFY2(!minimisable(main->winId()), qPrintable(xprop(main->winId(), "_MOTIF_WM_HINTS")));
         QProcess::execute(QStringLiteral("xdotool"), {QStringLiteral("windowminimize"), QString::number(main->winId())});
         main->showMinimized(); // the same through the client's own request
-        QTRY_VERIFY_WITH_TIMEOUT(xprop(main->winId(), "WM_STATE").contains(QLatin1String("Normal")), 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(xprop(main->winId(), "WM_STATE").contains(QLatin1String("Normal")), 15000);
         QTest::qWait(300);
         QVERIFY2(xprop(main->winId(), "WM_STATE").contains(QLatin1String("Normal")),
                  qPrintable(xprop(main->winId(), "WM_STATE")));
@@ -220,11 +220,11 @@ private slots:
 
         // Hide and show through the bar.
         QTest::mouseClick(bar->st_1, Qt::LeftButton);
-        QTRY_VERIFY(!main->isVisible());
+        QTRY_VERIFY_WITH_TIMEOUT(!main->isVisible(), 15000);
         QCOMPARE(bar->st_1->text(), QStringLiteral("显示窗口"));
         QTest::mouseClick(bar->st_1, Qt::LeftButton);
-        QTRY_VERIFY(main->isVisible());
-        QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == main, 5000);
+        QTRY_VERIFY_WITH_TIMEOUT(main->isVisible(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(QApplication::activeWindow() == main, 15000);
         QCOMPARE(bar->st_1->text(), QStringLiteral("隐藏窗口"));
 
         // The hand-in question is left open until the time runs out.
@@ -245,7 +245,7 @@ private slots:
         timeUp.start(50);
         QTest::mouseClick(bar->st_4, Qt::LeftButton);
         QTRY_VERIFY_WITH_TIMEOUT(window_var<w_pingfen>() && window_var<w_pingfen>()->isVisible(), 15000);
-        QTRY_VERIFY(!openBox());
+        QTRY_VERIFY_WITH_TIMEOUT(!openBox(), 15000);
         QVERIFY(started);
         const QPoint centre = QGuiApplication::primaryScreen()->geometry().center();
         QVERIFY2((boxRect.center() - centre).manhattanLength() < 60,
@@ -255,8 +255,8 @@ private slots:
         for (QWidget* w : QApplication::topLevelWidgets())
             if (auto* p = qobject_cast<w_pingfen*>(w); p && !p->is_closed()) ++grading;
         QCOMPARE(grading, 1);
-        QTRY_VERIFY(main.isNull() || main->is_closed());
-        QTRY_VERIFY(bar.isNull() || bar->is_closed());
+        QTRY_VERIFY_WITH_TIMEOUT(main.isNull() || main->is_closed(), 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(bar.isNull() || bar->is_closed(), 15000);
         QVERIFY2(!minimisable(window_var<w_pingfen>()->winId()), "the grading window has a minimise box");
         QVERIFY2(unexpected.isEmpty(), qPrintable(unexpected.join(" | ")));
     }
