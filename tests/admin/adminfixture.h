@@ -145,3 +145,89 @@ struct real_boxes {
 };
 
 } // namespace admin_fixture
+
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QUuid>
+
+namespace admin_fixture {
+
+// Runs sql on an SQLite file directly (roster files, the floppy file).
+inline bool sqlite(const QString& file, const std::function<bool(QSqlDatabase&)>& work)
+{
+    const QString name = QUuid::createUuid().toString();
+    bool ok = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        ok = db.open() && work(db);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return ok;
+}
+
+// A roster import file with table xuesheng holding rows (examcode, schno,
+// sname, sex, zhye, xueyuan; a null QVariant stays null).
+inline bool make_roster(const QString& file, const QList<QVariantList>& rows, bool withTable = true)
+{
+    QFile::remove(file);
+    return sqlite(file, [&](QSqlDatabase& db) {
+        QSqlQuery q(db);
+        if (!withTable) return q.exec(QStringLiteral("CREATE TABLE other (x TEXT)"));
+        if (!q.exec(QStringLiteral("CREATE TABLE xuesheng (examcode TEXT, schno TEXT, sname TEXT, sex TEXT, zhye TEXT, "
+                                   "xueyuan TEXT)")))
+            return false;
+        db.transaction();
+        q.prepare(QStringLiteral("INSERT INTO xuesheng VALUES (?, ?, ?, ?, ?, ?)"));
+        for (const QVariantList& r : rows) {
+            for (int i = 0; i < 6; ++i) q.bindValue(i, r.value(i));
+            if (!q.exec()) return false;
+        }
+        return db.commit();
+    });
+}
+
+// Answers the file dialog once it shows: picks path, or cancels when empty.
+// A dialog that will not take the name (it refuses some names itself) is
+// cancelled after a while.
+inline void pick_file(QObject* scope, const QString& path)
+{
+    auto tries = std::make_shared<int>(0);
+    keep_trying(scope, [path, tries] {
+        for (QWidget* tw : QApplication::topLevelWidgets()) {
+            auto* d = qobject_cast<QFileDialog*>(tw);
+            if (!d || !d->isVisible()) continue;
+            if (path.isEmpty() || *tries >= 40) {
+                d->reject();
+                return true;
+            }
+            // Typed into the name entry, as a user would.
+            if (auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name->setText(path);
+            else d->selectFile(path);
+            static_cast<QDialog*>(d)->accept();
+            ++*tries;
+            return false;
+        }
+        return *tries > 0;
+    });
+}
+
+// The rows of ksxx as "examcode|stuname|stusex|stuline|stuno|stuschool", sorted.
+inline QStringList ksxx_rows()
+{
+    QStringList out;
+    QSqlQuery q = sqlca.cursor(QStringLiteral("SELECT examcode, stuname, stusex, stuline, stuno, stuschool FROM ksxx"));
+    while (q.next()) {
+        QStringList f;
+        for (int i = 0; i < 6; ++i) f << q.value(i).toString();
+        out << f.join(QLatin1Char('|'));
+    }
+    out.sort();
+    return out;
+}
+
+} // namespace admin_fixture
