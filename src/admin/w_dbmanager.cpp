@@ -380,7 +380,7 @@ void w_dbmanager::gengxin()
         lists[i]->addItems(entries[i]);
         lists[i]->setCurrentIndex(-1);
     }
-    if (failed) messagebox(kTitle, QStringLiteral("读取数据失败！"), mb_icon::none);
+    if (failed) messagebox(kTitle, QStringLiteral("读取数据失败！"));
     getcode.finish();
     retrieve_table();
 }
@@ -440,9 +440,9 @@ void w_dbmanager::send_scores(const QString& code)
 {
     gs_examcode = code;
     if (open_response<win_main>(QStringLiteral("handsend")) == QLatin1String("sendok"))
-        messagebox(kTitle, QStringLiteral("已经将该考号的成绩发送到收分服务器。"), mb_icon::none);
+        messagebox(kTitle, QStringLiteral("已经将该考号的成绩发送到收分服务器。"));
     else
-        messagebox(kTitle, kSendFailed, mb_icon::none);
+        messagebox(kTitle, kSendFailed);
 }
 
 bool w_dbmanager::write_all(const QList<QPair<QString, QVariantList>>& statements, const QString& failure)
@@ -483,8 +483,7 @@ void w_dbmanager::cb_1_clicked()
                         {ls_examcode, gs_time, true}},
                        {kInsertScoreRow, new_score_row(ls_examcode, 10)}},
                       failed)) {
-            messagebox(kTitle, QStringLiteral("考号") + ls_examcode + QStringLiteral("成功登录为缺考。请发送到收分服务器。"),
-                       mb_icon::none);
+            messagebox(kTitle, QStringLiteral("考号") + ls_examcode + QStringLiteral("成功登录为缺考。请发送到收分服务器。"));
             send_scores(ls_examcode);
         }
     } else {
@@ -494,7 +493,7 @@ void w_dbmanager::cb_1_clicked()
         if (code == -1) {
             messagebox(kTitle, QStringLiteral("读取数据失败！") + sqlca.sqlerrtext, mb_icon::stopsign);
         } else if (code == 0 && !memo[0].isNull() && memo[0].toInt() == 10) {
-            messagebox(kTitle, QStringLiteral("该考号已经登录为缺考！"), mb_icon::none);
+            messagebox(kTitle, QStringLiteral("该考号已经登录为缺考！"));
         } else if (messagebox(kTitle, QStringLiteral("该考生已经参加了考试，是否继续登录缺考？"), mb_icon::stopsign,
                               mb_buttons::yesno, 2) == 1 &&
                    confirm_identity(ksxx)) {
@@ -504,8 +503,7 @@ void w_dbmanager::cb_1_clicked()
             if (write_all({{QStringLiteral("UPDATE ksksxx SET hasping = ? WHERE examcode = ?"), {true, ls_examcode}},
                            score},
                           failed)) {
-                messagebox(kTitle, QStringLiteral("考号") + ls_examcode + QStringLiteral("已经登录为缺考!请发送到收分服务器。"),
-                           mb_icon::none);
+                messagebox(kTitle, QStringLiteral("考号") + ls_examcode + QStringLiteral("已经登录为缺考!请发送到收分服务器。"));
                 send_scores(ls_examcode);
             }
         }
@@ -517,7 +515,7 @@ void w_dbmanager::cb_2_clicked()
 {
     const QString ls_examcode = ddlb_1->currentText();
     if (ls_examcode.isEmpty()) {
-        messagebox(kTitle, QStringLiteral("请选择要取消缺考的考生考号！"), mb_icon::none);
+        messagebox(kTitle, QStringLiteral("请选择要取消缺考的考生考号！"));
         ddlb_1->setFocus();
         return;
     }
@@ -550,7 +548,7 @@ void w_dbmanager::cb_3_clicked()
 {
     const QString ls_examcode = ddlb_2->currentText();
     if (ls_examcode.isEmpty()) {
-        messagebox(kTitle, QStringLiteral("请选择要登记为违纪的考生考号！"), mb_icon::none);
+        messagebox(kTitle, QStringLiteral("请选择要登记为违纪的考生考号！"));
         ddlb_2->setFocus();
         return;
     }
@@ -571,7 +569,7 @@ void w_dbmanager::cb_3_clicked()
         return;
     }
     if (code == 0 && li_memo == 100) {
-        messagebox(kTitle, QStringLiteral("该考生已经登录为作弊"), mb_icon::none);
+        messagebox(kTitle, QStringLiteral("该考生已经登录为作弊"));
         gengxin();
         return;
     }
@@ -584,8 +582,7 @@ void w_dbmanager::cb_3_clicked()
                                      : qMakePair(kInsertScoreRow, new_score_row(ls_examcode, 100));
         if (write_all({{QStringLiteral("UPDATE ksksxx SET hasping = ? WHERE examcode = ?"), {true, ls_examcode}}, score},
                       QStringLiteral("考号") + ls_examcode + QStringLiteral("登录违纪失败。"))) {
-            messagebox(kTitle, QStringLiteral("考号") + ls_examcode + QStringLiteral("成功登录为违纪。请发送到收分服务器。"),
-                       mb_icon::none);
+            messagebox(kTitle, QStringLiteral("考号") + ls_examcode + QStringLiteral("成功登录为违纪。请发送到收分服务器。"));
             send_scores(ls_examcode);
         }
     }
@@ -596,7 +593,7 @@ void w_dbmanager::cb_4_clicked()
 {
     const QString ls_examcode = ddlb_3->currentText();
     if (ls_examcode.isEmpty()) {
-        messagebox(kTitle, QStringLiteral("请选择要发送的分数！"), mb_icon::none);
+        messagebox(kTitle, QStringLiteral("请选择要发送的分数！"));
         ddlb_3->setFocus();
         return;
     }
@@ -619,7 +616,7 @@ void w_dbmanager::cb_5_clicked()
 {
     const QString ls_examcode = ddlb_4->currentText();
     if (ls_examcode.isEmpty()) {
-        messagebox(kTitle, QStringLiteral("请选择要重新评分的考生准考证号。"), mb_icon::none);
+        messagebox(kTitle, QStringLiteral("请选择要重新评分的考生准考证号。"));
         ddlb_4->setFocus();
         return;
     }
@@ -649,7 +646,7 @@ void w_dbmanager::cb_6_clicked()
     // Only an existing regular file whose path can stand in the data source.
     const QFileInfo fi(file);
     if (!chosen || !fi.isFile() || file.contains(QLatin1Char('\n')) || file.contains(QLatin1Char('\r'))) {
-        messagebox(QStringLiteral("对不起"), QStringLiteral("您没能选择正确地文件"), mb_icon::none);
+        messagebox(QStringLiteral("对不起"), QStringLiteral("您没能选择正确地文件"));
         return;
     }
     sqlca.disconnect();
@@ -689,7 +686,7 @@ void w_dbmanager::import_roster(const QString& file)
     }
     if (scoretoa.sqlcode != 0 || (ksdata.lastError().isValid() && ksdata.lastError().type() != QSqlError::NoError)) {
         const QString err = scoretoa.sqlcode != 0 ? scoretoa.sqlerrtext : ksdata.lastError().text();
-        messagebox(QStringLiteral("数据库连接错误!"), err, mb_icon::none);
+        messagebox(QStringLiteral("数据库连接错误!"), err);
         return;
     }
     ksdata.finish();
@@ -741,9 +738,8 @@ void w_dbmanager::import_roster(const QString& file)
         return true;
     });
     if (!ok)
-        messagebox(QStringLiteral("数据库连接错误!"), sqlca.sqlerrtext + QStringLiteral("\r\n原有的考生数据没有改变。"),
-                   mb_icon::none);
-    messagebox(QStringLiteral("完成"), QStringLiteral("导入操作结束！"), mb_icon::none);
+        messagebox(QStringLiteral("数据库连接错误!"), sqlca.sqlerrtext + QStringLiteral("\r\n原有的考生数据没有改变。"));
+    messagebox(QStringLiteral("完成"), QStringLiteral("导入操作结束！"));
 }
 
 void w_dbmanager::cb_7_clicked()
@@ -791,7 +787,7 @@ void w_dbmanager::collect_scores(oleobject& files)
         scoretoa.disconnect();
         QFile::remove(part);
         registry::set_string(kBakupKey, QStringLiteral("DBQ"), target);
-        messagebox(error, text, mb_icon::none);
+        messagebox(error, text);
     };
     if (!QFileInfo(part).isFile()) {
         fail(QStringLiteral("无法向磁盘写入数据"));
@@ -843,5 +839,5 @@ void w_dbmanager::collect_scores(oleobject& files)
     }
     sync_file(folder);
     registry::set_string(kBakupKey, QStringLiteral("DBQ"), finalPath);
-    messagebox(QStringLiteral("完成"), QStringLiteral("完成收分操作"), mb_icon::none);
+    messagebox(QStringLiteral("完成"), QStringLiteral("完成收分操作"));
 }

@@ -235,6 +235,15 @@ private slots:
         w->sle_1->setText(kCode);
         QTest::mouseClick(w->cb_1, Qt::LeftButton);
         QCOMPARE(boxes->texts(), texts);
+        for (const messagebox_call& c : boxes->calls) {
+            QCOMPARE(c.title, QStringLiteral("考试系统"));
+            const bool question = c.text == kIdentity || c.text.startsWith(QStringLiteral("该考生已经参加了考试"));
+            QCOMPARE(c.buttons, question ? mb_buttons::yesno : mb_buttons::ok);
+            if (question) QCOMPARE(c.default_button, 2);
+            if (c.text == kIdentity) QCOMPARE(c.icon, mb_icon::question);
+            else if (question || c.text == QStringLiteral("准考证号输入有误！")) QCOMPARE(c.icon, mb_icon::stopsign);
+            else QCOMPARE(c.icon, mb_icon::information);
+        }
         QCOMPARE(memo_of(kCode), memo);
         QCOMPARE(hasping_of(kCode), hasping);
         QCOMPARE(server->datagrams.size(), datagrams);
