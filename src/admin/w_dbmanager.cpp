@@ -650,10 +650,12 @@ void w_dbmanager::cb_6_clicked()
         return;
     }
     sqlca.disconnect();
+    m_reportedBroken = false;
     import_roster(fi.absoluteFilePath());
     // Whatever happened, the exam database is connected again, the transfer
     // connection released and the page and lists show the database as it is.
-    if (!sqlca.connected()) sqlca.connect();
+    if (!sqlca.connected() && sqlca.connect() != 0 && !m_reportedBroken)
+        messagebox(QStringLiteral("对不起"), QStringLiteral("您的工程文件可能已经损坏，请您重新建立工程。"), mb_icon::stopsign);
     scoretoa.disconnect();
     cb_6->setVisible(true);
     hpb_1->setVisible(false);
@@ -713,6 +715,7 @@ void w_dbmanager::import_roster(const QString& file)
 
     if (sqlca.connect() == -1) {
         messagebox(sorry, QStringLiteral("您的工程文件可能已经损坏，请您重新建立工程。"), mb_icon::stopsign);
+        m_reportedBroken = true;
         return;
     }
     if (messagebox(QStringLiteral("警告"), QStringLiteral("您所选择的此项功能会清除您的考生信息，是否继续？"),

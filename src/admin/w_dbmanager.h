@@ -106,4 +106,5 @@ private:
     void retrieve_table();
 
     int m_lastTab = 0;
+    bool m_reportedBroken = false; // the import has said the exam database cannot be reached
 };
