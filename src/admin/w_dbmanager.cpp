@@ -452,7 +452,7 @@ bool w_dbmanager::write_all(const QList<QPair<QString, QVariantList>>& statement
             if (!sqlca.exec(s.first, s.second)) return false;
         return true;
     });
-    if (!ok) messagebox(kTitle, failure + QStringLiteral("\r\n") + sqlca.sqlerrtext, mb_icon::stopsign);
+    if (!ok) messagebox(kTitle, failure + QStringLiteral("\r\n") + sqlca.sqlerrtext);
     return ok;
 }
 
