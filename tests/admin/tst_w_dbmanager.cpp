@@ -330,6 +330,37 @@ private slots:
         boxes = std::make_unique<messagebox_recorder>();
     }
 
+    // Cancellation, violation and resend boxes on real message boxes.
+    void otherPagesWithRealBoxes()
+    {
+        roster(kCode);
+        roster("E002");
+        exam_row(kCode, true);
+        score_row(kCode, 10);
+        score_row("E002", 1);
+        serve("silent");
+        boxes.reset();
+        real_boxes real;
+        open();
+        real.answers = {"是"};
+        QVERIFY(choose(w->ddlb_1, kCode));
+        w->cb_2->click();
+        QCOMPARE(real.texts.size(), 1);
+        QCOMPARE(memo_of(kCode), -1);
+        real.answers = {"否"};
+        QVERIFY(choose(w->ddlb_2, "E002"));
+        w->cb_3->click();
+        QCOMPARE(real.texts.size(), 2);
+        QCOMPARE(memo_of("E002"), 1);
+        real.answers = {"确定"};
+        answer_client("close");
+        QVERIFY(choose(w->ddlb_3, "E002"));
+        w->cb_4->click();
+        QCOMPARE(real.texts.size(), 3);
+        QCOMPARE(real.texts[2], kSendFailed);
+        boxes = std::make_unique<messagebox_recorder>();
+    }
+
     void cancellation_data()
     {
         QTest::addColumn<int>("memoNow"); // status by the time of the click
