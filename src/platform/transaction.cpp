@@ -164,3 +164,40 @@ bool transaction::updateblob(const QString& sql, const QByteArray& blob, const Q
     b.append(whereBinds);
     return exec(sql, b);
 }
+
+bool transaction::begin()
+{
+    if (!connected()) {
+        setError(QStringLiteral("数据库没有连接。"));
+        return false;
+    }
+    QSqlDatabase db = QSqlDatabase::database(m_name, false);
+    if (!db.transaction()) {
+        setError(db.lastError().text());
+        return false;
+    }
+    setOk();
+    return true;
+}
+
+bool transaction::commit()
+{
+    QSqlDatabase db = QSqlDatabase::database(m_name, false);
+    if (!db.isOpen() || !db.commit()) {
+        setError(db.isOpen() ? db.lastError().text() : QStringLiteral("数据库没有连接。"));
+        return false;
+    }
+    setOk();
+    return true;
+}
+
+bool transaction::rollback()
+{
+    QSqlDatabase db = QSqlDatabase::database(m_name, false);
+    if (!db.isOpen() || !db.rollback()) {
+        setError(db.isOpen() ? db.lastError().text() : QStringLiteral("数据库没有连接。"));
+        return false;
+    }
+    setOk();
+    return true;
+}

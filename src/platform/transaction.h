@@ -44,6 +44,12 @@ public:
     // Step with next(); at the end call fetched_end() to mark sqlcode 100.
     QSqlQuery cursor(const QString& sql, const QVariantList& binds = {});
 
+    // Several statements that stand or fall together: begin() turns automatic
+    // commit off until commit() or rollback(). Each sets sqlcode.
+    bool begin();
+    bool commit();
+    bool rollback();
+
     // Large objects: SELECTBLOB / UPDATEBLOB.
     bool selectblob(const QString& sql, const QVariantList& binds, QByteArray& out);
     bool updateblob(const QString& sql, const QByteArray& blob, const QVariantList& whereBinds);

@@ -85,6 +85,31 @@ private slots:
         QCOMPARE(back, data);
     }
 
+    // A unit of work: rolled back it leaves nothing, committed it keeps all;
+    // statements outside it commit by themselves again.
+    void unitOfWork()
+    {
+        QVERIFY(tx.begin());
+        QVERIFY(tx.exec("INSERT INTO t (k, n) VALUES ('u1', 1)"));
+        QVERIFY(tx.exec("INSERT INTO t (k, n) VALUES ('u2', 2)"));
+        QVERIFY(tx.rollback());
+        QVariantList out{0};
+        QVERIFY(tx.selectinto("SELECT count(*) FROM t WHERE k LIKE 'u%'", {}, out));
+        QCOMPARE(out.value(0).toInt(), 0);
+        QVERIFY(tx.begin());
+        QVERIFY(tx.exec("INSERT INTO t (k, n) VALUES ('u1', 1)"));
+        QVERIFY(!tx.exec("INSERT INTO t (k, n) VALUES ('u1', 1)"));
+        QCOMPARE(tx.sqlcode, -1L);
+        QVERIFY(tx.commit());
+        QVERIFY(tx.exec("INSERT INTO t (k, n) VALUES ('u3', 3)"));
+        QVERIFY(tx.selectinto("SELECT count(*) FROM t WHERE k LIKE 'u%'", {}, out));
+        QCOMPARE(out.value(0).toInt(), 2);
+        QVERIFY(tx.exec("DELETE FROM t WHERE k LIKE 'u%'"));
+        transaction unconnected;
+        QVERIFY(!unconnected.begin());
+        QCOMPARE(unconnected.sqlcode, -1L);
+    }
+
     void unknownDataSourceFails()
     {
         transaction other;
