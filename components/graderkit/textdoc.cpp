@@ -482,7 +482,8 @@ verdict paraMatch(const answer_item& item, const text_para& p, const QString& wh
 
 // The paragraphs an item's target names: "body" (every non-empty paragraph
 // that is no heading and is left-aligned or justified), "paragraph<n>" (the
-// n-th of those), otherwise each paragraph holding one of the "|" texts.
+// n-th non-empty paragraph that is no heading), otherwise for each of the "|"
+// texts the paragraphs that are just that text, or else those holding it.
 QList<const text_para*> targets(const text_document& doc, const answer_item& item, QString* missing)
 {
     QList<const text_para*> body;
@@ -503,12 +504,13 @@ QList<const text_para*> targets(const text_document& doc, const answer_item& ite
     }
     QList<const text_para*> out;
     for (const QString& want : item.list(QStringLiteral("target"))) {
-        bool found = false;
+        // A paragraph that is just that text, else every paragraph holding it.
+        const qsizetype before = out.size();
         for (const text_para& p : doc.paras)
-            if (p.text.contains(want)) {
-                out << &p;
-                found = true;
-            }
+            if (p.text.trimmed() == want) out << &p;
+        for (const text_para& p : doc.paras)
+            if (out.size() == before && p.text.contains(want)) out << &p;
+        const bool found = out.size() > before;
         if (!found) {
             *missing = want;
             return {};

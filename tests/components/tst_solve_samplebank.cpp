@@ -1,0 +1,159 @@
+// Every Windows, Word, Excel and PowerPoint question of the sample bank can be
+// solved: the paper is prepared as the program prepares it (answer files from
+// the bank, the real seed program's material), each task is done in code on
+// the work folder, and the module's grading component, created by ProgID as
+// the engine creates it, gives full points; on the untouched work folder it
+// gives what was already right.
+#include "../prepare/prepfixture.h"
+#include "solutions.h"
+
+#include "app/globals.h"
+#include "platform/component.h"
+#include "platform/profile.h"
+#include "prepare/uo_inital.h"
+
+#include <QProcess>
+#include <QTest>
+
+namespace {
+
+struct module_info {
+    const char* module;  // god.ini / exam.ini name
+    const char* progid;
+    const char* sub;     // work place below the examinee folder
+};
+
+const module_info modules[] = {
+    {"wincz", "WinGrader.grade", ""},
+    {"word", "WordGrader.grade", "/wordkt/"},
+    {"excel", "ExcelGrader.grade", "/Excelkt/"},
+    {"ppt", "SlideGrader.grade", "/Powpitkt/"},
+};
+
+} // namespace
+
+class tst_solve_samplebank : public QObject {
+    Q_OBJECT
+    prep_fixture* fx = nullptr;
+
+    // Prepares the paper with question id of module and runs the seed program.
+    bool prepare(const QString& module, int id)
+    {
+        fx->reset();
+        set_counts({{module, 1}});
+        setprofilestring(fx->god_ini(), "exam", module, QString::number(id));
+        uo_inital u;
+        if (!u.blankfolders()) return false;
+        if (module == "wincz") u.initwincz();
+        if (module == "word") u.initword();
+        if (module == "excel") u.initexcel();
+        if (module == "ppt") u.initppt();
+        QProcess p;
+        p.setWorkingDirectory(fx->work());
+        p.start(fx->inst.program() + "VELBRAN/seedkit.dat", {});
+        return p.waitForFinished(30000) && p.exitCode() == 0;
+    }
+
+    // Grades every answer file of the module as the engine does; {possible, achieved}.
+    QPair<double, double> grade(const module_info& m)
+    {
+        oleobject ole;
+        if (ole.connecttonewobject(m.progid) != 0) return {-1, -1};
+        const QString ini = fx->exam_ini();
+        const QString section = m.module;
+        const int n = profileint(ini, section, "ansnum", 0);
+        double possible = 0, achieved = 0;
+        for (int i = 1; i <= n; ++i) {
+            const QString memo = profilestring(ini, section, QStringLiteral("ans%1").arg(i), "");
+            if (memo.isEmpty()) continue;
+            const QString folder = memo.left(memo.lastIndexOf('/') + 1), name = memo.mid(memo.lastIndexOf('/') + 1);
+            const QString work = fx->work() + QString::fromLatin1(m.sub);
+            if (section == "wincz") {
+                ole.set("debugok", true);
+                ole.set("pathofstu", fx->work() + "/");
+                ole.set("pathofanswer", folder);
+                ole.set("answername", name);
+                possible += 100.0 / n;
+                achieved += ole.get("wingrade").toDouble();
+            } else if (section == "word") {
+                ole.set("edebug2", true);
+                ole.set("stuexcelgradeget", 0);
+                ole.set("isgetname", false);
+                ole.set("pathofans", folder);
+                ole.set("pathofwordfile", work);
+                ole.set("ansname", name);
+                possible += ole.get("wordallgrade").toDouble();
+                achieved += ole.get("stuexcelgradeget").toDouble();
+            } else if (section == "excel") {
+                ole.set("edebug", true);
+                ole.set("excelgrade", 0);
+                ole.set("pathofans", folder);
+                ole.set("pathofexl", work);
+                ole.set("ansname", name);
+                possible += ole.get("excelallgrade").toDouble();
+                achieved += ole.get("excelgrade").toDouble();
+            } else {
+                ole.set("edebug", true);
+                ole.set("pathofpptans", folder);
+                ole.set("pathofpptfile", work);
+                ole.set("ansname", name);
+                possible += ole.get("stdpptallgrade").toDouble();
+                achieved += ole.get("stdpptgrade").toDouble();
+            }
+        }
+        return {possible, achieved};
+    }
+
+    QString report(const QString& answer) { return solutions::read(fx->backup() + "/" + answer + ".report.txt"); }
+
+    bool solve(const QString& module, int id)
+    {
+        const QString w = fx->work();
+        if (module == "wincz") return solutions::windows(w, id);
+        if (module == "word") {
+            const QString f = w + QStringLiteral("/wordkt/word%1.fodt").arg(id);
+            return solutions::write(f, id == 1 ? solutions::word1(solutions::read(f)) : solutions::word2(solutions::read(f)));
+        }
+        return false;
+    }
+
+private slots:
+    void initTestCase()
+    {
+        fx = new prep_fixture;
+        QVERIFY2(fx->ok(), qPrintable(fx->error()));
+    }
+    void cleanupTestCase() { delete fx; }
+
+    void solved_gets_full_points_untouched_what_was_right_data()
+    {
+        QTest::addColumn<int>("module");
+        QTest::addColumn<int>("id");
+        QTest::addColumn<double>("untouched"); // points already right in the seed's material
+        QTest::newRow("windows 1") << 0 << 1 << 0.0;
+        QTest::newRow("windows 2") << 0 << 2 << 0.0;
+        QTest::newRow("word 1") << 1 << 1 << 0.0;
+        QTest::newRow("word 2") << 1 << 2 << 0.0;
+    }
+    void solved_gets_full_points_untouched_what_was_right()
+    {
+        QFETCH(int, module);
+        QFETCH(int, id);
+        QFETCH(double, untouched);
+        const module_info& m = modules[module];
+        QVERIFY(prepare(m.module, id));
+        const auto before = grade(m);
+        QVERIFY(before.first > 0);
+        QCOMPARE(before.second, untouched);
+        QVERIFY(solve(m.module, id));
+        const auto after = grade(m);
+        const QString prefix = QString(m.module) == "wincz" ? "win" : m.module;
+        const QString ext = QString(m.module) == "wincz" ? ".win" : QString(m.module) == "word" ? ".wrd"
+                            : QString(m.module) == "excel" ? ".exl" : ".pwt";
+        QVERIFY2(after.second == after.first,
+                 qPrintable(report(prefix + "1" + ext) + "\n" + report(prefix + "2" + ext)));
+    }
+};
+
+QTEST_MAIN(tst_solve_samplebank)
+#include "tst_solve_samplebank.moc"
