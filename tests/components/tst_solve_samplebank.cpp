@@ -153,6 +153,33 @@ private slots:
         QVERIFY2(after.second == after.first,
                  qPrintable(report(prefix + "1" + ext) + "\n" + report(prefix + "2" + ext)));
     }
+
+    // The same solutions opened and saved by a real LibreOffice in its other
+    // formats (fixtures/make_fixtures.sh).
+    void office_saved_solutions_get_full_points_data()
+    {
+        QTest::addColumn<int>("module");
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("fixture");
+        for (const char* f : {"word1.odt", "word1.docx", "word2.odt", "word2.docx"})
+            QTest::newRow(f) << 1 << QString(f).mid(4, 1).toInt() << QString(f);
+    }
+    void office_saved_solutions_get_full_points()
+    {
+        QFETCH(int, module);
+        QFETCH(int, id);
+        QFETCH(QString, fixture);
+        const module_info& m = modules[module];
+        QVERIFY(prepare(m.module, id));
+        const QString dir = fx->work() + QString::fromLatin1(m.sub);
+        for (const QString& flat : QDir(dir).entryList({QString(fixture).section('.', 0, 0) + ".f*"})) QFile::remove(dir + flat);
+        QVERIFY(QFile::copy(QStringLiteral(FIXTURES_DIR "/lo/") + fixture, dir + fixture));
+        const auto after = grade(m);
+        QVERIFY(after.first > 0);
+        const QString prefix = QString(m.module) == "wincz" ? "win" : m.module;
+        const QString ext = QString(m.module) == "word" ? ".wrd" : QString(m.module) == "excel" ? ".exl" : ".pwt";
+        QVERIFY2(after.second == after.first, qPrintable(report(prefix + "1" + ext) + "\n" + report(prefix + "2" + ext)));
+    }
 };
 
 QTEST_MAIN(tst_solve_samplebank)

@@ -1,0 +1,24 @@
+// make_solutions <folder>: writes the sample bank's office documents, solved
+// in code as tst_solve_samplebank solves them, into folder (flat formats); the
+// fixture script lets LibreOffice save them as .odt/.docx/.ods/.xlsx/.odp/.pptx.
+#include "material.h"
+#include "solutions.h"
+
+#include <QCoreApplication>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (argc < 2) return 2;
+    const QString out = QString::fromLocal8Bit(argv[1]);
+    bool ok = true;
+    for (const material_file& m : seed_material()) {
+        const QString text = QString::fromUtf8(m.content);
+        const QString name = m.path.section(QLatin1Char('/'), -1);
+        QString solved;
+        if (name == QLatin1String("word1.fodt")) solved = solutions::word1(text);
+        if (name == QLatin1String("word2.fodt")) solved = solutions::word2(text);
+        if (!solved.isEmpty()) ok &= solutions::write(out + QLatin1Char('/') + name, solved);
+    }
+    return ok ? 0 : 1;
+}
