@@ -1,33 +1,11 @@
 #include "wordgrader.h"
 
-#include "textdoc.h"
-
-void wordgrader_grade::run()
+bool wordgrader_grade::load(const office_source& src, check_table& table, QString* why)
 {
-    if (!m_dirty) return;
-    text_document doc;
-    const answer_grade g = grade_answer_file(m_ansPath, m_ansName, m_work, m_debug,
-                                             [&doc](const answer_key& key, const workplace& place, QString* error) {
-                                                 check_table t;
-                                                 const auto src = open_work_file(place, key.workfile(), office_family::text, error);
-                                                 if (src && read_text_document(*src, doc, error)) add_text_checks(t, doc);
-                                                 return t;
-                                             });
-    m_possible = g.possible;
-    m_achieved = g.achieved;
-    m_dirty = false;
-}
-
-double wordgrader_grade::possible()
-{
-    run();
-    return m_possible;
-}
-
-double wordgrader_grade::achieved()
-{
-    run();
-    return m_achieved;
+    m_doc = text_document();
+    if (!read_text_document(src, m_doc, why)) return false;
+    add_text_checks(table, m_doc);
+    return true;
 }
 
 QObject* wordgrader_factory::create(const QString& progid)

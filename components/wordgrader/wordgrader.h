@@ -5,40 +5,30 @@
 // ansname; reading wordallgrade gives the points possible of that answer file
 // and reading stuexcelgradeget the points the examinee's document earns. With
 // edebug2 true a practice report is written next to the answer file.
+// isgetname changes nothing.
+#include "officegrader.h"
 #include "platform/component.h"
+#include "textdoc.h"
 
-#include <QObject>
-
-class wordgrader_grade : public QObject {
+class wordgrader_grade : public office_grader {
     Q_OBJECT
-    Q_PROPERTY(bool edebug2 READ debug WRITE setDebug)
-    Q_PROPERTY(double stuexcelgradeget READ achieved WRITE setAchieved)
-    Q_PROPERTY(bool isgetname READ isgetname WRITE setIsgetname)
-    Q_PROPERTY(QString pathofans READ ansPath WRITE setAnsPath)
-    Q_PROPERTY(QString pathofwordfile READ workPath WRITE setWorkPath)
-    Q_PROPERTY(QString ansname READ ansName WRITE setAnsName)
-    Q_PROPERTY(double wordallgrade READ possible)
+    Q_PROPERTY(bool edebug2 READ debug_flag WRITE set_debug)
+    Q_PROPERTY(double stuexcelgradeget READ points_achieved WRITE setAchieved)
+    Q_PROPERTY(bool isgetname MEMBER m_isgetname)
+    Q_PROPERTY(QString pathofans READ answer_folder WRITE set_answer_folder)
+    Q_PROPERTY(QString pathofwordfile READ work WRITE set_work)
+    Q_PROPERTY(QString ansname READ answer_name WRITE set_answer_name)
+    Q_PROPERTY(double wordallgrade READ points_possible)
 public:
-    using QObject::QObject;
-    bool debug() const { return m_debug; }
-    void setDebug(bool v) { m_debug = v; m_dirty = true; }
-    double achieved();
-    void setAchieved(double) { m_dirty = true; }
-    bool isgetname() const { return m_isgetname; }
-    void setIsgetname(bool v) { m_isgetname = v; }
-    QString ansPath() const { return m_ansPath; }
-    void setAnsPath(const QString& v) { m_ansPath = v; m_dirty = true; }
-    QString workPath() const { return m_work; }
-    void setWorkPath(const QString& v) { m_work = v; m_dirty = true; }
-    QString ansName() const { return m_ansName; }
-    void setAnsName(const QString& v) { m_ansName = v; m_dirty = true; }
-    double possible();
+    wordgrader_grade() : office_grader(office_family::text) {}
+    void setAchieved(double) { mark_dirty(); }
+
+protected:
+    bool load(const office_source& src, check_table& table, QString* why) override;
 
 private:
-    void run();
-    bool m_debug = false, m_isgetname = false, m_dirty = true;
-    QString m_ansPath, m_work, m_ansName;
-    double m_possible = 0, m_achieved = 0;
+    bool m_isgetname = false;
+    text_document m_doc;
 };
 
 class wordgrader_factory : public QObject, public component_factory {
