@@ -20,5 +20,7 @@ int main(int argc, char** argv)
         if (name == QLatin1String("word2.fodt")) solved = solutions::word2(text);
         if (!solved.isEmpty()) ok &= solutions::write(out + QLatin1Char('/') + name, solved);
     }
+    ok &= solutions::write(out + QStringLiteral("/excel1.fods"), solutions::excel1());
+    ok &= solutions::write(out + QStringLiteral("/excel2.fods"), solutions::excel2());
     return ok ? 0 : 1;
 }

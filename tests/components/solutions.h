@@ -10,6 +10,8 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QString>
+#include <algorithm>
+#include <cmath>
 
 namespace solutions {
 
@@ -121,6 +123,139 @@ inline QString word2(QString d)
     table += QStringLiteral("   </table:table>\n");
     d.replace(QStringLiteral("  </office:text>"), table + QStringLiteral("  </office:text>"));
     return d;
+}
+
+// A flat OpenDocument file as the office suite writes one.
+inline QString flat(const QString& mimetype, const QString& head, const QString& body)
+{
+    return QStringLiteral(
+               "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<office:document "
+               "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+               "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+               "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\" "
+               "xmlns:table=\"urn:oasis:names:tc:opendocument:xmlns:table:1.0\" "
+               "xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\" "
+               "xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\" "
+               "xmlns:xlink=\"http://www.w3.org/1999/xlink\" "
+               "xmlns:number=\"urn:oasis:names:tc:opendocument:xmlns:datastyle:1.0\" "
+               "xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\" "
+               "xmlns:chart=\"urn:oasis:names:tc:opendocument:xmlns:chart:1.0\" "
+               "xmlns:presentation=\"urn:oasis:names:tc:opendocument:xmlns:presentation:1.0\" "
+               "xmlns:smil=\"urn:oasis:names:tc:opendocument:xmlns:smil-compatible:1.0\" "
+               "xmlns:anim=\"urn:oasis:names:tc:opendocument:xmlns:animation:1.0\" "
+               "xmlns:of=\"urn:oasis:names:tc:opendocument:xmlns:of:1.2\" office:version=\"1.3\" office:mimetype=\"") +
+           mimetype + QStringLiteral("\">\n") + head + QStringLiteral(" <office:body>\n") + body +
+           QStringLiteral(" </office:body>\n</office:document>\n");
+}
+
+inline QString cell_text(const QString& t)
+{
+    return QStringLiteral("<table:table-cell office:value-type=\"string\"><text:p>%1</text:p></table:table-cell>").arg(t);
+}
+inline QString cell_number(double v, const QString& style = QString(), const QString& formula = QString(), int decimals = -1)
+{
+    QString a;
+    if (!style.isEmpty()) a += QStringLiteral(" table:style-name=\"%1\"").arg(style);
+    if (!formula.isEmpty()) a += QStringLiteral(" table:formula=\"of:=%1\"").arg(formula);
+    const QString shown = decimals < 0 ? QString::number(v) : QString::number(v, 'f', decimals);
+    return QStringLiteral("<table:table-cell%1 office:value-type=\"float\" office:value=\"%2\"><text:p>%3</text:p></table:table-cell>")
+        .arg(a, QString::number(v), shown);
+}
+
+// Excel question 1: totals and one-decimal averages by formula, the title
+// merged and centred in 黑体 16 pt, rows sorted by total (descending), the
+// sheet renamed.
+inline QString excel1()
+{
+    struct row_t { QString name; int a, b, c; };
+    QList<row_t> rows{{"张明", 86, 92, 78}, {"李华", 91, 85, 88}, {"王芳", 79, 96, 90}, {"赵磊", 88, 73, 85},
+                      {"陈晨", 95, 89, 92}, {"刘洋", 72, 81, 69}, {"孙丽", 84, 77, 95}, {"周强", 90, 94, 83}};
+    std::stable_sort(rows.begin(), rows.end(), [](const row_t& x, const row_t& y) { return x.a + x.b + x.c > y.a + y.b + y.c; });
+    const QString head = QStringLiteral(
+        " <office:font-face-decls><style:font-face style:name=\"黑体\" svg:font-family=\"黑体\"/></office:font-face-decls>\n"
+        " <office:automatic-styles>\n"
+        "  <number:number-style style:name=\"N1\"><number:number number:decimal-places=\"1\" number:min-decimal-places=\"1\" "
+        "number:min-integer-digits=\"1\"/></number:number-style>\n"
+        "  <style:style style:name=\"ce1\" style:family=\"table-cell\" style:parent-style-name=\"Default\">"
+        "<style:table-cell-properties style:text-align-source=\"fix\"/><style:paragraph-properties fo:text-align=\"center\"/>"
+        "<style:text-properties style:font-name=\"黑体\" fo:font-size=\"16pt\" style:font-name-asian=\"黑体\" "
+        "style:font-size-asian=\"16pt\"/></style:style>\n"
+        "  <style:style style:name=\"ce2\" style:family=\"table-cell\" style:parent-style-name=\"Default\" style:data-style-name=\"N1\"/>\n"
+        " </office:automatic-styles>\n");
+    QString body = QStringLiteral("  <office:spreadsheet>\n   <table:table table:name=\"成绩表\">\n"
+                                  "    <table:table-column table:number-columns-repeated=\"6\"/>\n"
+                                  "    <table:table-row><table:table-cell table:style-name=\"ce1\" table:number-columns-spanned=\"6\" "
+                                  "table:number-rows-spanned=\"1\" office:value-type=\"string\"><text:p>高一（3）班期中考试成绩表</text:p>"
+                                  "</table:table-cell><table:covered-table-cell table:number-columns-repeated=\"5\"/></table:table-row>\n"
+                                  "    <table:table-row>");
+    for (const char* h : {"姓名", "语文", "数学", "英语", "总分", "平均分"}) body += cell_text(QString::fromUtf8(h));
+    body += QStringLiteral("</table:table-row>\n");
+    int r = 3;
+    for (const row_t& x : rows) {
+        const double total = x.a + x.b + x.c;
+        body += QStringLiteral("    <table:table-row>") + cell_text(x.name) + cell_number(x.a) + cell_number(x.b) + cell_number(x.c) +
+                cell_number(total, {}, QStringLiteral("SUM([.B%1:.D%1])").arg(r)) +
+                cell_number(std::round(total / 3 * 10) / 10, QStringLiteral("ce2"), QStringLiteral("AVERAGE([.B%1:.D%1])").arg(r), 1) +
+                QStringLiteral("</table:table-row>\n");
+        ++r;
+    }
+    body += QStringLiteral("   </table:table>\n  </office:spreadsheet>\n");
+    return flat(QStringLiteral("application/vnd.oasis.opendocument.spreadsheet"), head, body);
+}
+
+// Excel question 2: yearly totals by SUM, the first quarter's maximum by MAX,
+// a column chart of A2:A7 and F2:F7 titled 全年销量对比, all borders on A2:F7.
+inline QString excel2()
+{
+    const QList<QPair<QString, QList<int>>> rows{{"电视机", {320, 280, 300, 450}}, {"洗衣机", {210, 260, 240, 230}},
+                                                 {"电冰箱", {180, 350, 410, 200}}, {"空调", {150, 520, 610, 120}},
+                                                 {"微波炉", {260, 190, 170, 310}}};
+    const QString head = QStringLiteral(
+        " <office:automatic-styles>\n"
+        "  <style:style style:name=\"ce1\" style:family=\"table-cell\" style:parent-style-name=\"Default\">"
+        "<style:table-cell-properties fo:border=\"0.06pt solid #000000\"/></style:style>\n"
+        " </office:automatic-styles>\n");
+    auto boxed = [](const QString& cell) {
+        QString c = cell;
+        return c.replace(QStringLiteral("<table:table-cell "), QStringLiteral("<table:table-cell table:style-name=\"ce1\" "));
+    };
+    QString body = QStringLiteral("  <office:spreadsheet>\n   <table:table table:name=\"Sheet1\">\n"
+                                  "    <table:table-column table:number-columns-repeated=\"6\"/>\n");
+    body += QStringLiteral("    <table:table-row>") + cell_text(QStringLiteral("2023年家电销售统计表（单位：台）")) +
+            QStringLiteral("</table:table-row>\n    <table:table-row>");
+    for (const char* h : {"产品", "第一季度", "第二季度", "第三季度", "第四季度", "全年合计"}) body += boxed(cell_text(QString::fromUtf8(h)));
+    body += QStringLiteral("</table:table-row>\n");
+    int r = 3, maxQ1 = 0;
+    for (const auto& x : rows) {
+        body += QStringLiteral("    <table:table-row>") + boxed(cell_text(x.first));
+        int sum = 0;
+        for (int v : x.second) {
+            body += boxed(cell_number(v));
+            sum += v;
+        }
+        maxQ1 = qMax(maxQ1, x.second.first());
+        body += boxed(cell_number(sum, {}, QStringLiteral("SUM([.B%1:.E%1])").arg(r))) + QStringLiteral("</table:table-row>\n");
+        ++r;
+    }
+    body += QStringLiteral("    <table:table-row>") + cell_text(QStringLiteral("最高销量")) +
+            cell_number(maxQ1, {}, QStringLiteral("MAX([.B3:.B7])")) + QStringLiteral("</table:table-row>\n");
+    body += QStringLiteral(
+        "    <table:shapes><draw:frame svg:width=\"12cm\" svg:height=\"7cm\" svg:x=\"1cm\" svg:y=\"5cm\">"
+        "<draw:object draw:notify-on-update-of-ranges=\"Sheet1.A2:Sheet1.A7 Sheet1.F2:Sheet1.F7\">"
+        "<office:document office:mimetype=\"application/vnd.oasis.opendocument.chart\" office:version=\"1.3\">"
+        "<office:automatic-styles><style:style style:name=\"ch1\" style:family=\"chart\"><style:chart-properties "
+        "chart:vertical=\"false\"/></style:style></office:automatic-styles>"
+        "<office:body><office:chart><chart:chart chart:class=\"chart:bar\" svg:width=\"12cm\" svg:height=\"7cm\">"
+        "<chart:title><text:p>全年销量对比</text:p></chart:title>"
+        "<chart:plot-area chart:style-name=\"ch1\" table:cell-range-address=\"Sheet1.A2:Sheet1.A7 Sheet1.F2:Sheet1.F7\" "
+        "chart:data-source-has-labels=\"both\"><chart:axis chart:dimension=\"x\" chart:name=\"primary-x\">"
+        "<chart:categories table:cell-range-address=\"Sheet1.A3:Sheet1.A7\"/></chart:axis>"
+        "<chart:axis chart:dimension=\"y\" chart:name=\"primary-y\"/>"
+        "<chart:series chart:values-cell-range-address=\"Sheet1.F3:Sheet1.F7\" chart:label-cell-address=\"Sheet1.F2\" "
+        "chart:class=\"chart:bar\"><chart:data-point chart:repeated=\"5\"/></chart:series></chart:plot-area></chart:chart>"
+        "</office:chart></office:body></office:document></draw:object></draw:frame></table:shapes>\n");
+    body += QStringLiteral("   </table:table>\n  </office:spreadsheet>\n");
+    return flat(QStringLiteral("application/vnd.oasis.opendocument.spreadsheet"), head, body);
 }
 
 } // namespace solutions

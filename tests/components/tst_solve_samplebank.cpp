@@ -114,6 +114,8 @@ class tst_solve_samplebank : public QObject {
             const QString f = w + QStringLiteral("/wordkt/word%1.fodt").arg(id);
             return solutions::write(f, id == 1 ? solutions::word1(solutions::read(f)) : solutions::word2(solutions::read(f)));
         }
+        if (module == "excel")
+            return solutions::write(w + QStringLiteral("/Excelkt/excel%1.fods").arg(id), id == 1 ? solutions::excel1() : solutions::excel2());
         return false;
     }
 
@@ -134,6 +136,8 @@ private slots:
         QTest::newRow("windows 2") << 0 << 2 << 0.0;
         QTest::newRow("word 1") << 1 << 1 << 0.0;
         QTest::newRow("word 2") << 1 << 2 << 0.0;
+        QTest::newRow("excel 1") << 2 << 1 << 0.0;
+        QTest::newRow("excel 2") << 2 << 2 << 0.0;
     }
     void solved_gets_full_points_untouched_what_was_right()
     {
@@ -163,6 +167,8 @@ private slots:
         QTest::addColumn<QString>("fixture");
         for (const char* f : {"word1.odt", "word1.docx", "word2.odt", "word2.docx"})
             QTest::newRow(f) << 1 << QString(f).mid(4, 1).toInt() << QString(f);
+        for (const char* f : {"excel1.ods", "excel1.xlsx", "excel2.ods", "excel2.xlsx"})
+            QTest::newRow(f) << 2 << QString(f).mid(5, 1).toInt() << QString(f);
     }
     void office_saved_solutions_get_full_points()
     {

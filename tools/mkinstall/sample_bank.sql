@@ -275,7 +275,7 @@ desc=E3:E10 用公式计算总分
 check=formula
 range=E3:E10
 function=SUM|+
-values=256|264|265|246|276|222|256|267
+values=张明:256|李华:264|王芳:265|赵磊:246|陈晨:276|刘洋:222|孙丽:256|周强:267
 points=4
 [item2]
 desc=F3:F10 用 AVERAGE 函数计算平均分，保留 1 位小数
