@@ -18,6 +18,10 @@ int main(int argc, char** argv)
         QString solved;
         if (name == QLatin1String("word1.fodt")) solved = solutions::word1(text);
         if (name == QLatin1String("word2.fodt")) solved = solutions::word2(text);
+        if (name == QLatin1String("ppt1.fodp")) solved = solutions::ppt1(text);
+        if (name == QLatin1String("ppt2.fodp"))
+            for (const material_file& logo : seed_material())
+                if (logo.path.endsWith(QLatin1String("logo.svg"))) solved = solutions::ppt2(text, logo.content);
         if (!solved.isEmpty()) ok &= solutions::write(out + QLatin1Char('/') + name, solved);
     }
     ok &= solutions::write(out + QStringLiteral("/excel1.fods"), solutions::excel1());

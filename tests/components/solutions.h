@@ -258,4 +258,68 @@ inline QString excel2()
     return flat(QStringLiteral("application/vnd.oasis.opendocument.spreadsheet"), head, body);
 }
 
+// PowerPoint question 1 on the seed's ppt1.fodp: the first title changed and
+// set in 黑体 54 pt, a title slide "谢谢观看" added at the end, a wipe-right
+// transition on every slide, a fly-in entrance for the third slide's outline.
+inline QString ppt1(QString d)
+{
+    d.replace(QStringLiteral(" <office:automatic-styles>\n"),
+              QStringLiteral(" <office:font-face-decls><style:font-face style:name=\"黑体\" svg:font-family=\"黑体\"/></office:font-face-decls>\n"
+                             " <office:automatic-styles>\n"
+                             "  <style:style style:name=\"dp1\" style:family=\"drawing-page\"><style:drawing-page-properties "
+                             "smil:type=\"barWipe\" smil:subtype=\"leftToRight\" presentation:duration=\"PT1S\"/></style:style>\n"
+                             "  <style:style style:name=\"T1\" style:family=\"text\"><style:text-properties style:font-name=\"黑体\" "
+                             "fo:font-size=\"54pt\" style:font-name-asian=\"黑体\" style:font-size-asian=\"54pt\"/></style:style>\n"));
+    d.replace(QStringLiteral("<draw:page "), QStringLiteral("<draw:page draw:style-name=\"dp1\" "));
+    d.replace(QStringLiteral("<text:p>保护环境</text:p>"), QStringLiteral("<text:p><text:span text:style-name=\"T1\">保护环境　人人有责</text:span></text:p>"));
+    // The third slide's outline gets an id and a fly-in entrance.
+    const int page3 = d.indexOf(QStringLiteral("draw:name=\"page3\""));
+    const int outline = d.indexOf(QStringLiteral("presentation:class=\"outline\""), page3);
+    d.insert(outline, QStringLiteral("draw:id=\"id3\" xml:id=\"id3\" "));
+    const int end3 = d.indexOf(QStringLiteral("   </draw:page>"), page3);
+    d.insert(end3, QStringLiteral(
+        "    <anim:par presentation:node-type=\"timing-root\"><anim:seq presentation:node-type=\"main-sequence\">"
+        "<anim:par smil:begin=\"indefinite\"><anim:par smil:begin=\"0s\"><anim:par smil:begin=\"0s\" smil:fill=\"hold\" "
+        "presentation:node-type=\"on-click\" presentation:preset-class=\"entrance\" presentation:preset-id=\"ooo-entrance-fly-in\" "
+        "presentation:preset-sub-type=\"from-bottom\"><anim:set smil:begin=\"0s\" smil:dur=\"0.001s\" smil:fill=\"hold\" "
+        "smil:targetElement=\"id3\" smil:attributeName=\"visibility\" smil:to=\"visible\"/><anim:animate smil:dur=\"0.5s\" "
+        "smil:fill=\"hold\" smil:targetElement=\"id3\" smil:attributeName=\"x\" smil:values=\"x;x\" smil:keyTimes=\"0;1\" "
+        "presentation:additive=\"base\"/><anim:animate smil:dur=\"0.5s\" smil:fill=\"hold\" smil:targetElement=\"id3\" "
+        "smil:attributeName=\"y\" smil:values=\"1+height/2;y\" smil:keyTimes=\"0;1\" presentation:additive=\"base\"/>"
+        "</anim:par></anim:par></anim:par></anim:seq></anim:par>\n"));
+    d.replace(QStringLiteral("  </office:presentation>"),
+              QStringLiteral("   <draw:page draw:style-name=\"dp1\" draw:name=\"page4\" draw:master-page-name=\"Default\" "
+                             "presentation:presentation-page-layout-name=\"AL1T0\">\n"
+                             "    <draw:frame presentation:style-name=\"Default-title\" draw:layer=\"layout\" presentation:class=\"title\" "
+                             "svg:x=\"1.4cm\" svg:y=\"0.8cm\" svg:width=\"25.2cm\" svg:height=\"2.6cm\"><draw:text-box><text:p>谢谢观看"
+                             "</text:p></draw:text-box></draw:frame>\n"
+                             "    <draw:frame presentation:style-name=\"Default-subtitle\" draw:layer=\"layout\" presentation:class=\"subtitle\" "
+                             "presentation:placeholder=\"true\" svg:x=\"1.4cm\" svg:y=\"4.4cm\" svg:width=\"25.2cm\" svg:height=\"8.8cm\">"
+                             "<draw:text-box/></draw:frame>\n   </draw:page>\n  </office:presentation>"));
+    return d;
+}
+
+// PowerPoint question 2 on the seed's ppt2.fodp: the third slide deleted, a
+// light blue background on every slide, the picture logo (its bytes) on the
+// first slide, the show set to loop.
+inline QString ppt2(QString d, const QByteArray& logo)
+{
+    d.replace(QStringLiteral(" <office:automatic-styles>\n"),
+              QStringLiteral(" <office:automatic-styles>\n"
+                             "  <style:style style:name=\"dp1\" style:family=\"drawing-page\"><style:drawing-page-properties "
+                             "draw:fill=\"solid\" draw:fill-color=\"#b4c7dc\" presentation:background-visible=\"true\"/></style:style>\n"));
+    d.replace(QStringLiteral("<draw:page "), QStringLiteral("<draw:page draw:style-name=\"dp1\" "));
+    const int page3 = d.lastIndexOf(QStringLiteral("   <draw:page "), d.indexOf(QStringLiteral("往届回顾")));
+    const int end3 = d.indexOf(QStringLiteral("   </draw:page>\n"), page3) + 16;
+    d.remove(page3, end3 - page3);
+    const int end1 = d.indexOf(QStringLiteral("   </draw:page>"));
+    d.insert(end1, QStringLiteral("    <draw:frame draw:name=\"logo\" svg:x=\"20cm\" svg:y=\"10cm\" svg:width=\"6cm\" svg:height=\"4cm\">"
+                                  "<draw:image draw:mime-type=\"image/svg+xml\"><office:binary-data>") +
+                       QString::fromLatin1(logo.toBase64()) +
+                       QStringLiteral("</office:binary-data></draw:image></draw:frame>\n"));
+    d.replace(QStringLiteral("  </office:presentation>"),
+              QStringLiteral("   <presentation:settings presentation:endless=\"true\" presentation:pause=\"PT0S\"/>\n  </office:presentation>"));
+    return d;
+}
+
 } // namespace solutions

@@ -116,6 +116,12 @@ class tst_solve_samplebank : public QObject {
         }
         if (module == "excel")
             return solutions::write(w + QStringLiteral("/Excelkt/excel%1.fods").arg(id), id == 1 ? solutions::excel1() : solutions::excel2());
+        if (module == "ppt") {
+            const QString f = w + QStringLiteral("/Powpitkt/ppt%1.fodp").arg(id);
+            const QString logo = w + QStringLiteral("/Powpitkt/logo.svg");
+            return solutions::write(f, id == 1 ? solutions::ppt1(solutions::read(f))
+                                               : solutions::ppt2(solutions::read(f), solutions::read(logo).toUtf8()));
+        }
         return false;
     }
 
@@ -138,6 +144,8 @@ private slots:
         QTest::newRow("word 2") << 1 << 2 << 0.0;
         QTest::newRow("excel 1") << 2 << 1 << 0.0;
         QTest::newRow("excel 2") << 2 << 2 << 0.0;
+        QTest::newRow("ppt 1") << 3 << 1 << 0.0;
+        QTest::newRow("ppt 2") << 3 << 2 << 0.0;
     }
     void solved_gets_full_points_untouched_what_was_right()
     {
@@ -169,6 +177,8 @@ private slots:
             QTest::newRow(f) << 1 << QString(f).mid(4, 1).toInt() << QString(f);
         for (const char* f : {"excel1.ods", "excel1.xlsx", "excel2.ods", "excel2.xlsx"})
             QTest::newRow(f) << 2 << QString(f).mid(5, 1).toInt() << QString(f);
+        for (const char* f : {"ppt1.odp", "ppt1.pptx", "ppt2.odp", "ppt2.pptx"})
+            QTest::newRow(f) << 3 << QString(f).mid(3, 1).toInt() << QString(f);
     }
     void office_saved_solutions_get_full_points()
     {

@@ -12,6 +12,9 @@ const char* const odf_namespaces = " xmlns:office=\"urn:oasis:names:tc:opendocum
                                    " xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\""
                                    " xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\""
                                    " xmlns:presentation=\"urn:oasis:names:tc:opendocument:xmlns:presentation:1.0\""
+                                   " xmlns:smil=\"urn:oasis:names:tc:opendocument:xmlns:smil-compatible:1.0\""
+                                   " xmlns:anim=\"urn:oasis:names:tc:opendocument:xmlns:animation:1.0\""
+                                   " xmlns:xlink=\"http://www.w3.org/1999/xlink\""
                                    " office:version=\"1.2\"";
 
 QString document(const char* mimetype, const QString& styles, const QString& body)
