@@ -1,6 +1,7 @@
 // make_solutions <folder>: writes the sample bank's office documents, solved
 // in code as tst_solve_samplebank solves them, into folder (flat formats); the
-// fixture script lets LibreOffice save them as .odt/.docx/.ods/.xlsx/.odp/.pptx.
+// fixture script lets LibreOffice save them as .odt/.docx/.ods/.xlsx/.odp/.pptx;
+// the untouched documents as "<name>_seed" besides.
 #include "material.h"
 #include "solutions.h"
 
@@ -23,6 +24,10 @@ int main(int argc, char** argv)
             for (const material_file& logo : seed_material())
                 if (logo.path.endsWith(QLatin1String("logo.svg"))) solved = solutions::ppt2(text, logo.content);
         if (!solved.isEmpty()) ok &= solutions::write(out + QLatin1Char('/') + name, solved);
+        // The untouched document too, saved by the office suite as "<name>_seed".
+        if (m.path.endsWith(QLatin1String(".fodt")) || m.path.endsWith(QLatin1String(".fods")) || m.path.endsWith(QLatin1String(".fodp")))
+            ok &= solutions::write(out + QLatin1Char('/') + name.section(QLatin1Char('.'), 0, 0) + QStringLiteral("_seed.") +
+                                       name.section(QLatin1Char('.'), 1), text);
     }
     ok &= solutions::write(out + QStringLiteral("/excel1.fods"), solutions::excel1());
     ok &= solutions::write(out + QStringLiteral("/excel2.fods"), solutions::excel2());

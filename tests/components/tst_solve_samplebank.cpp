@@ -166,32 +166,47 @@ private slots:
                  qPrintable(report(prefix + "1" + ext) + "\n" + report(prefix + "2" + ext)));
     }
 
-    // The same solutions opened and saved by a real LibreOffice in its other
-    // formats (fixtures/make_fixtures.sh).
+    // The same solutions, and the untouched documents, opened and saved by a
+    // real LibreOffice in its other formats (fixtures/make_fixtures.sh).
     void office_saved_solutions_get_full_points_data()
     {
         QTest::addColumn<int>("module");
         QTest::addColumn<int>("id");
         QTest::addColumn<QString>("fixture");
+        QTest::addColumn<bool>("solved");
+        for (const char* f : {"word1_seed.odt", "word1_seed.docx", "word2_seed.odt", "word2_seed.docx", "excel1_seed.ods",
+                              "excel1_seed.xlsx", "excel2_seed.ods", "excel2_seed.xlsx", "ppt1_seed.odp", "ppt1_seed.pptx",
+                              "ppt2_seed.odp", "ppt2_seed.pptx"}) {
+            const QString name(f);
+            const int module = name.startsWith("word") ? 1 : name.startsWith("excel") ? 2 : 3;
+            QTest::newRow(f) << module << name.section('_', 0, 0).right(1).toInt() << name << false;
+        }
         for (const char* f : {"word1.odt", "word1.docx", "word2.odt", "word2.docx"})
-            QTest::newRow(f) << 1 << QString(f).mid(4, 1).toInt() << QString(f);
+            QTest::newRow(f) << 1 << QString(f).mid(4, 1).toInt() << QString(f) << true;
         for (const char* f : {"excel1.ods", "excel1.xlsx", "excel2.ods", "excel2.xlsx"})
-            QTest::newRow(f) << 2 << QString(f).mid(5, 1).toInt() << QString(f);
+            QTest::newRow(f) << 2 << QString(f).mid(5, 1).toInt() << QString(f) << true;
         for (const char* f : {"ppt1.odp", "ppt1.pptx", "ppt2.odp", "ppt2.pptx"})
-            QTest::newRow(f) << 3 << QString(f).mid(3, 1).toInt() << QString(f);
+            QTest::newRow(f) << 3 << QString(f).mid(3, 1).toInt() << QString(f) << true;
     }
     void office_saved_solutions_get_full_points()
     {
         QFETCH(int, module);
         QFETCH(int, id);
         QFETCH(QString, fixture);
+        QFETCH(bool, solved);
         const module_info& m = modules[module];
         QVERIFY(prepare(m.module, id));
         const QString dir = fx->work() + QString::fromLatin1(m.sub);
-        for (const QString& flat : QDir(dir).entryList({QString(fixture).section('.', 0, 0) + ".f*"})) QFile::remove(dir + flat);
-        QVERIFY(QFile::copy(QStringLiteral(FIXTURES_DIR "/lo/") + fixture, dir + fixture));
+        const QString base = fixture.section('.', 0, 0).section('_', 0, 0);
+        for (const QString& flat : QDir(dir).entryList({base + ".f*"})) QFile::remove(dir + flat);
+        QVERIFY(QFile::copy(QStringLiteral(FIXTURES_DIR "/lo/") + fixture, dir + base + "." + fixture.section('.', 1)));
         const auto after = grade(m);
         QVERIFY(after.first > 0);
+        if (!solved) {
+            // Untouched, saved by the office suite: nothing of the tasks is done.
+            QCOMPARE(after.second, 0.0);
+            return;
+        }
         const QString prefix = QString(m.module) == "wincz" ? "win" : m.module;
         const QString ext = QString(m.module) == "word" ? ".wrd" : QString(m.module) == "excel" ? ".exl" : ".pwt";
         QVERIFY2(after.second == after.first, qPrintable(report(prefix + "1" + ext) + "\n" + report(prefix + "2" + ext)));
