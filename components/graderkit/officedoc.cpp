@@ -87,7 +87,7 @@ std::unique_ptr<office_source> open_work_file(const workplace& place, const QStr
         src->kind = office_source::flat_odf;
         QString r;
         const QByteArray bytes = read_bounded(best, lim.file_bytes, &r);
-        if (!r.isEmpty()) return refuse(QStringLiteral("the document %1").arg(r));
+        if (!r.isEmpty()) return refuse(r);
         if (bytes.isEmpty()) return refuse(QStringLiteral("the document is empty"));
         src->content = parse_xml(bytes, lim, &r);
         if (!src->content) return refuse(r);

@@ -265,7 +265,7 @@ QByteArray read_bounded(const QString& file, qint64 max, QString* why)
         return {};
     }
     if (f.size() > max) {
-        if (why) *why = QStringLiteral("the file is too large");
+        if (why) *why = QStringLiteral("the file is larger than the size limit");
         return {};
     }
     return f.read(max + 1).left(max);
