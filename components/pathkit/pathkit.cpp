@@ -1,6 +1,7 @@
 #include "pathkit.h"
 
 #include "platform/durable.h"
+#include "platform/hiddenattr.h"
 #include "platform/paths.h"
 
 #include <QDir>
@@ -20,16 +21,6 @@ QString clean(const QString& p)
     return paths::resolve(s);
 }
 
-QStringList hiddenList(const QString& dir)
-{
-    QFile f(dir + QStringLiteral("/.hidden"));
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    QStringList out;
-    for (const QByteArray& l : f.readAll().split('\n'))
-        if (!l.trimmed().isEmpty()) out << QString::fromUtf8(l.trimmed());
-    return out;
-}
-
 bool copyRecursively(const QString& from, const QString& to)
 {
     QFileInfo fi(from);
@@ -47,27 +38,9 @@ bool copyRecursively(const QString& from, const QString& to)
 
 } // namespace
 
-bool pathops::is_hidden(const QString& path)
-{
-    const QFileInfo fi(clean(path));
-    if (fi.fileName().startsWith(QLatin1Char('.'))) return true;
-    for (const QString& n : hiddenList(fi.absolutePath()))
-        if (n == fi.fileName()) return true;
-    return false;
-}
+bool pathops::is_hidden(const QString& path) { return hiddenattr::is_hidden(clean(path)); }
 
-bool pathops::set_hidden(const QString& path, bool hidden)
-{
-    const QFileInfo fi(clean(path));
-    const QString dir = fi.absolutePath();
-    QStringList names = hiddenList(dir);
-    const bool listed = names.contains(fi.fileName());
-    if (listed == hidden) return true;
-    if (hidden) names << fi.fileName();
-    else names.removeAll(fi.fileName());
-    return durable_replace(dir + QStringLiteral("/.hidden"),
-                           names.join(QLatin1Char('\n')).toUtf8() + (names.isEmpty() ? "" : "\n"));
-}
+bool pathops::set_hidden(const QString& path, bool hidden) { return hiddenattr::set_hidden(clean(path), hidden); }
 
 bool pathops::isexistfile() const
 {

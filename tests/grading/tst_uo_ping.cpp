@@ -569,7 +569,7 @@ private slots:
                            "开始进行FrontPage操作题目评分……",
                            "开始进行网络操作题目评分……",
                            "评分结束"}
-            << 5; // wincz word excel ppt net: no grading component installed
+            << 1; // net: no grading component installed
     }
     void driverOrderAndTexts()
     {
@@ -650,8 +650,8 @@ private slots:
         QCOMPARE(events, want);
         QCOMPARE(startedProgram, program);
         QCOMPARE(startedArgs, args);
-        // The Word grading follows the pause (its component is not installed here).
-        QCOMPARE(boxes->texts(), QStringList{"系统文件被破坏！"});
+        // The Word grading follows the pause; its component is installed.
+        QVERIFY(boxes->texts().isEmpty());
     }
 
     void noWordNoStartNoPause()
