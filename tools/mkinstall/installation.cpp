@@ -99,6 +99,17 @@ QMap<QString, QString> default_score()
             {QStringLiteral("net"), QStringLiteral("10")}};
 }
 
+options exam_sample()
+{
+    options opt;
+    opt.system = {{QStringLiteral("themode"), QStringLiteral("ks")},
+                  {QStringLiteral("ifshow"), QStringLiteral("yes")},
+                  {QStringLiteral("ifxk"), QStringLiteral("no")}};
+    opt.install = {{QStringLiteral("practiceonly"), QStringLiteral("no")}};
+    opt.exam_roster = true;
+    return opt;
+}
+
 bool run_sql(const QString& file, const QString& sql, QString* error)
 {
     const QString name = QStringLiteral("sample_") + QUuid::createUuid().toString(QUuid::Id128);
@@ -153,6 +164,7 @@ bool make_installation(const QString& dirIn, const options& opt, QString* error)
                                     QStringLiteral("/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so")}};
     if (!opt.exam_volume.isEmpty()) install[QStringLiteral("examvolume")] = opt.exam_volume;
     if (!opt.floppy.isEmpty()) install[QStringLiteral("floppy")] = opt.floppy;
+    for (auto it = opt.install.begin(); it != opt.install.end(); ++it) install[it.key()] = it.value();
     if (!writeFile(dir + QStringLiteral("/install.ini"), iniText({{QStringLiteral("install"), install}})))
         return fail(error, QStringLiteral("cannot write install.ini"));
 
@@ -170,6 +182,17 @@ bool make_installation(const QString& dirIn, const options& opt, QString* error)
     if (!create_database(dir + QStringLiteral("/VELBRAN/qorv.mdb"), {QStringLiteral(":/sample/qorv_schema.sql")}, error))
         return false;
     if (opt.question_bank && !fill_sample_bank(dir + QStringLiteral("/VELBRAN/qorv.mdb"), error)) return false;
+    if (opt.exam_roster) {
+        QFile roster(QStringLiteral(":/sample/exam_roster.sql"));
+        if (!roster.open(QIODevice::ReadOnly) ||
+            !run_sql(dir + QStringLiteral("/VELBRAN/qorv.mdb"), QString::fromUtf8(roster.readAll()), error))
+            return fail(error, error && !error->isEmpty() ? *error : QStringLiteral("cannot write the roster"));
+        const QMap<QString, QString> server{{QStringLiteral("ServerIP"), QStringLiteral("127.0.0.1")},
+                                            {QStringLiteral("ServerPort"), QStringLiteral("8888")},
+                                            {QStringLiteral("ClientPort"), QStringLiteral("6666")}};
+        if (!writeFile(dir + QStringLiteral("/net.ini"), iniText({{QStringLiteral("Server"), server}})))
+            return fail(error, QStringLiteral("cannot write net.ini"));
+    }
     if (!create_database(dir + QStringLiteral("/dbase.mdb"), {QStringLiteral(":/sample/dbase_schema.sql")}, error))
         return false;
 
