@@ -1,5 +1,6 @@
 #include "login/w_login_ks.h"
 
+#include "admin/w_login_score.h"
 #include "app/globals.h"
 #include "desk/w_main.h"
 #include "login/w_relogin_ks.h"
@@ -119,7 +120,12 @@ void w_login_ks::keyPressEvent(QKeyEvent* e)
 
 void w_login_ks::open_relogin() { open_window<w_relogin_ks>(); }
 
-void w_login_ks::open_admin_login() {}
+void w_login_ks::open_admin_login()
+{
+    // The administrator login's Back comes back to a fresh exam-mode login.
+    w_login_score::login_ks_opener() = [] { open_window<w_login_ks>(); };
+    open_window<w_login_score>();
+}
 
 void w_login_ks::cb_2_clicked()
 {

@@ -1,5 +1,6 @@
 #include "login/w_login_xk.h"
 
+#include "admin/w_login_scorexk.h"
 #include "app/globals.h"
 #include "login/w_relogin_xk.h"
 
@@ -82,4 +83,9 @@ void w_login_xk::begin_attempt()
 
 void w_login_xk::open_relogin() { open_window<w_relogin_xk>(); }
 
-void w_login_xk::open_admin_login() {}
+void w_login_xk::open_admin_login()
+{
+    // The administrator login's Back comes back to a fresh question-sheet login.
+    w_login_score::login_xk_opener() = [] { open_window<w_login_xk>(); };
+    open_window<w_login_scorexk>();
+}

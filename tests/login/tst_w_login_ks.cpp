@@ -1,3 +1,4 @@
+#include "admin/w_login_score.h"
 #include "login/w_login_ks.h"
 #include "login/w_relogin_ks.h"
 #include "loginfixture.h"
@@ -185,7 +186,35 @@ private slots:
         QCOMPARE(row_count("ksksxx", first), 0); // the next attempt is a first login again
     }
 
-    // Ctrl alone with F9..F12 hands over to the administrator login; F9 alone
+    // Ctrl alone with F9..F12 hands over to the administrator login, also
+    // while the focus is in the entry; its Back brings a fresh login.
+    void shortcutOpensAdministratorLogin_data()
+    {
+        QTest::addColumn<int>("key");
+        QTest::addColumn<bool>("inEntry");
+        QTest::newRow("Ctrl+F9 in the entry") << int(Qt::Key_F9) << true;
+        QTest::newRow("Ctrl+F10 on a button") << int(Qt::Key_F10) << false;
+        QTest::newRow("Ctrl+F11 in the entry") << int(Qt::Key_F11) << true;
+        QTest::newRow("Ctrl+F12 on a button") << int(Qt::Key_F12) << false;
+    }
+    void shortcutOpensAdministratorLogin()
+    {
+        QFETCH(int, key);
+        QFETCH(bool, inEntry);
+        QPointer<w_login_ks> w = open_window<w_login_ks>();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QTest::keyClick(inEntry ? static_cast<QWidget*>(w->sle_1) : w->cb_2, Qt::Key(key), Qt::ControlModifier);
+        QTRY_VERIFY(!w || w->is_closed());
+        QPointer<w_login_score> admin = window_var<w_login_score>().data();
+        QVERIFY(admin && admin->isVisible());
+        QVERIFY(boxes->calls.isEmpty());
+        QTest::mouseClick(admin->cb_2, Qt::LeftButton); // Back
+        QTRY_VERIFY(!admin || admin->is_closed());
+        w_login_ks* again = window_var<w_login_ks>();
+        QVERIFY(again && again != w.data() && again->isVisible());
+    }
+
+    // F9 alone
     // and Ctrl+Shift+F9 do nothing.
     void shortcutKeysThatDoNothing_data()
     {
@@ -207,6 +236,7 @@ private slots:
         QTest::keyClick(w->cb_1, Qt::Key(key), Qt::KeyboardModifiers(mods));
         QTest::qWait(20);
         QVERIFY(w && w->isVisible());
+        QVERIFY(!window_var<w_login_score>());
         QVERIFY(boxes->calls.isEmpty());
     }
 
