@@ -23,6 +23,23 @@ class tst_ww : public QObject {
         return w;
     }
 
+    // The real box: shows what is asked, answered with its OK button.
+    void realBox(const std::function<void()>& act, QString* title, QString* text)
+    {
+        install_qt_messagebox();
+        *title = QStringLiteral("unset");
+        QTimer::singleShot(50, this, [&] {
+            for (QWidget* top : QApplication::topLevelWidgets())
+                if (auto* box = qobject_cast<QMessageBox*>(top); box && box->isVisible()) {
+                    *title = box->windowTitle();
+                    *text = box->text();
+                    box->buttons().first()->click();
+                }
+        });
+        act();
+        set_messagebox_handler(nullptr);
+    }
+
 private slots:
     void cleanup()
     {
@@ -67,22 +84,21 @@ private slots:
         QCOMPARE(boxes.calls.last().text, QString());
     }
 
+    void choiceInARealBox()
+    {
+        ww* w = openWw();
+        QString title, text;
+        realBox([&] { w->ddlb_1->setCurrentIndex(5); }, &title, &text);
+        QCOMPARE(title, QStringLiteral("6"));
+        QCOMPARE(text, QString());
+    }
+
     // The button shows the machine's IPv4 address under an empty title.
     void buttonShowsTheAddress()
     {
-        install_qt_messagebox();
         ww* w = openWw();
-        QString title = QStringLiteral("unset"), text;
-        QTimer::singleShot(50, this, [&] {
-            for (QWidget* top : QApplication::topLevelWidgets())
-                if (auto* box = qobject_cast<QMessageBox*>(top); box && box->isVisible()) {
-                    title = box->windowTitle();
-                    text = box->text();
-                    box->buttons().first()->click();
-                }
-        });
-        w->cb_1->click();
-        set_messagebox_handler(nullptr);
+        QString title, text;
+        realBox([&] { w->cb_1->click(); }, &title, &text);
         QCOMPARE(title, QString());
         QHostAddress addr;
         QVERIFY2(addr.setAddress(text), qPrintable(text));
