@@ -65,11 +65,11 @@ QByteArray noticeArchive()
     out += "--" + boundary + "\r\n"
            "Content-Type: text/html;\r\n\tcharset=\"gb2312\"\r\n"
            "Content-Transfer-Encoding: base64\r\n"
-           "Content-Location: file:///C:/velbran/notice.htm\r\n\r\n" + base64Lines(gbk::encode(html)) + "\r\n";
+           "Content-Location: file:///velbran/notice.htm\r\n\r\n" + base64Lines(gbk::encode(html)) + "\r\n";
     out += "--" + boundary + "\r\n"
            "Content-Type: image/jpeg\r\n"
            "Content-Transfer-Encoding: base64\r\n"
-           "Content-Location: file:///C:/velbran/notice_files/notice.jpg\r\n\r\n" + base64Lines(picture) + "\r\n";
+           "Content-Location: file:///velbran/notice_files/notice.jpg\r\n\r\n" + base64Lines(picture) + "\r\n";
     out += "--" + boundary + "--\r\n";
     return out;
 }
