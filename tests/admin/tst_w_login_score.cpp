@@ -227,30 +227,44 @@ private slots:
         QVERIFY(boxes->calls.isEmpty());
     }
 
-    // The same refusal with the real message box, answered with its OK button.
-    void wrongPasswordRealBox()
+    // Both boxes of the login button as the real message box shows them,
+    // answered with its OK button.
+    void realBoxes_data()
     {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("icon");
+        QTest::newRow("wrong") << "nope" << "错误" << "密码错误！" << int(QMessageBox::Critical);
+        QTest::newRow("right") << "pemdor" << "提示" << "数据管理功能暂未提供。" << int(QMessageBox::Information);
+    }
+    void realBoxes()
+    {
+        QFETCH(QString, typed);
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        QFETCH(int, icon);
         boxes.reset();
         install_qt_messagebox();
         auto* w = openLogin<w_login_score>();
-        type(w, QStringLiteral("nope"));
-        QString title, text;
-        QMessageBox::Icon icon = QMessageBox::NoIcon;
+        type(w, typed);
+        QString shownTitle, shownText;
+        int shownIcon = -1;
         QTimer::singleShot(50, this, [&] {
             for (QWidget* top : QApplication::topLevelWidgets())
                 if (auto* box = qobject_cast<QMessageBox*>(top); box && box->isVisible()) {
-                    title = box->windowTitle();
-                    text = box->text();
-                    icon = box->icon();
+                    shownTitle = box->windowTitle();
+                    shownText = box->text();
+                    shownIcon = int(box->icon());
                     box->buttons().first()->click();
                 }
         });
         w->cb_1->setFocus();
         w->cb_1->click();
         set_messagebox_handler(nullptr);
-        QCOMPARE(title, QStringLiteral("错误"));
-        QCOMPARE(text, QStringLiteral("密码错误！"));
-        QCOMPARE(icon, QMessageBox::Critical);
+        QCOMPARE(shownTitle, title);
+        QCOMPARE(shownText, text);
+        QCOMPARE(shownIcon, icon);
         QVERIFY(w->isVisible());
         QCOMPARE(w->sle_1->text(), QString());
         QCOMPARE(w->focusWidget(), w->sle_1);
