@@ -6,6 +6,7 @@
 #include "login/w_login_ks.h"
 #include "login/w_login_lx.h"
 #include "login/w_login_xk.h"
+#include "login/www.h"
 #include "platform/component.h"
 #include "platform/paths.h"
 #include "platform/pbwindow.h"
@@ -174,6 +175,8 @@ int qorvex::run()
     set_first_window_opener(first_window::w_login_lx, [] { open_window<w_login_lx>(); });
     set_first_window_opener(first_window::w_login_ks, [] { open_window<w_login_ks>(); });
     set_first_window_opener(first_window::w_login_xk, [] { open_window<w_login_xk>(); });
+    // The instructions window's button leads to the exam-mode login.
+    www::login_ks_opener() = [] { open_window<w_login_ks>(); };
     set_restart_handler([] { application().open_event(); });
 
     // The program ends when no window of it is left open.
