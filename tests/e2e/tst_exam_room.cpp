@@ -21,6 +21,7 @@
 #include <QPushButton>
 #include <QTest>
 #include <QTimer>
+#include <QUdpSocket>
 
 #include <memory>
 
@@ -151,7 +152,12 @@ private slots:
         for (int n = 1; n <= 5; ++n) right += examdriver::planned_code(examini, n) == examdriver::correct_code(examini, n);
         QCOMPARE(right, 3);
 
-        // --- Hand-in, grading lock, grading and sending.
+        // --- Hand-in, grading lock, grading and sending. The score client
+        // sends from the fixed port 6666, which no other program may hold.
+        {
+            QUdpSocket probe;
+            QVERIFY2(probe.bind(QHostAddress::AnyIPv4, 6666), "UDP port 6666 is held by another program");
+        }
         boxes->answers = {1}; // "真的要退出么？……" Yes
         // The grading lock comes up inside the grading window's opening and
         // runs its own event loop: it is answered from a polling timer.
