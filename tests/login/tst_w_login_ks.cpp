@@ -283,23 +283,48 @@ private slots:
         QVERIFY(!window_var<w_main>());
     }
 
-    // The refusal box for real: an examinee already graded.
-    void realRefusalBox()
+    // Every refusal and the second-login question for real, each answered
+    // with Enter (OK, or No for the question).
+    void realBoxes_data()
     {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("text"); // the box's text starts so
+        QTest::addColumn<QString>("entryAfter");
+        QTest::newRow("empty") << "" << "" << "错误" << "准考证号不能为空！" << "";
+        QTest::newRow("unknown") << "" << "9999" << "错误" << "不存在这个考号，请重新输入！" << "";
+        QTest::newRow("graded") << "" << graded << "错误" << "该考号考生已经考试完毕！" << graded;
+        QTest::newRow("database error") << "DROP TABLE ksksxx" << first << "错误"
+                                        << "无法连接数据库！系统文件遭到破坏或ODBC损坏！" << first;
+        QTest::newRow("second login, No")
+            << "INSERT INTO ksksxx (examcode, lefttime, hasping) VALUES ('" + first + "', '4530', 0)" << first
+            << "考生信息" << "二次登录信息：\n考生姓名：张伟\n" << first;
+    }
+    void realBoxes()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QString, typed);
+        QFETCH(QString, title);
+        QFETCH(QString, text);
+        QFETCH(QString, entryAfter);
+        if (!setup.isEmpty()) QVERIFY2(sqlca.exec(setup), qPrintable(sqlca.sqlerrtext));
         boxes.reset();
         install_qt_messagebox();
         QPointer<w_login_ks> w = open_window<w_login_ks>();
         QVERIFY(QTest::qWaitForWindowActive(w));
-        w->sle_1->setText(graded);
+        w->sle_1->setText(typed);
         real_box box;
         box.answer_with(Qt::Key_Return);
         QTest::mouseClick(w->cb_1, Qt::LeftButton);
         set_messagebox_handler(nullptr);
         QVERIFY(box.seen);
-        QCOMPARE(box.title, QStringLiteral("错误"));
-        QCOMPARE(box.text, QStringLiteral("该考号考生已经考试完毕！"));
+        QCOMPARE(box.title, title);
+        QVERIFY2(box.text.startsWith(text), qPrintable(box.text));
         QVERIFY(w && w->isVisible());
-        QCOMPARE(w->sle_1->text(), graded);
+        QCOMPARE(w->sle_1->text(), entryAfter);
+        QVERIFY(w->cb_1->isEnabled() && w->cb_2->isEnabled());
+        QVERIFY(!window_var<w_relogin_ks>());
     }
 };
 

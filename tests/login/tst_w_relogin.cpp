@@ -242,6 +242,29 @@ private slots:
         QCOMPARE(w->focusWidget(), w->sle_1);
     }
 
+    // A failed remaining-time lookup for real: the box's OK, then the window
+    // waits with the confirm button enabled.
+    void realLookupFailureBox()
+    {
+        QVERIFY(sqlca.exec("ALTER TABLE ksksxx RENAME TO ksksxx_gone"));
+        boxes.reset();
+        install_qt_messagebox();
+        QPointer<w_relogin_ks> w = openRelogin();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QTest::keyClicks(w->sle_1, "pemdor");
+        real_box box;
+        box.answer_with(Qt::Key_Return);
+        QTest::mouseClick(w->cb_1, Qt::LeftButton);
+        set_messagebox_handler(nullptr);
+        QVERIFY(box.seen);
+        QCOMPARE(box.title, QStringLiteral("错误"));
+        QVERIFY2(box.text.startsWith("读取考生剩余时间出错！\n"), qPrintable(box.text));
+        QVERIFY(w && w->isVisible());
+        QVERIFY(w->cb_1->isEnabled());
+        QVERIFY(!window_var<w_main>());
+        QCOMPARE(gs_time, QStringLiteral("9000"));
+    }
+
     // A second login through the exam-mode login: the answers given before
     // are back on the page, exam.ini keeps them, nothing is prepared anew and
     // the status bar counts on from the stored time.
