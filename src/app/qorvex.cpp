@@ -5,7 +5,10 @@
 #include "app/instance.h"
 #include "app/globals.h"
 #include "app/w_setup.h"
+#include "login/w_login_ks.h"
 #include "login/w_login_lx.h"
+#include "login/w_login_xk.h"
+#include "login/www.h"
 #include "platform/component.h"
 #include "platform/paths.h"
 #include "platform/pbwindow.h"
@@ -176,9 +179,13 @@ qorvex::first_window qorvex::open_event(const QString& /*commandline*/)
         ole.disconnectobject();
         return first_window::none;
     }
-    ifxk = false;
-    themode = false;
-    ifshow = true;
+    // The installation decides whether the mode flags of system.ini hold;
+    // as shipped the run is fixed to practice mode with questions on screen.
+    if (paths::install_setting(QStringLiteral("practiceonly"), QStringLiteral("yes")) != QLatin1String("no")) {
+        ifxk = false;
+        themode = false;
+        ifshow = true;
+    }
 
     const first_window which = choose_first_window(themode, ifshow, ifxk);
     last_opened = which;
@@ -207,6 +214,10 @@ int qorvex::run()
     install_qt_messagebox();
     create_event();
     set_first_window_opener(first_window::w_login_lx, [] { open_window<w_login_lx>(); });
+    set_first_window_opener(first_window::w_login_ks, [] { open_window<w_login_ks>(); });
+    set_first_window_opener(first_window::w_login_xk, [] { open_window<w_login_xk>(); });
+    // The instructions window's button leads to the exam-mode login.
+    www::login_ks_opener() = [] { open_window<w_login_ks>(); };
     set_restart_handler([] { application().open_event(); });
 
     // The program ends when no window of it is left open.

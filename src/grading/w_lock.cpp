@@ -4,6 +4,7 @@
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "shared/messagebox.h"
+#include "shared/secure_compare.h"
 
 #include <QGuiApplication>
 #include <QLabel>
@@ -107,7 +108,7 @@ void w_lock::cb_1_clicked()
 {
     const QString expected =
         profilestring(inifile, QStringLiteral("system"), QStringLiteral("pingpw"), paths::pingpw_fallback());
-    if (sle_1->text() == expected) {
+    if (secure_equals(sle_1->text(), expected)) {
         hold(false);
         ifclose = true;
         close_window();

@@ -3,6 +3,7 @@
 #include "platform/gbk.h"
 
 #include <QHostInfo>
+#include <QNetworkInterface>
 #include <QNetworkDatagram>
 #include <QUdpSocket>
 
@@ -26,6 +27,19 @@ bool winsock::portValue(const QString& text, int* port)
 }
 
 QString winsock::localhostname() const { return QHostInfo::localHostName(); }
+
+QString winsock::localip() const
+{
+    for (const QNetworkInterface& nif : QNetworkInterface::allInterfaces()) {
+        const auto flags = nif.flags();
+        if (flags.testFlag(QNetworkInterface::IsLoopBack) || !flags.testFlag(QNetworkInterface::IsUp) ||
+            !flags.testFlag(QNetworkInterface::IsRunning))
+            continue;
+        for (const QNetworkAddressEntry& e : nif.addressEntries())
+            if (e.ip().protocol() == QAbstractSocket::IPv4Protocol && !e.ip().isLoopback()) return e.ip().toString();
+    }
+    return QStringLiteral("127.0.0.1");
+}
 
 bool winsock::set_protocol(int p)
 {

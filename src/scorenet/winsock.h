@@ -37,6 +37,10 @@ public:
 
     // Properties.
     QString localhostname() const;
+    // The machine's IPv4 address as the control gives it: the first address of
+    // the first running interface other than the loopback one; "127.0.0.1"
+    // when the machine has no other.
+    QString localip() const;
     int protocol() const { return m_protocol; }
     bool set_protocol(int p); // only 1 (UDP) is offered
     int localport() const { return m_localport; }

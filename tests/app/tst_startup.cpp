@@ -22,6 +22,7 @@ class tst_startup : public QObject {
     Q_OBJECT
 
     static int openedLx;
+    static int opened;
 
 private slots:
     void init()
@@ -225,6 +226,55 @@ private slots:
         application().close_event();
     }
 
+    // install.ini practiceonly decides whether the mode flags of system.ini
+    // hold; as shipped (missing or "yes") the run is fixed to practice mode.
+    void modeFlagsBehindPracticeOnly_data()
+    {
+        QTest::addColumn<QString>("practiceonly"); // "" = key missing
+        QTest::addColumn<QString>("themodeValue");
+        QTest::addColumn<QString>("ifshowValue");
+        QTest::addColumn<QString>("ifxkValue");
+        QTest::addColumn<int>("expected");
+        const int lx = int(qorvex::first_window::w_login_lx), ks = int(qorvex::first_window::w_login_ks),
+                  xk = int(qorvex::first_window::w_login_xk);
+        QTest::newRow("missing: fixed practice") << "" << "ks" << "no" << "yes" << lx;
+        QTest::newRow("yes: fixed practice") << "yes" << "ks" << "yes" << "no" << lx;
+        QTest::newRow("no: exam mode on screen") << "no" << "ks" << "yes" << "no" << ks;
+        QTest::newRow("no: exam mode on paper") << "no" << "ks" << "no" << "no" << xk;
+        QTest::newRow("no: xk edition") << "no" << "lx" << "yes" << "yes" << xk;
+        QTest::newRow("no: practice") << "no" << "lx" << "yes" << "no" << lx;
+    }
+    void modeFlagsBehindPracticeOnly()
+    {
+        QFETCH(QString, practiceonly);
+        QFETCH(QString, themodeValue);
+        QFETCH(QString, ifshowValue);
+        QFETCH(QString, ifxkValue);
+        QFETCH(int, expected);
+        messagebox_recorder boxes;
+        sample::options opt;
+        opt.system = {{"themode", themodeValue}, {"ifshow", ifshowValue}, {"ifxk", ifxkValue}};
+        if (!practiceonly.isEmpty()) opt.install = {{"practiceonly", practiceonly}};
+        test_installation inst(opt);
+        QVERIFY(inst.ok());
+        opened = 0;
+        set_first_window_opener(qorvex::first_window::w_login_ks, [] { opened = int(qorvex::first_window::w_login_ks); });
+        set_first_window_opener(qorvex::first_window::w_login_xk, [] { opened = int(qorvex::first_window::w_login_xk); });
+        const auto which = application().open_event();
+        set_first_window_opener(qorvex::first_window::w_login_ks, nullptr);
+        set_first_window_opener(qorvex::first_window::w_login_xk, nullptr);
+        QVERIFY2(boxes.calls.isEmpty(), qPrintable(boxes.texts().join(" | ")));
+        QCOMPARE(int(which), expected);
+        if (expected == int(qorvex::first_window::w_login_lx)) QCOMPARE(openedLx, 1);
+        else QCOMPARE(opened, expected);
+        if (practiceonly == "no") {
+            QCOMPARE(themode, themodeValue != "lx");
+            QCOMPARE(ifshow, ifshowValue == "yes");
+            QCOMPARE(ifxk, ifxkValue == "yes");
+        }
+        application().close_event();
+    }
+
     void programFolderWithBlanksAndChinese()
     {
         messagebox_recorder boxes;
@@ -239,6 +289,7 @@ private slots:
 };
 
 int tst_startup::openedLx = 0;
+int tst_startup::opened = 0;
 
 QTEST_MAIN(tst_startup)
 #include "tst_startup.moc"

@@ -29,6 +29,51 @@ bool writeFile(const QString& path, const QByteArray& bytes)
     return f.write(bytes) == bytes.size();
 }
 
+// Base64 in lines of 76 characters, as MIME writes it.
+QByteArray base64Lines(const QByteArray& data)
+{
+    const QByteArray b64 = data.toBase64();
+    QByteArray out;
+    for (qsizetype i = 0; i < b64.size(); i += 76) out += b64.mid(i, 76) + "\r\n";
+    return out;
+}
+
+// The examination instructions as a web archive (MHTML): the page in GBK with
+// a picture beside it, as a browser saves a page into one file.
+QByteArray noticeArchive()
+{
+    const QByteArray boundary = "----=_NextPart_000_0000_qorvex.notice";
+    const QString html = QStringLiteral(
+        "<!DOCTYPE html>\n<html><head><meta http-equiv=\"Content-Type\" content=\"text/html; charset=gb2312\">"
+        "<title>考生须知</title></head>\n<body>\n"
+        "<h1><img src=\"notice_files/notice.jpg\" alt=\"\"> 考生须知</h1>\n<ol>\n"
+        "<li>考生凭准考证号登录，核对本人姓名、性别、专业和学号后开始考试。</li>\n"
+        "<li>考试时间到时系统自动交卷；提前完成可按“交卷”按钮交卷。</li>\n"
+        "<li>操作题请在考生目录中完成，不要改动文件名和文件夹名。</li>\n"
+        "<li>考试中如遇死机或断电，请举手示意监考老师，由监考老师输入密码后继续考试，已保存的答案和剩余时间不会丢失。</li>\n"
+        "<li>需要五笔字型输入法的同学，请点击窗口右下方的“需要五笔字型输入法的同学点此安装”。</li>\n"
+        "</ol>\n</body></html>\n");
+    QFile pic(QStringLiteral(":/sample/notice.jpg"));
+    const QByteArray picture = pic.open(QIODevice::ReadOnly) ? pic.readAll() : QByteArray();
+
+    QByteArray out;
+    out += "From: <Saved by Qorvex>\r\n"
+           "Subject: =?gb2312?B?" + gbk::encode(QStringLiteral("考生须知")).toBase64() + "?=\r\n"
+           "MIME-Version: 1.0\r\n"
+           "Content-Type: multipart/related;\r\n\ttype=\"text/html\";\r\n\tboundary=\"" + boundary + "\"\r\n"
+           "\r\nThis is a multi-part message in MIME format.\r\n\r\n";
+    out += "--" + boundary + "\r\n"
+           "Content-Type: text/html;\r\n\tcharset=\"gb2312\"\r\n"
+           "Content-Transfer-Encoding: base64\r\n"
+           "Content-Location: file:///velbran/notice.htm\r\n\r\n" + base64Lines(gbk::encode(html)) + "\r\n";
+    out += "--" + boundary + "\r\n"
+           "Content-Type: image/jpeg\r\n"
+           "Content-Transfer-Encoding: base64\r\n"
+           "Content-Location: file:///velbran/notice_files/notice.jpg\r\n\r\n" + base64Lines(picture) + "\r\n";
+    out += "--" + boundary + "--\r\n";
+    return out;
+}
+
 bool copyExecutable(const QString& from, const QString& to)
 {
     QFile::remove(to);
@@ -99,6 +144,17 @@ QMap<QString, QString> default_score()
             {QStringLiteral("net"), QStringLiteral("10")}};
 }
 
+options exam_sample()
+{
+    options opt;
+    opt.system = {{QStringLiteral("themode"), QStringLiteral("ks")},
+                  {QStringLiteral("ifshow"), QStringLiteral("yes")},
+                  {QStringLiteral("ifxk"), QStringLiteral("no")}};
+    opt.install = {{QStringLiteral("practiceonly"), QStringLiteral("no")}};
+    opt.exam_roster = true;
+    return opt;
+}
+
 bool run_sql(const QString& file, const QString& sql, QString* error)
 {
     const QString name = QStringLiteral("sample_") + QUuid::createUuid().toString(QUuid::Id128);
@@ -153,6 +209,7 @@ bool make_installation(const QString& dirIn, const options& opt, QString* error)
                                     QStringLiteral("/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so")}};
     if (!opt.exam_volume.isEmpty()) install[QStringLiteral("examvolume")] = opt.exam_volume;
     if (!opt.floppy.isEmpty()) install[QStringLiteral("floppy")] = opt.floppy;
+    for (auto it = opt.install.begin(); it != opt.install.end(); ++it) install[it.key()] = it.value();
     if (!writeFile(dir + QStringLiteral("/install.ini"), iniText({{QStringLiteral("install"), install}})))
         return fail(error, QStringLiteral("cannot write install.ini"));
 
@@ -170,6 +227,17 @@ bool make_installation(const QString& dirIn, const options& opt, QString* error)
     if (!create_database(dir + QStringLiteral("/VELBRAN/qorv.mdb"), {QStringLiteral(":/sample/qorv_schema.sql")}, error))
         return false;
     if (opt.question_bank && !fill_sample_bank(dir + QStringLiteral("/VELBRAN/qorv.mdb"), error)) return false;
+    if (opt.exam_roster) {
+        QFile roster(QStringLiteral(":/sample/exam_roster.sql"));
+        if (!roster.open(QIODevice::ReadOnly) ||
+            !run_sql(dir + QStringLiteral("/VELBRAN/qorv.mdb"), QString::fromUtf8(roster.readAll()), error))
+            return fail(error, error && !error->isEmpty() ? *error : QStringLiteral("cannot write the roster"));
+        const QMap<QString, QString> server{{QStringLiteral("ServerIP"), QStringLiteral("127.0.0.1")},
+                                            {QStringLiteral("ServerPort"), QStringLiteral("8888")},
+                                            {QStringLiteral("ClientPort"), QStringLiteral("6666")}};
+        if (!writeFile(dir + QStringLiteral("/net.ini"), iniText({{QStringLiteral("Server"), server}})))
+            return fail(error, QStringLiteral("cannot write net.ini"));
+    }
     if (!create_database(dir + QStringLiteral("/dbase.mdb"), {QStringLiteral(":/sample/dbase_schema.sql")}, error))
         return false;
 
@@ -194,11 +262,8 @@ bool make_installation(const QString& dirIn, const options& opt, QString* error)
         if (!copyExecutable(QStringLiteral(QORVEX_LAUNCHER_DIR "/") + QLatin1String(name),
                             dir + QLatin1Char('/') + QLatin1String(name)))
             return fail(error, QStringLiteral("cannot copy ") + QLatin1String(name));
-    writeFile(dir + QStringLiteral("/VELBRAN/notice.mht"),
-              QByteArray("<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>考生须知</title></head>\n"
-                         "<body><h1>考生须知</h1><ol><li>考生凭准考证号登录，核对本人信息后开始考试。</li>"
-                         "<li>操作题请在考生目录中完成，不要改动文件名和文件夹名。</li>"
-                         "<li>考试结束前请按“交卷”按钮交卷。</li></ol></body></html>\n"));
+    if (!writeFile(dir + QStringLiteral("/VELBRAN/notice.mht"), noticeArchive()))
+        return fail(error, QStringLiteral("cannot write notice.mht"));
 
     if (opt.copy_program && QFileInfo::exists(QStringLiteral(QORVEX_PROGRAM)))
         if (!copyExecutable(QStringLiteral(QORVEX_PROGRAM), dir + QStringLiteral("/qorvex")))

@@ -18,7 +18,16 @@ struct options {
     // sample's practice settings and replace nothing when empty.
     QMap<QString, QString> system, number, score;
     bool write_system_ini = true;
+    // Further install.ini [install] values (replacing the shipped ones).
+    QMap<QString, QString> install;
+    // An exam room: a roster of examinees in ksxx (one of them already
+    // graded) and net.ini pointing at a score server on this machine.
+    bool exam_roster = false;
 };
+
+// The exam-mode sample: exam mode with questions on screen, the mode flags of
+// system.ini in force (install.ini practiceonly=no) and the exam room's roster.
+options exam_sample();
 
 // The sample's system.ini sections.
 QMap<QString, QString> default_system();

@@ -1,4 +1,5 @@
-// mkinstall DIR: lays out the sample installation (a ready program folder) in DIR.
+// mkinstall [--exam] DIR: lays out the sample installation (a ready program
+// folder) in DIR; with --exam the exam-mode sample with its examinee roster.
 #include "installation.h"
 
 #include <QGuiApplication>
@@ -12,15 +13,18 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("QT_QPA_FONTDIR")) qputenv("QT_QPA_FONTDIR", "/usr/share/fonts");
     QGuiApplication app(argc, argv);
-    if (app.arguments().size() != 2) {
-        std::fprintf(stderr, "usage: mkinstall DIR\n");
+    QStringList args = app.arguments().mid(1);
+    const bool exam = args.removeAll(QStringLiteral("--exam")) > 0;
+    if (args.size() != 1) {
+        std::fprintf(stderr, "usage: mkinstall [--exam] DIR\n");
         return 2;
     }
     QString error;
-    if (!sample::make_installation(app.arguments().at(1), sample::options(), &error)) {
+    if (!sample::make_installation(args.at(0), exam ? sample::exam_sample() : sample::options(), &error)) {
         std::fprintf(stderr, "mkinstall: %s\n", error.toLocal8Bit().constData());
         return 1;
     }
-    std::printf("sample installation ready in %s\n", app.arguments().at(1).toLocal8Bit().constData());
+    std::printf("%s installation ready in %s\n", exam ? "exam-mode sample" : "sample",
+                args.at(0).toLocal8Bit().constData());
     return 0;
 }

@@ -1,0 +1,112 @@
+#include "login/w_relogin_ks.h"
+
+#include "app/globals.h"
+#include "desk/w_main.h"
+#include "login/w_login_ks.h"
+#include "platform/paths.h"
+#include "platform/profile.h"
+#include "shared/messagebox.h"
+#include "shared/secure_compare.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPalette>
+#include <QPushButton>
+
+w_relogin_ks::w_relogin_ks(QWidget* parent) : pbwindow(kind::main, parent)
+{
+    setWindowTitle(QStringLiteral("二次登录"));
+    setWindowIcon(QIcon(QStringLiteral(":/picsource/main.ico")));
+    setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
+                   Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
+    QPalette pal = palette();
+    pal.setColor(QPalette::Window, Qt::white);
+    setPalette(pal);
+    setAutoFillBackground(true);
+    setFixedSize(ux_to_px(1189), uy_to_px(536));
+
+    st_1 = new QLabel(QStringLiteral("请监考教师输入二次登录密码"), this);
+    st_1->setObjectName(QStringLiteral("st_1"));
+    QPalette purple = st_1->palette();
+    purple.setColor(QPalette::WindowText, QColor(128, 0, 128));
+    st_1->setPalette(purple);
+    place_units(st_1, 297, 64, 782, 56);
+    st_1->resize(st_1->width(), qMax(st_1->height(), st_1->sizeHint().height()));
+
+    p_1 = new QLabel(this);
+    p_1->setObjectName(QStringLiteral("p_1"));
+    p_1->setPixmap(QPixmap(QStringLiteral(":/picsource/relogin.jpg")));
+    p_1->move(ux_to_px(50), uy_to_px(104));
+    p_1->adjustSize();
+
+    sle_1 = new QLineEdit(this);
+    sle_1->setObjectName(QStringLiteral("sle_1"));
+    sle_1->setEchoMode(QLineEdit::Password);
+    place_units(sle_1, 306, 168, 782, 84);
+
+    cb_1 = new QPushButton(QStringLiteral("登录[&R]"), this);
+    cb_1->setObjectName(QStringLiteral("cb_1"));
+    place_units(cb_1, 206, 328, 402, 84);
+    cb_2 = new QPushButton(QStringLiteral("返回[&B]"), this);
+    cb_2->setObjectName(QStringLiteral("cb_2"));
+    place_units(cb_2, 690, 328, 402, 84);
+    for (QPushButton* b : {cb_1, cb_2}) b->setAutoDefault(false);
+    cb_1->setDefault(true);
+    setTabOrder(sle_1, cb_1);
+    setTabOrder(cb_1, cb_2);
+
+    connect(cb_1, &QPushButton::clicked, this, &w_relogin_ks::cb_1_clicked);
+    connect(cb_2, &QPushButton::clicked, this, &w_relogin_ks::cb_2_clicked);
+}
+
+void w_relogin_ks::open_event()
+{
+    centre();
+    QPalette pal = sle_1->palette();
+    pal.setColor(QPalette::Base, QColor(240, 240, 240));
+    sle_1->setPalette(pal);
+    i_off = false;
+    sle_1->setFocus();
+}
+
+int w_relogin_ks::closequery() { return i_off ? 0 : 1; }
+
+void w_relogin_ks::cb_1_clicked()
+{
+    const QString expected =
+        profilestring(inifile, QStringLiteral("system"), QStringLiteral("loginpw"), paths::loginpw_fallback());
+    if (!secure_equals(sle_1->text(), expected)) {
+        messagebox(QStringLiteral("错误"), QStringLiteral("密码错误！"), mb_icon::stopsign);
+        sle_1->setText(QString());
+        sle_1->setFocus();
+        return;
+    }
+    cb_1->setEnabled(false);
+    // The remaining time saved for the examinee. A failed lookup is reported
+    // and the window stays, rather than giving the full time again; a row
+    // without a stored time keeps the start value.
+    QVariantList out{QVariant()};
+    sqlca.selectinto(QStringLiteral("SELECT lefttime FROM ksksxx WHERE examcode = ?"), {gs_examcode}, out);
+    if (sqlca.sqlcode == -1) {
+        messagebox(QStringLiteral("错误"), QStringLiteral("读取考生剩余时间出错！\r\n") + sqlca.sqlerrtext,
+                   mb_icon::stopsign);
+        cb_1->setEnabled(true);
+        return;
+    }
+    if (sqlca.sqlcode == 0 && !out.value(0).isNull()) gs_time = out.value(0).toString();
+    open_window<w_main>();
+    i_off = true;
+    cb_1->setEnabled(true);
+    close_window();
+}
+
+void w_relogin_ks::cb_2_clicked()
+{
+    i_off = true;
+    open_login();
+    close_window();
+}
+
+void w_relogin_ks::reject() { cb_2_clicked(); }
+
+void w_relogin_ks::open_login() { open_window<w_login_ks>(); }

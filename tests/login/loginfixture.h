@@ -1,0 +1,85 @@
+#pragma once
+// Shared by the exam-mode login tests: an installation of the exam-mode sample
+// (roster in ksxx, the last examinee already graded), started in exam mode
+// with a paper of single-choice questions only (quick to prepare), and the
+// real message box answered from a timer.
+#include "app/globals.h"
+#include "desk/w_control.h"
+#include "desk/w_main.h"
+#include "platform/runtime.h"
+#include "support/testenv.h"
+
+#include <QApplication>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTest>
+#include <QTimer>
+
+#include <memory>
+
+namespace loginfixture {
+
+inline const QString first = QStringLiteral("2026010101");  // 张伟, no record yet
+inline const QString graded = QStringLiteral("2026010132"); // 曹露, already graded
+
+inline std::unique_ptr<test_installation> start_exam_room()
+{
+    auto inst = std::make_unique<test_installation>(sample::exam_sample());
+    if (!inst->ok() || !inst->start()) {
+        qWarning("%s", qPrintable(inst->error()));
+        return nullptr;
+    }
+    themode = true;
+    ifshow = true;
+    ifxk = false;
+    for (int i = 0; i < 10; ++i) module_count(i) = 0;
+    selsin = 1;
+    return inst;
+}
+
+// Closes every window of the program, the examination the way hand-in does.
+inline void close_all()
+{
+    onoff = true;
+    for (QWidget* w : QApplication::topLevelWidgets())
+        if (auto* p = qobject_cast<pbwindow*>(w)) {
+            pbwindow::set_force_close(true);
+            p->close_window();
+            pbwindow::set_force_close(false);
+        }
+    QTest::qWait(20);
+}
+
+// Answers the next real message box: records its title and text, then
+// presses the key (Enter: the default button) or clicks the button whose text
+// starts with buttonText.
+struct real_box {
+    QString title, text;
+    bool seen = false;
+    void answer_with(Qt::Key key, const QString& buttonText = QString())
+    {
+        QTimer::singleShot(50, [this, key, buttonText] {
+            QMessageBox* box = nullptr;
+            if (!wait_until([&] { return (box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())); }))
+                return;
+            seen = true;
+            title = box->windowTitle();
+            text = box->text();
+            if (!buttonText.isEmpty()) {
+                for (QAbstractButton* b : box->buttons())
+                    if (b->text().startsWith(buttonText)) QTest::mouseClick(b, Qt::LeftButton);
+                return;
+            }
+            QTest::keyClick(box, key);
+        });
+    }
+};
+
+inline int row_count(const QString& table, const QString& code)
+{
+    QVariantList out{0};
+    sqlca.selectinto(QStringLiteral("SELECT count(*) FROM %1 WHERE examcode = ?").arg(table), {code}, out);
+    return out.value(0).toInt();
+}
+
+} // namespace loginfixture

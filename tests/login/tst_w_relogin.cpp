@@ -1,0 +1,319 @@
+#include "login/w_login_ks.h"
+#include "login/w_login_xk.h"
+#include "login/w_relogin_ks.h"
+#include "login/w_relogin_xk.h"
+#include "loginfixture.h"
+#include "pages/uo_selsin.h"
+#include "platform/paths.h"
+#include "platform/profile.h"
+
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+
+using namespace loginfixture;
+
+// The second-login windows on an installation of the exam-mode sample: the
+// invigilator's password (system.ini loginpw, the installation's fallback),
+// the remaining time restored from ksksxx, the closing guard, Back; and a
+// whole second login through the exam-mode login that finds the examinee's
+// answers again.
+class tst_w_relogin : public QObject {
+    Q_OBJECT
+
+    std::unique_ptr<messagebox_recorder> boxes;
+    std::unique_ptr<test_installation> inst;
+
+    // system.ini without its loginpw key, or with the value given.
+    void setLoginpw(const QString& value, bool present)
+    {
+        QFile f(inifile);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QStringList lines = QString::fromLatin1(f.readAll()).split("\r\n");
+        f.close();
+        lines.erase(std::remove_if(lines.begin(), lines.end(), [](const QString& l) { return l.startsWith("loginpw="); }),
+                    lines.end());
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(lines.join("\r\n").toLatin1());
+        f.close();
+        if (present) QCOMPARE(setprofilestring(inifile, "system", "loginpw", value), 1);
+    }
+
+    void addRecord(const QString& lefttime)
+    {
+        QVERIFY(sqlca.exec("INSERT INTO ksksxx (examcode, lefttime, hasping) VALUES (?, ?, 0)",
+                           {first, lefttime.isNull() ? QVariant() : QVariant(lefttime)}));
+    }
+
+    // The second-login window for the first examinee; an examination without
+    // module pages, as no paper has been prepared for him here.
+    w_relogin_ks* openRelogin()
+    {
+        selsin = 0;
+        gs_examcode = first;
+        w_relogin_ks* w = open_window<w_relogin_ks>();
+        return w;
+    }
+
+    static void goTo(choice_page* p, int n)
+    {
+        QListWidgetItem* item = p->lb_1->item(n - 1);
+        QVERIFY(item);
+        QTest::mouseClick(p->lb_1->viewport(), Qt::LeftButton, {}, p->lb_1->visualItemRect(item).center());
+        QCOMPARE(p->cur, long(n));
+    }
+
+private slots:
+    void init()
+    {
+        boxes = std::make_unique<messagebox_recorder>();
+        runtime::set_sleep_hook([](int) {});
+        inst = start_exam_room();
+        QVERIFY(inst);
+    }
+
+    void cleanup()
+    {
+        close_all();
+        runtime::set_sleep_hook(nullptr);
+        inst.reset();
+        boxes.reset();
+    }
+
+    void window()
+    {
+        w_relogin_ks* w = openRelogin();
+        QVERIFY(w->isVisible());
+        QCOMPARE(w->windowTitle(), QStringLiteral("二次登录"));
+        QCOMPARE(w->st_1->text(), QStringLiteral("请监考教师输入二次登录密码"));
+        QCOMPARE(w->st_1->palette().color(QPalette::WindowText), QColor(128, 0, 128));
+        QCOMPARE(w->sle_1->echoMode(), QLineEdit::Password);
+        QCOMPARE(w->sle_1->palette().color(QPalette::Base), QColor(240, 240, 240));
+        QCOMPARE(w->size(), QSize(pbwindow::ux_to_px(1189), pbwindow::uy_to_px(536)));
+        QVERIFY(w->cb_1->isDefault());
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QCOMPARE(QApplication::focusWidget(), w->sle_1);
+        QVERIFY(!w->i_off);
+        w->grab().save("w_relogin_ks.png");
+    }
+
+    // The password in force: system.ini loginpw when present (also empty),
+    // otherwise the installation's fallback.
+    void password_data()
+    {
+        QTest::addColumn<bool>("keyPresent");
+        QTest::addColumn<QString>("keyValue");
+        QTest::addColumn<QString>("fallback"); // install.ini loginpw ("" = as shipped)
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("accepted");
+        QTest::newRow("key missing, shipped fallback") << false << "" << "" << "pemdor" << true;
+        QTest::newRow("key missing, wrong") << false << "" << "" << "pemdo" << false;
+        QTest::newRow("key missing, fallback of the installation") << false << "" << "jianjiao" << "jianjiao" << true;
+        QTest::newRow("key missing, shipped fallback replaced") << false << "" << "jianjiao" << "pemdor" << false;
+        QTest::newRow("key present") << true << "Room-7" << "" << "Room-7" << true;
+        QTest::newRow("key present, fallback refused") << true << "Room-7" << "" << "pemdor" << false;
+        QTest::newRow("key present, other case") << true << "Room-7" << "" << "room-7" << false;
+        QTest::newRow("key present, longer") << true << "Room-7" << "" << "Room-77" << false;
+        QTest::newRow("key empty, empty entry") << true << "" << "" << "" << true;
+        QTest::newRow("key empty, fallback refused") << true << "" << "" << "pemdor" << false;
+    }
+    void password()
+    {
+        QFETCH(bool, keyPresent);
+        QFETCH(QString, keyValue);
+        QFETCH(QString, fallback);
+        QFETCH(QString, typed);
+        QFETCH(bool, accepted);
+        setLoginpw(keyValue, keyPresent);
+        if (!fallback.isEmpty())
+            QCOMPARE(setprofilestring(inst->program() + "install.ini", "install", "loginpw", fallback), 1);
+        addRecord("4530");
+        QPointer<w_relogin_ks> w = openRelogin();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        for (int attempt = 0; attempt < (accepted ? 1 : 3); ++attempt) {
+            QTest::keyClicks(w->sle_1, typed);
+            QTest::keyClick(w->sle_1, Qt::Key_Return);
+            if (accepted) break;
+            QCOMPARE(boxes->calls.size(), attempt + 1);
+            QCOMPARE(boxes->calls.last().title, QStringLiteral("错误"));
+            QCOMPARE(boxes->calls.last().text, QStringLiteral("密码错误！"));
+            QCOMPARE(boxes->calls.last().icon, mb_icon::stopsign);
+            QVERIFY(w && w->isVisible());
+            QCOMPARE(w->sle_1->text(), QString());
+            QVERIFY(w->sle_1->hasFocus());
+            QCOMPARE(gs_time, QStringLiteral("9000"));
+        }
+        if (accepted) {
+            QVERIFY2(boxes->calls.isEmpty(), qPrintable(boxes->texts().join(" | ")));
+            QTRY_VERIFY(!w || w->is_closed());
+            QVERIFY(window_var<w_main>() && window_var<w_main>()->isVisible());
+            QCOMPARE(gs_time, QStringLiteral("4530"));
+        } else {
+            QVERIFY(!window_var<w_main>());
+        }
+    }
+
+    // The remaining time after a correct password.
+    void remainingTime_data()
+    {
+        QTest::addColumn<QString>("setup"); // "row", "null", "none", "broken"
+        QTest::addColumn<QString>("expected");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("stored time") << "row" << "4530" << true;
+        QTest::newRow("null time keeps the start value") << "null" << "9000" << true;
+        QTest::newRow("row gone: the full time") << "none" << "9000" << true;
+        QTest::newRow("lookup fails: reported, window stays") << "broken" << "9000" << false;
+    }
+    void remainingTime()
+    {
+        QFETCH(QString, setup);
+        QFETCH(QString, expected);
+        QFETCH(bool, opens);
+        if (setup == "row") addRecord("4530");
+        if (setup == "null") addRecord(QString());
+        if (setup == "broken") QVERIFY(sqlca.exec("ALTER TABLE ksksxx RENAME TO ksksxx_gone"));
+        QPointer<w_relogin_ks> w = openRelogin();
+        w->sle_1->setText("pemdor");
+        QTest::mouseClick(w->cb_1, Qt::LeftButton);
+        QCOMPARE(gs_time, expected);
+        if (opens) {
+            QVERIFY2(boxes->calls.isEmpty(), qPrintable(boxes->texts().join(" | ")));
+            QTRY_VERIFY(!w || w->is_closed());
+            w_control* c = window_var<w_control>();
+            QVERIFY(c && c->isVisible());
+        } else {
+            QCOMPARE(boxes->calls.size(), 1);
+            QCOMPARE(boxes->calls[0].title, QStringLiteral("错误"));
+            QVERIFY2(boxes->calls[0].text.startsWith("读取考生剩余时间出错！\r\n"), qPrintable(boxes->calls[0].text));
+            QVERIFY(w && w->isVisible());
+            QVERIFY(w->cb_1->isEnabled());
+            QVERIFY(!window_var<w_main>());
+            QVERIFY(sqlca.exec("ALTER TABLE ksksxx_gone RENAME TO ksksxx"));
+        }
+    }
+
+    // Closing from the title bar (or Alt+F4) is refused; Esc is Back, which
+    // opens the login window the examinee came from.
+    void guardAndBack_data()
+    {
+        QTest::addColumn<bool>("sheet");
+        QTest::newRow("w_relogin_ks") << false;
+        QTest::newRow("w_relogin_xk") << true;
+    }
+    void guardAndBack()
+    {
+        QFETCH(bool, sheet);
+        gs_examcode = first;
+        QPointer<w_relogin_ks> w = sheet ? static_cast<w_relogin_ks*>(open_window<w_relogin_xk>())
+                                         : open_window<w_relogin_ks>();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QVERIFY(!w->close());
+        QVERIFY(w && w->isVisible());
+        QTest::keyClick(w->sle_1, Qt::Key_Escape);
+        QTRY_VERIFY(!w || w->is_closed());
+        if (sheet) {
+            QVERIFY(window_var<w_login_xk>() && window_var<w_login_xk>()->isVisible());
+            QVERIFY(!window_var<w_login_ks>());
+        } else {
+            QVERIFY(window_var<w_login_ks>() && window_var<w_login_ks>()->isVisible());
+        }
+        QVERIFY(boxes->calls.isEmpty());
+    }
+
+    // A wrong password for real: the box's OK, then the entry empty and
+    // focused.
+    void realWrongPasswordBox()
+    {
+        boxes.reset();
+        install_qt_messagebox();
+        QPointer<w_relogin_ks> w = openRelogin();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QTest::keyClicks(w->sle_1, "guess");
+        real_box box;
+        box.answer_with(Qt::Key_Return);
+        QTest::mouseClick(w->cb_1, Qt::LeftButton);
+        set_messagebox_handler(nullptr);
+        QVERIFY(box.seen);
+        QCOMPARE(box.title, QStringLiteral("错误"));
+        QCOMPARE(box.text, QStringLiteral("密码错误！"));
+        QVERIFY(w && w->isVisible());
+        QCOMPARE(w->sle_1->text(), QString());
+        QCOMPARE(w->focusWidget(), w->sle_1);
+    }
+
+    // A failed remaining-time lookup for real: the box's OK, then the window
+    // waits with the confirm button enabled.
+    void realLookupFailureBox()
+    {
+        QVERIFY(sqlca.exec("ALTER TABLE ksksxx RENAME TO ksksxx_gone"));
+        boxes.reset();
+        install_qt_messagebox();
+        QPointer<w_relogin_ks> w = openRelogin();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QTest::keyClicks(w->sle_1, "pemdor");
+        real_box box;
+        box.answer_with(Qt::Key_Return);
+        QTest::mouseClick(w->cb_1, Qt::LeftButton);
+        set_messagebox_handler(nullptr);
+        QVERIFY(box.seen);
+        QCOMPARE(box.title, QStringLiteral("错误"));
+        QVERIFY2(box.text.startsWith("读取考生剩余时间出错！\n"), qPrintable(box.text));
+        QVERIFY(w && w->isVisible());
+        QVERIFY(w->cb_1->isEnabled());
+        QVERIFY(!window_var<w_main>());
+        QCOMPARE(gs_time, QStringLiteral("9000"));
+    }
+
+    // A second login through the exam-mode login: the answers given before
+    // are back on the page, exam.ini keeps them, nothing is prepared anew and
+    // the status bar counts on from the stored time.
+    void secondLoginFindsTheAnswersAgain()
+    {
+        QPointer<w_login_ks> login = open_window<w_login_ks>();
+        login->sle_1->setText(first);
+        boxes->answers = {1};
+        QTest::mouseClick(login->cb_1, Qt::LeftButton);
+        QVERIFY2(boxes->calls.size() == 1, qPrintable(boxes->texts().join(" | ")));
+        w_main* m = window_var<w_main>();
+        QVERIFY(m);
+        uo_selsin* page = m->tabpage_9;
+        QVERIFY(page && page->total > 2);
+        goTo(page, 2);
+        QTest::mouseClick(page->rb_3, Qt::LeftButton, {}, QPoint(8, page->rb_3->height() / 2));
+        const QString examini = paths::exam_ini_file(testdir, first);
+        QCOMPARE(profilestring(examini, "selsin", "ans2", ""), QStringLiteral("0010"));
+        const QString drawn = profilestring(examini, "selsin", "num1", "");
+        QVERIFY(sqlca.exec("UPDATE ksksxx SET lefttime = '4530' WHERE examcode = ?", {first}));
+        close_all();
+        QTRY_VERIFY(!window_var<w_main>());
+
+        gs_time = "9000";
+        boxes->clear();
+        login = open_window<w_login_ks>();
+        login->sle_1->setText(first);
+        boxes->answers = {1};
+        QTest::mouseClick(login->cb_1, Qt::LeftButton);
+        QCOMPARE(boxes->calls.size(), 1);
+        QVERIFY(boxes->calls[0].text.startsWith("二次登录信息：\r\n"));
+        QPointer<w_relogin_ks> re = window_var<w_relogin_ks>().data();
+        QVERIFY(re && re->isVisible());
+        re->sle_1->setText("pemdor");
+        QTest::mouseClick(re->cb_1, Qt::LeftButton);
+        QTRY_VERIFY(!re || re->is_closed());
+
+        QCOMPARE(gs_time, QStringLiteral("4530"));
+        m = window_var<w_main>();
+        QVERIFY(m && m->isVisible());
+        QCOMPARE(m->tabpage_9->daan_at(2), QStringLiteral("0010"));
+        goTo(m->tabpage_9, 2);
+        QVERIFY(m->tabpage_9->rb_3->isChecked());
+        QCOMPARE(profilestring(examini, "selsin", "ans2", ""), QStringLiteral("0010"));
+        QCOMPARE(profilestring(examini, "selsin", "num1", ""), drawn);
+        QCOMPARE(row_count("ksksxx", first), 1);
+        QCOMPARE(row_count("ksfshk", first), 1);
+    }
+};
+
+QTEST_MAIN(tst_w_relogin)
+#include "tst_w_relogin.moc"

@@ -1,0 +1,36 @@
+-- The exam room's roster: 32 examinees; the last one has already been graded.
+
+INSERT INTO ksxx (examcode, stuname, stusex, stuline, stuno, stuschool) VALUES ('2026010101', '张伟', '男', '计算机科学与技术', 'S230001', '信息学院');
+INSERT INTO ksxx (examcode, stuname, stusex, stuline, stuno, stuschool) VALUES ('2026010102', '王芳', '女', '会计学', 'S230002', '经济管理学院');
+INSERT INTO ksxx (examcode, stuname, stusex, stuline, stuno, stuschool) VALUES ('2026010103', '李娜', '女', '汉语言文学', 'S230003', '文学院');
+INSERT INTO ksxx (examcode, stuname, stusex, stuline, stuno, stuschool) VALUES ('2026010104', '刘洋', '男', '机械工程', 'S230004', '机电学院');
+INSERT INTO ksxx (examcode, stuname, stusex, stuline, stuno, stuschool) VALUES ('2026010105', '陈静', '女', '英语', 'S230005', '外国语学院');
+INSERT INTO ksxx (examcode, stuname, stusex, stuline, stuno, stuschool) VALUES ('2026010106', '杨磊', '男', '计算机科学与技术', 'S230006', '信息学院');
+INSERT INTO ksxx (examcode, stuname, stusex, stuline, stuno, stuschool) VALUES ('2026010107', '赵敏', '女', '会计学', 'S230007', '经济管理学院');
+INSERT INTO ksxx (examcode, stuname, stusex, stuline, stuno, stuschool) VALUES ('2026010108', '黄强', '男', '汉语言文学', 'S230008', '文学院');
+INSERT INTO ksxx (examcode, stuname, stusex, stuline, stuno, stuschool) VALUES ('2026010109', '周婷', '女', '机械工程', 'S230009', '机电学院');
+INSERT INTO ksxx (examcode, stuname, stusex, stuline, stuno, stuschool) VALUES ('2026010110', '吴昊', '男', '英语', 'S230010', '外国语学院');
+INSERT INTO ksxx (examcode, stuname, stusex, stuline, stuno, stuschool) VALUES ('2026010111', '徐丽', '女', '计算机科学与技术', 'S230011', '信息学院');
+INSERT INTO ksxx (examcode, stuname, stusex, stuline, stuno, stuschool) VALUES ('2026010112', '孙涛', '男', '会计学', 'S230012', '经济管理学院');
+INSERT INTO ksxx (examcode, stuname, stusex, stuline, stuno, stuschool) VALUES ('2026010113', '胡杰', '男', '汉语言文学', 'S230013', '文学院');
+INSERT INTO ksxx (examcode, stuname, stusex, stuline, stuno, stuschool) VALUES ('2026010114', '朱琳', '女', '机械工程', 'S230014', '机电学院');
+INSERT INTO ksxx (examcode, stuname, stusex, stuline, stuno, stuschool) VALUES ('2026010115', '高翔', '男', '英语', 'S230015', '外国语学院');
+INSERT INTO ksxx (examcode, stuname, stusex, stuline, stuno, stuschool) VALUES ('2026010116', '林雪', '女', '计算机科学与技术', 'S230016', '信息学院');
+INSERT INTO ksxx (examcode, stuname, stusex, stuline, stuno, stuschool) VALUES ('2026010117', '何勇', '男', '会计学', 'S230017', '经济管理学院');
+INSERT INTO ksxx (examcode, stuname, stusex, stuline, stuno, stuschool) VALUES ('2026010118', '郭娟', '女', '汉语言文学', 'S230018', '文学院');
+INSERT INTO ksxx (examcode, stuname, stusex, stuline, stuno, stuschool) VALUES ('2026010119', '马超', '男', '机械工程', 'S230019', '机电学院');
+INSERT INTO ksxx (examcode, stuname, stusex, stuline, stuno, stuschool) VALUES ('2026010120', '罗佳', '女', '英语', 'S230020', '外国语学院');
+INSERT INTO ksxx (examcode, stuname, stusex, stuline, stuno, stuschool) VALUES ('2026010121', '梁鹏', '男', '计算机科学与技术', 'S230021', '信息学院');
+INSERT INTO ksxx (examcode, stuname, stusex, stuline, stuno, stuschool) VALUES ('2026010122', '宋颖', '女', '会计学', 'S230022', '经济管理学院');
+INSERT INTO ksxx (examcode, stuname, stusex, stuline, stuno, stuschool) VALUES ('2026010123', '郑凯', '男', '汉语言文学', 'S230023', '文学院');
+INSERT INTO ksxx (examcode, stuname, stusex, stuline, stuno, stuschool) VALUES ('2026010124', '谢瑶', '女', '机械工程', 'S230024', '机电学院');
+INSERT INTO ksxx (examcode, stuname, stusex, stuline, stuno, stuschool) VALUES ('2026010125', '韩冰', '女', '英语', 'S230025', '外国语学院');
+INSERT INTO ksxx (examcode, stuname, stusex, stuline, stuno, stuschool) VALUES ('2026010126', '唐明', '男', '计算机科学与技术', 'S230026', '信息学院');
+INSERT INTO ksxx (examcode, stuname, stusex, stuline, stuno, stuschool) VALUES ('2026010127', '冯雨', '女', '会计学', 'S230027', '经济管理学院');
+INSERT INTO ksxx (examcode, stuname, stusex, stuline, stuno, stuschool) VALUES ('2026010128', '于洁', '女', '汉语言文学', 'S230028', '文学院');
+INSERT INTO ksxx (examcode, stuname, stusex, stuline, stuno, stuschool) VALUES ('2026010129', '董浩', '男', '机械工程', 'S230029', '机电学院');
+INSERT INTO ksxx (examcode, stuname, stusex, stuline, stuno, stuschool) VALUES ('2026010130', '萧然', '男', '英语', 'S230030', '外国语学院');
+INSERT INTO ksxx (examcode, stuname, stusex, stuline, stuno, stuschool) VALUES ('2026010131', '程晨', '女', '计算机科学与技术', 'S230031', '信息学院');
+INSERT INTO ksxx (examcode, stuname, stusex, stuline, stuno, stuschool) VALUES ('2026010132', '曹露', '女', '会计学', 'S230032', '经济管理学院');
+INSERT INTO ksksxx (examcode, lefttime, hasping, t_wincz, t_wzlr, t_word, t_excel, t_net, t_ppt, t_fp, t_outlook) VALUES ('2026010132', '1230', 1, 1, 1, 2, 1, 1, 2, 1, 1);
+INSERT INTO ksfshk (examcode, exammemo, sc_wincz, sc_wzlr, sc_word, sc_excel, sc_net, sc_mail, sc_ppt, sc_fp, sc_selsin, sc_selmul) VALUES ('2026010132', 1, 8, 7.5, 9, 6, 10, 0, 8, 7, 16, 7.5);
