@@ -2,7 +2,8 @@
 # Installs what building, running and testing need (Debian 12, as root).
 set -euo pipefail
 packages=(cmake g++ make qt6-base-dev qt6-base-dev-tools libqt6sql6-odbc libqt6sql6-sqlite
-          unixodbc-dev odbcinst libsqliteodbc libgl-dev fonts-wqy-zenhei)
+          unixodbc-dev odbcinst libsqliteodbc libgl-dev fonts-wqy-zenhei
+          libgumbo-dev libgmime-3.0-dev)
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
