@@ -39,8 +39,10 @@ void damaged()
 
 // A component reading as a number; nothing when it has none (missing member,
 // null value, text that is not a number).
-std::optional<double> number_of(const QVariant& v)
+std::optional<double> number_of(const QVariant& answer)
 {
+    // A method declared to answer a QVariant comes back wrapped once more.
+    const QVariant v = answer.metaType() == QMetaType::fromType<QVariant>() ? answer.value<QVariant>() : answer;
     if (!v.isValid() || v.isNull()) return std::nullopt;
     bool ok = false;
     const double d = v.toDouble(&ok);
