@@ -169,7 +169,7 @@ QString page::text(int e) const
         const node& n = m_nodes[i];
         if (n.tag == QLatin1String("#text")) out += n.text;
         else if (n.tag == QLatin1String("br")) out += QLatin1Char(' ');
-        else if (n.tag == QLatin1String("script") || n.tag == QLatin1String("style")) continue;
+        else if (i != e && (n.tag == QLatin1String("script") || n.tag == QLatin1String("style"))) continue;
         for (qsizetype c = n.children.size(); c-- > 0;) stack.append(n.children[c]);
     }
     return out.simplified();

@@ -10,10 +10,12 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace htmlcheck {
 
 constexpr qint64 kMaxPageBytes = 2 * 1024 * 1024;
-constexpr int kMaxTags = 60000;
+constexpr int kMaxTags = 10000; // the parser slows down with the square of the nesting
 constexpr int kMaxDepth = 256;
 
 class page {

@@ -1,6 +1,5 @@
 #include "grading/ue_pagegrade.h"
 
-#include <QFileInfo>
 #include <QUrl>
 
 #include <atomic>
@@ -34,33 +33,25 @@ bool ue_pagegrade::element_is(const htmlcheck::page& p, const QString& tag, cons
 int ue_pagegrade::link_to(const htmlcheck::page& p, const QString& text, const QString& href)
 {
     const QUrl want(href);
-    const bool local = want.scheme().isEmpty();
+    const QString wantFile = want.scheme().isEmpty() ? p.local_file(href) : QString();
+    auto norm = [](QUrl u) {
+        if (u.path() == QLatin1String("/")) u.setPath(QString());
+        return u.adjusted(QUrl::NormalizePathSegments | QUrl::StripTrailingSlash).toString().toLower();
+    };
     for (int a : p.elements(QStringLiteral("a"))) {
         if (!htmlcheck::same_text(p.text(a), text)) continue;
         const QString h = p.attr(a, QStringLiteral("href")).trimmed();
-        if (local) {
-            const QString target = p.local_file(h);
-            if (!target.isEmpty() &&
-                QFileInfo(target).fileName().compare(QFileInfo(href).fileName(), Qt::CaseInsensitive) == 0)
-                return a;
-            continue;
-        }
-        const QUrl got(h);
-        auto norm = [](QUrl u) {
-            QString s = u.adjusted(QUrl::NormalizePathSegments | QUrl::StripTrailingSlash).toString();
-            return s.toLower();
-        };
-        if (norm(got) == norm(want)) return a;
+        if (want.scheme().isEmpty() ? !wantFile.isEmpty() && p.local_file(h) == wantFile : norm(QUrl(h)) == norm(want))
+            return a;
     }
     return -1;
 }
 
 int ue_pagegrade::image_of(const htmlcheck::page& p, const QString& file)
 {
-    for (int i : p.elements(QStringLiteral("img"))) {
-        const QString target = p.local_file(p.attr(i, QStringLiteral("src")));
-        if (!target.isEmpty() && QFileInfo(target).fileName().compare(file, Qt::CaseInsensitive) == 0) return i;
-    }
+    const QString want = p.local_file(file);
+    for (int i : p.elements(QStringLiteral("img")))
+        if (!want.isEmpty() && p.local_file(p.attr(i, QStringLiteral("src"))) == want) return i;
     return -1;
 }
 

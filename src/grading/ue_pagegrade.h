@@ -27,10 +27,11 @@ public:
     static bool title_is(const htmlcheck::page& p, const QString& text);
     // An element of tag with text, aligned as align ("" for any alignment).
     static bool element_is(const htmlcheck::page& p, const QString& tag, const QString& text, const QString& align = {});
-    // A link with text that leads to href: the same file in the web folder for
-    // a local address, else the same address (case of scheme and host aside).
+    // A link with text that leads to href: the same file of the web folder
+    // for an address relative to the page, else the same address (letter case
+    // and a final "/" aside); -1 when none.
     static int link_to(const htmlcheck::page& p, const QString& text, const QString& href);
-    // A picture showing the file of the web folder named file; -1 when none.
+    // A picture showing file (relative to the page, inside the web folder); -1 when none.
     static int image_of(const htmlcheck::page& p, const QString& file);
     // The first table after the element with text after, when its rows and
     // columns are as given (rows -1: any shape); -1 when none.
