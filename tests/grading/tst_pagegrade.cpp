@@ -266,7 +266,7 @@ private slots:
                             "<a href=\"index.html\">返回首页</a>");
         } else if (kind == "noise") {
             QByteArray b;
-            for (int i = 0; i < 200000; ++i) b += char((i * 7919) % 256);
+            for (unsigned i = 0; i < 200000; ++i) b += char((i * 7919u) % 256);
             write(page, b);
         } else if (kind == "folder") {
             QVERIFY(QFile::remove(page));
