@@ -288,6 +288,31 @@ private slots:
         QCOMPARE(godScore("fp"), QStringLiteral("0"));
     }
 
+    // The grader of the question's id grades: a page done for question 8
+    // earns the weight under id 8 and nothing under id 1.
+    void pageGraderOfTheQuestion_data()
+    {
+        QTest::addColumn<QString>("id");
+        QTest::addColumn<QString>("stored");
+        QTest::newRow("8") << "8" << "10";
+        QTest::newRow("1") << "1" << "0";
+    }
+    void pageGraderOfTheQuestion()
+    {
+        QFETCH(QString, id);
+        QFETCH(QString, stored);
+        QVERIFY(QDir().mkpath(work() + "fropkt/web8"));
+        QFile page(work() + "fropkt/web8/poem.html");
+        QVERIFY(page.open(QIODevice::WriteOnly));
+        page.write("<html><head><title>古诗欣赏</title></head><body><h2 align=center>静夜思</h2><p><i>李白</i></p>"
+                   "<p>床前明月光，疑是地上霜。</p><p>举头望明月，低头思故乡。</p><hr></body></html>");
+        page.close();
+        QCOMPARE(setprofilestring(gs_path + "god.ini", "exam", "fp", id), 1);
+        uo_ping().pingfp();
+        QCOMPARE(godScore("fp"), stored);
+        QVERIFY(boxes->calls.isEmpty());
+    }
+
     // Exam mode reads the drawn question; without a row the id is 0: 0 stored, no box.
     void pageExamMode()
     {

@@ -1,5 +1,6 @@
 #include "app/globals.h"
 #include "grading/uo_ping.h"
+#include "platform/component.h"
 #include "platform/gbk.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
@@ -82,6 +83,15 @@ class tst_uo_ping : public QObject {
         QVERIFY(sqlca.exec("INSERT INTO ksfshk (examcode, exammemo, sc_wincz, sc_wzlr, sc_word, sc_excel, sc_net, "
                            "sc_mail, sc_ppt, sc_fp, sc_selsin, sc_selmul) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)",
                            binds));
+    }
+
+    // The grading components of the operation modules as on an installation
+    // that lacks them.
+    void unregisterGraders()
+    {
+        for (const char* id : {"WinGrader.grade", "WordGrader.grade", "ExcelGrader.grade", "SlideGrader.grade",
+                               "NetGrader.grade", "MailGrader.grade"})
+            registry::remove_key(oleobject::classes_key(QString::fromLatin1(id)));
     }
 
     void referenceText(int id, const QString& text)
@@ -546,6 +556,7 @@ private slots:
         referenceText(1, "abcd");
         QCOMPARE(setprofilestring(examini(), "wzlr", "context", "abcd"), 1);
         QCOMPARE(setprofilestring(godini(), "score", "wincz", "old"), 1);
+        unregisterGraders();
 
         uo_ping st;
         QCOMPARE(st.text(), QStringLiteral("评分前先关闭其他窗口再评分"));
@@ -601,6 +612,7 @@ private slots:
         });
         runtime::set_sleep_hook([&](int ms) { events << "sleep " + QString::number(ms); });
         word = 1;
+        unregisterGraders();
         uo_ping st;
         connect(&st, &uo_ping::progress, this, [&](const QString& t) { events << t; });
         st.pingfen();

@@ -185,6 +185,15 @@ void drawWeb(QPainter& p, int variant)
         p.drawLine(20, 180, 300, 180); // horizontal rule
         p.setPen(QPen(accent, 3));
         p.drawLine(30, 200, 90, 200); // mail link
+    } else if (variant >= 3) {
+        // The other pages: a heading, the text and the element the question adds.
+        p.setPen(QPen(ink, variant % 2 ? 6 : 8));
+        p.drawLine(variant % 2 ? 30 : 110, 48, variant % 2 ? 150 : 210, 48);
+        lines(p, 30, 76, 260, 3, 14, true);
+        p.setPen(QPen(accent, 3));
+        p.drawLine(30, 150, 120, 150);
+        p.setPen(QPen(ink, 1));
+        p.drawLine(20, 190, 300, 190);
     } else {
         p.setPen(QPen(ink, 4));
         p.drawLine(30, 44, 90, 44);
