@@ -4,6 +4,7 @@
 #include "platform/gbk.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
+#include "platform/registry.h"
 #include "support/testenv.h"
 
 #include <QDir>
@@ -183,6 +184,22 @@ private slots:
     }
 
     // --- e-mail -----------------------------------------------------------
+
+    // The installation registers the e-mail component, which the start-up's
+    // list of components leaves out.
+    void installationRegistersMailGrader()
+    {
+        const QString key = oleobject::classes_key("MailGrader.grade");
+        QCOMPARE(registry::remove_key(key), 1);
+        QProcess mk;
+        mk.start(MKINSTALL, {inst->root() + "/fresh"});
+        QVERIFY(mk.waitForFinished(120000));
+        QCOMPARE(mk.exitCode(), 0);
+        QVariant file;
+        QCOMPARE(registry::get(key, QString(), file), 1);
+        QCOMPARE(QFileInfo(file.toString()).canonicalFilePath(),
+                 QFileInfo(inst->root() + "/fresh/ocx/mailgrader.ocx").canonicalFilePath());
+    }
 
     void mailCases_data()
     {
