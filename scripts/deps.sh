@@ -2,7 +2,7 @@
 # Installs what building, running and testing need (Debian 12, as root).
 set -euo pipefail
 packages=(cmake g++ make qt6-base-dev qt6-base-dev-tools libqt6sql6-odbc libqt6sql6-sqlite
-          unixodbc-dev odbcinst libsqliteodbc libgl-dev fonts-wqy-zenhei
+          unixodbc-dev odbcinst libsqliteodbc libgl-dev fonts-wqy-zenhei libquazip1-qt6-dev
           libgumbo-dev libgmime-3.0-dev)
 missing=()
 for p in "${packages[@]}"; do

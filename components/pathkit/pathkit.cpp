@@ -1,12 +1,12 @@
 #include "pathkit.h"
 
+#include "platform/hiddenattr.h"
 #include "platform/paths.h"
 
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
-#include <QSaveFile>
 
 namespace {
 
@@ -17,16 +17,6 @@ QString clean(const QString& p)
     QString s = p;
     while (s.size() > 1 && s.endsWith(QLatin1Char('/'))) s.chop(1);
     return paths::resolve(s);
-}
-
-QStringList hiddenList(const QString& dir)
-{
-    QFile f(dir + QStringLiteral("/.hidden"));
-    if (!f.open(QIODevice::ReadOnly)) return {};
-    QStringList out;
-    for (const QByteArray& l : f.readAll().split('\n'))
-        if (!l.trimmed().isEmpty()) out << QString::fromUtf8(l.trimmed());
-    return out;
 }
 
 bool copyRecursively(const QString& from, const QString& to)
@@ -46,29 +36,9 @@ bool copyRecursively(const QString& from, const QString& to)
 
 } // namespace
 
-bool pathops::is_hidden(const QString& path)
-{
-    const QFileInfo fi(clean(path));
-    if (fi.fileName().startsWith(QLatin1Char('.'))) return true;
-    for (const QString& n : hiddenList(fi.absolutePath()))
-        if (n == fi.fileName()) return true;
-    return false;
-}
+bool pathops::is_hidden(const QString& path) { return hiddenattr::is_hidden(clean(path)); }
 
-bool pathops::set_hidden(const QString& path, bool hidden)
-{
-    const QFileInfo fi(clean(path));
-    const QString dir = fi.absolutePath();
-    QStringList names = hiddenList(dir);
-    const bool listed = names.contains(fi.fileName());
-    if (listed == hidden) return true;
-    if (hidden) names << fi.fileName();
-    else names.removeAll(fi.fileName());
-    QSaveFile f(dir + QStringLiteral("/.hidden"));
-    if (!f.open(QIODevice::WriteOnly)) return false;
-    f.write(names.join(QLatin1Char('\n')).toUtf8() + (names.isEmpty() ? "" : "\n"));
-    return f.commit();
-}
+bool pathops::set_hidden(const QString& path, bool hidden) { return hiddenattr::set_hidden(clean(path), hidden); }
 
 bool pathops::isexistfile() const
 {

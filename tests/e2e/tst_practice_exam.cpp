@@ -193,8 +193,8 @@ private slots:
         boxes->clear();
         const QList<shown_row> rows = grade(w, "e2e_practice_showscore.png");
         QCOMPARE(w->st_1->text(), QStringLiteral("评分结束"));
-        // The Windows grading component is not part of this installation.
-        QCOMPARE(boxes->texts(), QStringList{"系统文件被破坏！"});
+        // The Windows grading component is part of the installation: no warning.
+        QVERIFY(boxes->texts().isEmpty());
 
         QCOMPARE(profilestring(god(), "score", "selsin", ""), QStringLiteral("14"));
         QCOMPARE(profilestring(god(), "score", "wincz", "<none>"), QStringLiteral("<none>"));

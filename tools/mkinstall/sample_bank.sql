@@ -10,21 +10,8 @@
 -- the work folder by the seed program (tools/seedkit); the questions name its
 -- files.
 --
--- Answer files (ansfile_k) are grading keys in ini form for the grading
--- components: section [answer] names the module, the question, the work file
--- (relative to the work place the grader is given) and the number of items;
--- each [item<n>] has a description, a check and its points. Checks:
---   folder_exists / file_exists / file_absent / hidden / readonly  path=...
---   file_same  path=...  source=...          (same content as the source file)
---   text_absent / text_present  text=...     (in the work file)
---   style  target=<text>  font= size= bold= align=
---   paragraph  indent= spacing=  /  page  paper= margin_top= margin_bottom=
---   formula  range= function=  /  merge  range=  /  sort  key= order=
---   sheet_name  name=  /  chart  type= title=  /  borders  range=
---   slide_count  count=  /  slide_title  slide= text=  /  transition  effect=
---   animation  slide= effect=  /  background  color=  /  image  slide= file=
---   show  loop=  /  html_title  text=  /  html_tag  tag= text=  /  link  text= href=
--- The points of the Windows module's answer files of one question add up to 100.
+-- Answer files (ansfile_k) are grading keys in ini form, described in
+-- docs/answer-keys.md.
 
 -- ---------------------------------------------------------------- Windows
 
@@ -275,7 +262,7 @@ desc=E3:E10 用公式计算总分
 check=formula
 range=E3:E10
 function=SUM|+
-values=256|264|265|246|276|222|256|267
+values=张明:256|李华:264|王芳:265|赵磊:246|陈晨:276|刘洋:222|孙丽:256|周强:267
 points=4
 [item2]
 desc=F3:F10 用 AVERAGE 函数计算平均分，保留 1 位小数

@@ -12,6 +12,9 @@ const char* const odf_namespaces = " xmlns:office=\"urn:oasis:names:tc:opendocum
                                    " xmlns:fo=\"urn:oasis:names:tc:opendocument:xmlns:xsl-fo-compatible:1.0\""
                                    " xmlns:svg=\"urn:oasis:names:tc:opendocument:xmlns:svg-compatible:1.0\""
                                    " xmlns:presentation=\"urn:oasis:names:tc:opendocument:xmlns:presentation:1.0\""
+                                   " xmlns:smil=\"urn:oasis:names:tc:opendocument:xmlns:smil-compatible:1.0\""
+                                   " xmlns:anim=\"urn:oasis:names:tc:opendocument:xmlns:animation:1.0\""
+                                   " xmlns:xlink=\"http://www.w3.org/1999/xlink\""
                                    " office:version=\"1.2\"";
 
 QString document(const char* mimetype, const QString& styles, const QString& body)
@@ -70,29 +73,64 @@ QByteArray spreadsheet(const QString& sheet, const QList<QStringList>& rows)
 
 QByteArray presentation(const QList<slide>& slides)
 {
-    const QString styles =
-        QStringLiteral(" <office:styles/>\n"
-                       " <office:automatic-styles>\n"
-                       "  <style:page-layout style:name=\"PM1\"><style:page-layout-properties fo:page-width=\"28cm\" "
-                       "fo:page-height=\"15.75cm\" style:print-orientation=\"landscape\"/></style:page-layout>\n"
-                       " </office:automatic-styles>\n"
-                       " <office:master-styles>\n"
-                       "  <style:master-page style:name=\"Default\" style:page-layout-name=\"PM1\"/>\n"
-                       " </office:master-styles>\n");
+    // Presentation styles, page layouts and the master's placeholders make the
+    // office suite take the frames as real title, subtitle and outline
+    // placeholders (not as plain text boxes), and keep them so when it saves.
+    const QString styles = QStringLiteral(
+        " <office:styles>\n"
+        "  <style:style style:name=\"Default-title\" style:family=\"presentation\"><style:graphic-properties "
+        "draw:stroke=\"none\" draw:fill=\"none\"/><style:paragraph-properties fo:text-align=\"center\"/>"
+        "<style:text-properties fo:font-size=\"40pt\" style:font-size-asian=\"40pt\"/></style:style>\n"
+        "  <style:style style:name=\"Default-subtitle\" style:family=\"presentation\"><style:graphic-properties "
+        "draw:stroke=\"none\" draw:fill=\"none\"/><style:paragraph-properties fo:text-align=\"center\"/>"
+        "<style:text-properties fo:font-size=\"28pt\" style:font-size-asian=\"28pt\"/></style:style>\n"
+        "  <style:style style:name=\"Default-outline1\" style:family=\"presentation\"><style:graphic-properties "
+        "draw:stroke=\"none\" draw:fill=\"none\"/><style:text-properties fo:font-size=\"28pt\" "
+        "style:font-size-asian=\"28pt\"/></style:style>\n"
+        "  <style:presentation-page-layout style:name=\"AL1T0\"><presentation:placeholder presentation:object=\"title\" "
+        "svg:x=\"1.4cm\" svg:y=\"0.8cm\" svg:width=\"25.2cm\" svg:height=\"2.6cm\"/><presentation:placeholder "
+        "presentation:object=\"subtitle\" svg:x=\"1.4cm\" svg:y=\"4.4cm\" svg:width=\"25.2cm\" svg:height=\"8.8cm\"/>"
+        "</style:presentation-page-layout>\n"
+        "  <style:presentation-page-layout style:name=\"AL2T1\"><presentation:placeholder presentation:object=\"title\" "
+        "svg:x=\"1.4cm\" svg:y=\"0.8cm\" svg:width=\"25.2cm\" svg:height=\"2.6cm\"/><presentation:placeholder "
+        "presentation:object=\"outline\" svg:x=\"1.4cm\" svg:y=\"3.7cm\" svg:width=\"25.2cm\" svg:height=\"10.4cm\"/>"
+        "</style:presentation-page-layout>\n"
+        " </office:styles>\n"
+        " <office:automatic-styles>\n"
+        "  <style:page-layout style:name=\"PM1\"><style:page-layout-properties fo:page-width=\"28cm\" "
+        "fo:page-height=\"15.75cm\" style:print-orientation=\"landscape\"/></style:page-layout>\n"
+        " </office:automatic-styles>\n"
+        " <office:master-styles>\n"
+        "  <style:master-page style:name=\"Default\" style:page-layout-name=\"PM1\">\n"
+        "   <draw:frame presentation:style-name=\"Default-title\" draw:layer=\"backgroundobjects\" svg:x=\"1.4cm\" "
+        "svg:y=\"0.8cm\" svg:width=\"25.2cm\" svg:height=\"2.6cm\" presentation:class=\"title\" "
+        "presentation:placeholder=\"true\"><draw:text-box/></draw:frame>\n"
+        "   <draw:frame presentation:style-name=\"Default-outline1\" draw:layer=\"backgroundobjects\" svg:x=\"1.4cm\" "
+        "svg:y=\"3.7cm\" svg:width=\"25.2cm\" svg:height=\"10.4cm\" presentation:class=\"outline\" "
+        "presentation:placeholder=\"true\"><draw:text-box/></draw:frame>\n"
+        "  </style:master-page>\n"
+        " </office:master-styles>\n");
     QString body = QStringLiteral("  <office:presentation>\n");
     int n = 0;
     for (const slide& s : slides) {
         ++n;
-        body += QStringLiteral("   <draw:page draw:name=\"page%1\" draw:master-page-name=\"Default\">\n").arg(n);
-        body += QStringLiteral("    <draw:frame presentation:class=\"title\" svg:x=\"1.4cm\" svg:y=\"0.8cm\" "
+        const bool titleSlide = n == 1 && s.points.size() == 1;
+        body += QStringLiteral("   <draw:page draw:name=\"page%1\" draw:master-page-name=\"Default\" "
+                               "presentation:presentation-page-layout-name=\"%2\">\n")
+                    .arg(n)
+                    .arg(titleSlide ? QStringLiteral("AL1T0") : QStringLiteral("AL2T1"));
+        body += QStringLiteral("    <draw:frame presentation:style-name=\"Default-title\" draw:layer=\"layout\" "
+                               "presentation:class=\"title\" svg:x=\"1.4cm\" svg:y=\"0.8cm\" "
                                "svg:width=\"25.2cm\" svg:height=\"2.6cm\"><draw:text-box><text:p>") +
                 escaped(s.title) + QStringLiteral("</text:p></draw:text-box></draw:frame>\n");
-        if (n == 1 && s.points.size() == 1) {
-            body += QStringLiteral("    <draw:frame presentation:class=\"subtitle\" svg:x=\"1.4cm\" svg:y=\"4.4cm\" "
+        if (titleSlide) {
+            body += QStringLiteral("    <draw:frame presentation:style-name=\"Default-subtitle\" draw:layer=\"layout\" "
+                                   "presentation:class=\"subtitle\" svg:x=\"1.4cm\" svg:y=\"4.4cm\" "
                                    "svg:width=\"25.2cm\" svg:height=\"8.8cm\"><draw:text-box><text:p>") +
                     escaped(s.points.first()) + QStringLiteral("</text:p></draw:text-box></draw:frame>\n");
         } else if (!s.points.isEmpty()) {
-            body += QStringLiteral("    <draw:frame presentation:class=\"outline\" svg:x=\"1.4cm\" svg:y=\"3.7cm\" "
+            body += QStringLiteral("    <draw:frame presentation:style-name=\"Default-outline1\" draw:layer=\"layout\" "
+                                   "presentation:class=\"outline\" svg:x=\"1.4cm\" svg:y=\"3.7cm\" "
                                    "svg:width=\"25.2cm\" svg:height=\"10.4cm\"><draw:text-box><text:list>\n");
             for (const QString& p : s.points)
                 body += QStringLiteral("     <text:list-item><text:p>") + escaped(p) +

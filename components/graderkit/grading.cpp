@@ -1,0 +1,121 @@
+#include "grading.h"
+
+#include "platform/paths.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+
+#include <exception>
+
+void grade_items(const answer_key& key, const check_table& table, answer_grade& out, const QString& unavailable)
+{
+    for (const answer_item& item : key.items) {
+        item_result r{item, {}};
+        const auto fn = table.find(item.check);
+        if (fn == table.end()) {
+            r.result = fail(!unavailable.isEmpty() ? unavailable
+                                                   : QStringLiteral("unknown check \"%1\"").arg(item.check));
+        } else {
+            try {
+                r.result = (*fn)(item);
+            } catch (const std::exception& e) {
+                r.result = fail(QStringLiteral("the check failed: %1").arg(QString::fromLocal8Bit(e.what())));
+            }
+        }
+        out.possible += item.points;
+        out.achieved += r.achieved();
+        out.items << r;
+    }
+}
+
+QString report_text(const answer_grade& g)
+{
+    auto num = [](double v) { return QString::number(v, 'g', 6); };
+    QString t = QStringLiteral("Answer file %1: %2 of %3 points\n").arg(g.answername, num(g.achieved), num(g.possible));
+    if (!g.error.isEmpty()) t += QStringLiteral("Not graded: %1\n").arg(g.error);
+    for (const item_result& r : g.items) {
+        t += QStringLiteral("\nItem %1: %2\n  check %3, %4 of %5 points, %6: %7\n")
+                 .arg(r.item.number)
+                 .arg(r.item.desc, r.item.check, num(r.achieved()), num(r.item.points),
+                      r.result.passed ? QStringLiteral("passed") : QStringLiteral("not passed"), r.result.why);
+    }
+    return t;
+}
+
+bool write_report(const QString& folder, const answer_grade& g)
+{
+    if (folder.isEmpty() || g.answername.isEmpty() || !QFileInfo(folder).isDir()) return false;
+    QSaveFile f(QDir(folder).filePath(g.answername + QStringLiteral(".report.txt")));
+    if (!f.open(QIODevice::WriteOnly)) return false;
+    const QByteArray bytes = report_text(g).toUtf8();
+    if (f.write(bytes) != bytes.size() || !f.flush()) {
+        f.cancelWriting();
+        return false;
+    }
+    return f.commit();
+}
+
+workplace::workplace(const QString& folder)
+{
+    QString f = folder;
+    while (f.size() > 1 && f.endsWith(QLatin1Char('/'))) f.chop(1);
+    const QFileInfo fi(paths::resolve(f));
+    if (!f.isEmpty() && fi.isDir()) m_root = fi.canonicalFilePath();
+}
+
+QString workplace::resolve(const QString& rel, QString* why) const
+{
+    auto refuse = [&](const QString& reason) {
+        if (why) *why = reason;
+        return QString();
+    };
+    if (m_root.isEmpty()) return refuse(QStringLiteral("the work place does not exist"));
+    QString r = rel.trimmed();
+    r.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    if (r.isEmpty() || r.startsWith(QLatin1Char('/')) || r.contains(QChar(0)) ||
+        (r.size() > 1 && r.at(1) == QLatin1Char(':')))
+        return refuse(QStringLiteral("\"%1\" is not a path inside the work place").arg(rel));
+    for (const QString& part : r.split(QLatin1Char('/'), Qt::SkipEmptyParts))
+        if (part == QLatin1String("..")) return refuse(QStringLiteral("\"%1\" leaves the work place").arg(rel));
+    const QString path = paths::resolve(m_root + QLatin1Char('/') + r);
+    // The deepest part that exists must stay inside the work place once links
+    // are followed.
+    QString probe = path;
+    while (!QFileInfo::exists(probe) && !QFileInfo(probe).isSymLink()) {
+        const QString up = QFileInfo(probe).path();
+        if (up == probe) break;
+        probe = up;
+    }
+    const QFileInfo pi(probe);
+    const QString canon = pi.canonicalFilePath();
+    if (canon.isEmpty() && pi.isSymLink()) return refuse(QStringLiteral("\"%1\" is a broken link").arg(rel));
+    if (canon != m_root && !canon.startsWith(m_root + QLatin1Char('/')))
+        return refuse(QStringLiteral("\"%1\" leads out of the work place").arg(rel));
+    return path;
+}
+
+answer_grade grade_answer_file(const QString& answerFolder, const QString& answerName, const QString& workFolder,
+                               bool practice, const check_maker& makeChecks)
+{
+    answer_grade g;
+    g.answername = answerName;
+    const answer_key key = read_answer_key(answerFolder + answerName);
+    if (!key.ok) {
+        g.error = key.error;
+    } else {
+        const workplace place(workFolder);
+        QString error;
+        check_table table;
+        try {
+            table = makeChecks(key, place, &error);
+        } catch (const std::exception& e) {
+            error = QStringLiteral("the work could not be read: %1").arg(QString::fromLocal8Bit(e.what()));
+            table.clear();
+        }
+        g.error = error;
+        grade_items(key, table, g, error);
+    }
+    if (practice) write_report(answerFolder, g);
+    return g;
+}

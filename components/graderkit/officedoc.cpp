@@ -1,0 +1,192 @@
+#include "officedoc.h"
+
+#include <QColor>
+#include <QDir>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <cmath>
+
+QList<const xml_node*> office_source::odf_roots() const
+{
+    QList<const xml_node*> out;
+    if (content) out << content.get();
+    if (styles) out << styles.get();
+    return out;
+}
+
+std::unique_ptr<xml_node> office_source::part(const QString& name, QString* why) const
+{
+    if (!zip) return nullptr;
+    return zip->xml(name, why);
+}
+
+QHash<QString, QString> office_source::relationships(const QString& partName) const
+{
+    QHash<QString, QString> out;
+    const int slash = partName.lastIndexOf(QLatin1Char('/'));
+    const QString dir = slash < 0 ? QString() : partName.left(slash);
+    const QString relsName = (dir.isEmpty() ? QString() : dir + QLatin1Char('/')) + QStringLiteral("_rels/") +
+                             partName.mid(slash + 1) + QStringLiteral(".rels");
+    QString why;
+    const auto rels = part(relsName, &why);
+    if (!rels) return out;
+    for (const xml_node* r : rels->find_all(QStringLiteral("rel:Relationship"))) {
+        if (r->attr(QStringLiteral("TargetMode")) == QLatin1String("External")) continue;
+        QString target = r->attr(QStringLiteral("Target"));
+        target = target.startsWith(QLatin1Char('/')) ? target.mid(1)
+                                                      : QDir::cleanPath((dir.isEmpty() ? QString() : dir + QLatin1Char('/')) + target);
+        out.insert(r->attr(QStringLiteral("Id")), target + QLatin1Char('\n') + r->attr(QStringLiteral("Type")));
+    }
+    return out;
+}
+
+QStringList office_source::related(const QString& partName, const QString& typeSuffix) const
+{
+    QStringList out;
+    const auto rels = relationships(partName);
+    for (auto it = rels.begin(); it != rels.end(); ++it)
+        if (it.value().section(QLatin1Char('\n'), 1).endsWith(typeSuffix)) out << it.value().section(QLatin1Char('\n'), 0, 0);
+    out.sort();
+    return out;
+}
+
+std::unique_ptr<office_source> open_work_file(const workplace& place, const QString& workfile, office_family family,
+                                              QString* why)
+{
+    auto refuse = [&](const QString& reason) {
+        if (why) *why = reason;
+        return std::unique_ptr<office_source>();
+    };
+    if (workfile.isEmpty()) return refuse(QStringLiteral("the answer file names no work file"));
+    const QStringList exts = family == office_family::text    ? QStringList{"fodt", "odt", "docx"}
+                             : family == office_family::sheet ? QStringList{"fods", "ods", "xlsx"}
+                                                              : QStringList{"fodp", "odp", "pptx"};
+    QString w;
+    const QString named = place.resolve(workfile, &w);
+    if (named.isEmpty()) return refuse(w);
+    const QFileInfo fi(named);
+    const QString base = QFileInfo(workfile).completeBaseName();
+    QString best;
+    QDateTime bestTime;
+    for (const QFileInfo& e : QDir(fi.path()).entryInfoList(QDir::Files | QDir::Hidden)) {
+        if (e.completeBaseName().compare(base, Qt::CaseInsensitive) != 0) continue;
+        if (!exts.contains(e.suffix().toLower())) continue;
+        const QString rel = QDir(place.root()).relativeFilePath(e.absoluteFilePath());
+        if (place.resolve(rel, &w).isEmpty()) continue; // a link out of the work place
+        if (best.isEmpty() || e.lastModified() > bestTime) {
+            best = e.absoluteFilePath();
+            bestTime = e.lastModified();
+        }
+    }
+    if (best.isEmpty()) return refuse(QStringLiteral("the document \"%1\" is missing").arg(workfile));
+    auto src = std::make_unique<office_source>();
+    src->path = best;
+    const QString ext = QFileInfo(best).suffix().toLower();
+    const read_limits lim;
+    if (ext.startsWith(QLatin1Char('f'))) {
+        src->kind = office_source::flat_odf;
+        QString r;
+        const QByteArray bytes = read_bounded(best, lim.file_bytes, &r);
+        if (!r.isEmpty()) return refuse(r);
+        if (bytes.isEmpty()) return refuse(QStringLiteral("the document is empty"));
+        src->content = parse_xml(bytes, lim, &r);
+        if (!src->content) return refuse(r);
+        return src;
+    }
+    src->zip = std::make_unique<zip_package>(lim);
+    QString r;
+    if (!src->zip->open(best, &r)) return refuse(r);
+    if (ext.startsWith(QLatin1Char('o'))) {
+        src->kind = office_source::zipped_odf;
+        src->content = src->zip->xml(QStringLiteral("content.xml"), &r);
+        if (!src->content) return refuse(r);
+        src->styles = src->zip->xml(QStringLiteral("styles.xml"), &r);
+        if (!src->styles) return refuse(r);
+    } else {
+        src->kind = office_source::ooxml;
+    }
+    return src;
+}
+
+double length_cm(const QString& text)
+{
+    static const QRegularExpression re(QStringLiteral("^\\s*(-?[0-9]*\\.?[0-9]+)\\s*([a-z%]*)\\s*$"));
+    const auto m = re.match(text.toLower());
+    if (!m.hasMatch()) return NAN;
+    const double v = m.captured(1).toDouble();
+    const QString u = m.captured(2);
+    if (u == QLatin1String("cm")) return v;
+    if (u == QLatin1String("mm")) return v / 10;
+    if (u == QLatin1String("in") || u == QLatin1String("inch")) return v * 2.54;
+    if (u == QLatin1String("pt")) return v / 72 * 2.54;
+    if (u == QLatin1String("pc")) return v * 12 / 72 * 2.54;
+    if (u == QLatin1String("twip") || u == QLatin1String("twips")) return twips_cm(v);
+    return NAN;
+}
+
+bool same_font(const QString& a, const QString& b)
+{
+    auto norm = [](QString s) {
+        s = s.trimmed();
+        s.remove(QLatin1Char('\'')).remove(QLatin1Char('"'));
+        s = s.toLower().simplified();
+        static const QHash<QString, QString> alias{
+            {QStringLiteral("simhei"), QStringLiteral("黑体")},     {QStringLiteral("simsun"), QStringLiteral("宋体")},
+            {QStringLiteral("kaiti"), QStringLiteral("楷体")},      {QStringLiteral("kaiti_gb2312"), QStringLiteral("楷体")},
+            {QStringLiteral("楷体_gb2312"), QStringLiteral("楷体")}, {QStringLiteral("fangsong"), QStringLiteral("仿宋")},
+            {QStringLiteral("仿宋_gb2312"), QStringLiteral("仿宋")}, {QStringLiteral("microsoft yahei"), QStringLiteral("微软雅黑")},
+            {QStringLiteral("lisu"), QStringLiteral("隶书")},       {QStringLiteral("youyuan"), QStringLiteral("幼圆")},
+        };
+        return alias.value(s, s);
+    };
+    return !a.trimmed().isEmpty() && norm(a) == norm(b);
+}
+
+QString alignment_word(const QString& value)
+{
+    const QString v = value.trimmed().toLower();
+    if (v.isEmpty()) return {};
+    if (v == QLatin1String("center") || v == QLatin1String("centre") || v == QLatin1String("ctr") ||
+        v == QLatin1String("middle"))
+        return QStringLiteral("center");
+    if (v == QLatin1String("right") || v == QLatin1String("end") || v == QLatin1String("r")) return QStringLiteral("right");
+    if (v == QLatin1String("justify") || v == QLatin1String("both") || v == QLatin1String("just") ||
+        v == QLatin1String("distribute") || v == QLatin1String("dist"))
+        return QStringLiteral("justify");
+    if (v == QLatin1String("left") || v == QLatin1String("start") || v == QLatin1String("l")) return QStringLiteral("left");
+    return v;
+}
+
+bool yes(const QString& value)
+{
+    const QString v = value.trimmed().toLower();
+    return v == QLatin1String("yes") || v == QLatin1String("true") || v == QLatin1String("1") || v == QLatin1String("on") ||
+           v == QLatin1String("bold");
+}
+
+bool has_cjk(const QString& text)
+{
+    for (const QChar c : text)
+        if ((c.unicode() >= 0x3400 && c.unicode() <= 0x9fff) || (c.unicode() >= 0xf900 && c.unicode() <= 0xfaff))
+            return true;
+    return false;
+}
+
+bool colour_matches(const QString& wanted, const QString& actual)
+{
+    const QColor a(actual.startsWith(QLatin1Char('#')) ? actual : QLatin1Char('#') + actual);
+    if (!a.isValid()) return false;
+    const QString w = wanted.trimmed().toLower();
+    if (w.startsWith(QLatin1Char('#'))) {
+        const QColor c(w);
+        return c.isValid() && std::abs(c.red() - a.red()) <= 8 && std::abs(c.green() - a.green()) <= 8 &&
+               std::abs(c.blue() - a.blue()) <= 8;
+    }
+    // Colour words name a family: hue range (degrees) and a lightness floor.
+    const int hue = a.hslHue();
+    const double light = a.lightnessF(), sat = a.hslSaturationF();
+    if (w == QLatin1String("light-blue")) return hue >= 180 && hue <= 250 && light >= 0.55 && sat >= 0.15;
+    if (w == QLatin1String("light-yellow")) return hue >= 45 && hue <= 70 && light >= 0.7 && sat >= 0.3;
+    if (w == QLatin1String("light-green")) return hue >= 75 && hue <= 160 && light >= 0.55 && sat >= 0.15;
+    return false;
+}

@@ -1,0 +1,62 @@
+#pragma once
+// Opening the examinee's office document and reading values the way the
+// office suites write them. The key names the work file ("word1.fodt"); the
+// examinee may have kept it flat or saved it as zipped OpenDocument or Office
+// Open XML: the file with the same base name and any extension of the
+// module's family is taken, the most recently changed one when there are
+// several.
+#include "grading.h"
+#include "package.h"
+
+#include <QDateTime>
+#include <QStringList>
+#include <memory>
+
+enum class office_family { text, sheet, slides };
+
+struct office_source {
+    enum kind_t { flat_odf, zipped_odf, ooxml } kind = flat_odf;
+    QString path;
+    std::unique_ptr<zip_package> zip;    // zipped forms
+    std::unique_ptr<xml_node> content;   // ODF: content.xml (flat: the whole document)
+    std::unique_ptr<xml_node> styles;    // ODF zipped: styles.xml
+    bool is_odf() const { return kind != ooxml; }
+    // ODF: the roots that hold styles (content and styles.xml).
+    QList<const xml_node*> odf_roots() const;
+    // OOXML: a part parsed, and the targets of a part's relationships by id
+    // (paths inside the package).
+    std::unique_ptr<xml_node> part(const QString& name, QString* why) const;
+    QHash<QString, QString> relationships(const QString& partName) const;
+    // Relationship targets of one type suffix ("/header", "/chart", ...).
+    QStringList related(const QString& partName, const QString& typeSuffix) const;
+};
+
+// Finds and opens the work file of key in place; nullptr with why.
+std::unique_ptr<office_source> open_work_file(const workplace& place, const QString& workfile, office_family family,
+                                              QString* why);
+
+// Lengths: "2.5cm", "25mm", "1in", "72pt", "1417" twips (unit given), ... in cm;
+// NaN when unreadable.
+double length_cm(const QString& text);
+inline double twips_cm(double twips) { return twips / 1440.0 * 2.54; }
+inline double cm_pt(double cm) { return cm / 2.54 * 72.0; }
+
+// Font names compare without case and quotes; the Chinese names and their
+// Latin spellings are one font (黑体 SimHei, 宋体 SimSun, 楷体 KaiTi, 仿宋
+// FangSong, 微软雅黑 Microsoft YaHei, 隶书 LiSu, 幼圆 YouYuan).
+bool same_font(const QString& a, const QString& b);
+
+// Alignment in the words of the answer files: "left", "center", "right",
+// "justify" (ODF "start"/"end", OOXML "both"/"start"/"end"/"ctr"/"r"/"l" are
+// mapped); empty when not given.
+QString alignment_word(const QString& value);
+
+// Yes/no values of the answer files and of the documents.
+bool yes(const QString& value);
+
+// True when the text holds a CJK ideograph (its font is the East Asian one).
+bool has_cjk(const QString& text);
+
+// A colour "#rrggbb" or a colour word of the answer files matched against a
+// document's "#rrggbb" (docs/answer-keys.md lists the words).
+bool colour_matches(const QString& wanted, const QString& actual);

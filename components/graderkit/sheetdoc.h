@@ -1,0 +1,50 @@
+#pragma once
+// A workbook as the Excel checks see it, read from flat or zipped
+// OpenDocument spreadsheets or from Office Open XML: per sheet the cells that
+// hold something or carry a style (values, formulas, the formatting that
+// applies, the column's default style included), merged ranges and charts.
+#include "officedoc.h"
+
+#include <QMap>
+#include <QRect>
+
+struct sheet_cell {
+    QString text;       // as displayed (ODF) or the value's text
+    double value = 0;
+    bool numeric = false;
+    QString formula;    // without the namespace prefix, e.g. "=SUM([.B3:.D3])"
+    int decimals = -1;  // decimals the number format shows, -1 unknown
+    QString font;
+    double size = 0;
+    bool bold = false;
+    QString align;
+    bool border[4] = {false, false, false, false}; // top, right, bottom, left
+};
+
+struct sheet_chart {
+    QString type;  // column, bar, line, pie, area, scatter, ...
+    QString title;
+    QStringList ranges; // cell ranges it draws on, "A2:A7" form
+};
+
+struct sheet_data {
+    QString name;
+    QMap<QPair<int, int>, sheet_cell> cells; // (row, column), 0-based
+    QList<QRect> merges;                     // x column, y row
+    QList<sheet_chart> charts;
+    const sheet_cell* cell(int row, int col) const;
+};
+
+struct workbook {
+    QList<sheet_data> sheets;
+};
+
+bool read_workbook(const office_source& src, workbook& book, QString* why);
+
+// "B3" -> (row 2, column 1); "A1:F1" -> a rectangle; false when unreadable.
+bool cell_ref(const QString& ref, int* row, int* col);
+bool range_ref(const QString& ref, QRect* r);
+
+// The Excel checks (docs/answer-keys.md): formula, merge, sort, sheet_name,
+// chart, borders, text_present, text_absent.
+void add_sheet_checks(check_table& table, const workbook& book);

@@ -1,0 +1,20 @@
+#include "slidegrader.h"
+
+#include <QDir>
+
+bool slidegrader_grade::load(const office_source& src, check_table& table, QString* why)
+{
+    m_pres = presentation_data();
+    if (!read_presentation(src, m_pres, why)) return false;
+    // Pictures named by the key are looked for next to the document the
+    // examinee saved.
+    m_place = std::make_unique<workplace>(work());
+    add_slide_checks(table, m_pres, *m_place, QDir(m_place->root()).relativeFilePath(src.path));
+    return true;
+}
+
+QObject* slidegrader_factory::create(const QString& progid)
+{
+    if (progid.compare(QLatin1String("SlideGrader.grade"), Qt::CaseInsensitive) == 0) return new slidegrader_grade;
+    return nullptr;
+}

@@ -1,0 +1,54 @@
+// bench_graders: the time to grade every document module's answer files
+// (Word, Excel, PowerPoint, each question, each format LibreOffice saves),
+// next to the time to unzip and parse the same documents without grading.
+#include "paperfixture.h"
+#include "package.h"
+
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <cstdio>
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    paper_fixture p;
+    p.fx = new prep_fixture;
+    if (!p.fx->ok()) return 1;
+    const int rounds = 5;
+    std::printf("%-14s %12s %12s\n", "document", "grade ms", "read ms");
+    double gradeAll = 0, readAll = 0;
+    for (int m = 1; m <= 3; ++m)
+        for (int id = 1; id <= 2; ++id)
+            for (const char* ext : {"odt", "docx"}) {
+                QString e = QString::fromLatin1(ext);
+                if (m == 2) e = e == "odt" ? "ods" : "xlsx";
+                if (m == 3) e = e == "odt" ? "odp" : "pptx";
+                const module_info& mi = modules[m];
+                if (!p.prepare(mi.module, id)) return 1;
+                const QString dir = p.fx->work() + QString::fromLatin1(mi.sub);
+                const QString base = (m == 1 ? QStringLiteral("word") : m == 2 ? QStringLiteral("excel") : QStringLiteral("ppt")) +
+                                     QString::number(id);
+                for (const QString& f : QDir(dir).entryList({base + ".f*"})) QFile::remove(dir + f);
+                const QString doc = dir + base + "." + e;
+                QFile::copy(QStringLiteral(FIXTURES_DIR "/lo/") + base + "." + e, doc);
+                QElapsedTimer t;
+                t.start();
+                for (int i = 0; i < rounds; ++i) p.grade(mi);
+                const double g = t.nsecsElapsed() / 1e6 / rounds;
+                t.restart();
+                for (int i = 0; i < rounds; ++i) {
+                    zip_package z;
+                    QString why;
+                    if (!z.open(doc, &why)) return 1;
+                    for (const QString& n : z.names())
+                        if (n.endsWith(QLatin1String(".xml")) || n.endsWith(QLatin1String(".rels"))) z.xml(n, &why);
+                }
+                const double r = t.nsecsElapsed() / 1e6 / rounds;
+                gradeAll += g;
+                readAll += r;
+                std::printf("%-14s %12.2f %12.2f\n", qPrintable(base + "." + e), g, r);
+            }
+    std::printf("%-14s %12.2f %12.2f\n", "all", gradeAll, readAll);
+    delete p.fx;
+    return 0;
+}

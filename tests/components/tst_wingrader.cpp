@@ -1,0 +1,162 @@
+// WinGrader.grade: each file check passing and failing, several answer files
+// on one object, paths that leave the work place, the practice report.
+#include "graderfixture.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+class tst_wingrader : public QObject {
+    Q_OBJECT
+    QTemporaryDir tmp;
+    QString work, bak;
+    std::unique_ptr<QObject> g;
+
+    double grade_with(const QStringList& items, bool debug = false, const QString& name = QStringLiteral("win1.win"))
+    {
+        write_file(bak + "/" + name, answer_file("windows", {}, items));
+        g->setProperty("debugok", debug);
+        g->setProperty("pathofstu", work + "/");
+        g->setProperty("pathofanswer", bak + "/");
+        g->setProperty("answername", name);
+        return g->property("wingrade").toDouble();
+    }
+
+private slots:
+    void initTestCase()
+    {
+        g = load_component("wingrader.ocx", "WinGrader.grade");
+        QVERIFY(g);
+        QVERIFY(!load_component("wingrader.ocx", "WinGrader.other"));
+    }
+    void init()
+    {
+        QDir(tmp.path()).removeRecursively();
+        work = tmp.path() + "/testdir/11111111111";
+        bak = tmp.path() + "/testdirbak/11111111111";
+        QVERIFY(QDir().mkpath(work + "/Winkt/素材"));
+        QVERIFY(QDir().mkpath(bak));
+        write_file(work + "/Winkt/素材/成绩单.txt", "86 92 78\r\n");
+        write_file(work + "/Winkt/说明.txt", QStringLiteral("请按题目要求完成操作。").toUtf8());
+    }
+
+    void checks_data()
+    {
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<QString>("setup"); // what the examinee did
+        QTest::addColumn<bool>("passes");
+        QTest::newRow("folder_exists yes") << "check=folder_exists\npath=winkt/学生档案" << "mkdir Winkt/学生档案" << true;
+        QTest::newRow("folder_exists no") << "check=folder_exists\npath=Winkt/学生档案" << "" << false;
+        QTest::newRow("folder_exists file") << "check=folder_exists\npath=Winkt/学生档案" << "file Winkt/学生档案" << false;
+        QTest::newRow("file_exists yes") << "check=file_exists\npath=Winkt/联系人.csv" << "file Winkt/联系人.csv" << true;
+        QTest::newRow("file_exists absent kept")
+            << "check=file_exists\npath=Winkt/联系人.csv\nabsent=Winkt/素材/成绩单.txt" << "file Winkt/联系人.csv" << false;
+        QTest::newRow("file_exists absent gone")
+            << "check=file_exists\npath=Winkt/联系人.csv\nabsent=Winkt/素材/通讯录.csv" << "file Winkt/联系人.csv" << true;
+        QTest::newRow("file_absent yes") << "check=file_absent\npath=Winkt/临时.tmp" << "" << true;
+        QTest::newRow("file_absent no") << "check=file_absent\npath=Winkt/说明.txt" << "" << false;
+        QTest::newRow("hidden yes") << "check=hidden\npath=Winkt/说明.txt" << "hide Winkt/说明.txt" << true;
+        QTest::newRow("hidden no") << "check=hidden\npath=Winkt/说明.txt" << "" << false;
+        QTest::newRow("hidden missing") << "check=hidden\npath=Winkt/无.txt" << "" << false;
+        QTest::newRow("readonly yes") << "check=readonly\npath=Winkt/说明.txt" << "readonly Winkt/说明.txt" << true;
+        QTest::newRow("readonly no") << "check=readonly\npath=Winkt/说明.txt" << "" << false;
+        QTest::newRow("file_same yes") << "check=file_same\npath=Winkt/a.txt|Winkt/b.txt\nsource=Winkt/素材/成绩单.txt|Winkt/说明.txt"
+                                       << "copy" << true;
+        QTest::newRow("file_same differs") << "check=file_same\npath=Winkt/说明.txt\nsource=Winkt/素材/成绩单.txt" << ""
+                                           << false;
+        QTest::newRow("file_same one missing")
+            << "check=file_same\npath=Winkt/a.txt|Winkt/c.txt\nsource=Winkt/素材/成绩单.txt|Winkt/说明.txt" << "copy"
+            << false;
+        QTest::newRow("text_present yes") << "check=text_present\npath=Winkt/说明.txt\ntext=题目要求|完成" << "" << true;
+        QTest::newRow("text_present no") << "check=text_present\npath=Winkt/说明.txt\ntext=题目要求|考试" << "" << false;
+        QTest::newRow("text_present gbk") << "check=text_present\npath=Winkt/gbk.txt\ntext=成绩" << "gbk" << true;
+        QTest::newRow("text_absent yes") << "check=text_absent\npath=Winkt/说明.txt\ntext=电脑" << "" << true;
+        QTest::newRow("text_absent no") << "check=text_absent\npath=Winkt/说明.txt\ntext=操作" << "" << false;
+        QTest::newRow("unknown check") << "check=registry\npath=Winkt" << "" << false;
+        QTest::newRow("dotdot") << "check=file_exists\npath=Winkt/../../../testdirbak/11111111111/win1.win" << ""
+                                << false;
+        QTest::newRow("absolute") << "check=file_exists\npath=/etc/passwd" << "" << false;
+        QTest::newRow("link out") << "check=file_exists\npath=Winkt/passwd" << "link Winkt/passwd" << false;
+        QTest::newRow("link out as folder") << "check=text_present\npath=Winkt/out/win1.win\ntext=answer"
+                                            << "linkdir Winkt/out" << false;
+        QTest::newRow("link inside") << "check=file_exists\npath=Winkt/link.txt" << "linkin Winkt/link.txt" << true;
+    }
+    void checks()
+    {
+        QFETCH(QString, item);
+        QFETCH(QString, setup);
+        QFETCH(bool, passes);
+        const QString what = setup.section(' ', 0, 0), arg = work + "/" + setup.section(' ', 1);
+        if (what == "mkdir") QVERIFY(QDir().mkpath(arg));
+        if (what == "file") QVERIFY(write_file(arg, "x"));
+        if (what == "hide") QVERIFY(write_file(QFileInfo(arg).path() + "/.hidden", QFileInfo(arg).fileName().toUtf8() + "\n"));
+        if (what == "readonly") QVERIFY(QFile::setPermissions(arg, QFile::ReadOwner | QFile::ReadUser));
+        if (what == "copy") {
+            QVERIFY(QFile::copy(work + "/Winkt/素材/成绩单.txt", work + "/Winkt/a.txt"));
+            QVERIFY(QFile::copy(work + "/Winkt/说明.txt", work + "/Winkt/b.txt"));
+        }
+        if (what == "gbk") QVERIFY(write_file(work + "/Winkt/gbk.txt", gbk::encode(QStringLiteral("成绩单"))));
+        if (what == "link") QVERIFY(QFile::link("/etc/passwd", arg));
+        if (what == "linkdir") QVERIFY(QFile::link(bak, arg));
+        if (what == "linkin") QVERIFY(QFile::link(work + "/Winkt/说明.txt", arg));
+        QCOMPARE(grade_with({item + "\npoints=20"}), passes ? 20.0 : 0.0);
+    }
+
+    void sums_items_and_serves_several_answer_files()
+    {
+        QVERIFY(QDir().mkpath(work + "/Winkt/学生档案"));
+        const QStringList one{"check=folder_exists\npath=Winkt/学生档案\npoints=20",
+                              "check=file_exists\npath=Winkt/无.txt\npoints=20",
+                              "check=file_absent\npath=Winkt/临时.tmp\npoints=20"};
+        QCOMPARE(grade_with(one, false, "win1.win"), 40.0);
+        QCOMPARE(grade_with({"check=file_exists\npath=Winkt/说明.txt\npoints=40"}, false, "win2.win"), 40.0);
+        // The first file again, after the examinee's folder changed.
+        write_file(work + "/Winkt/无.txt", "");
+        QCOMPARE(grade_with(one, false, "win1.win"), 60.0);
+    }
+
+    void unreadable_answer_file_gives_nothing_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("empty") << QByteArray();
+        QTest::newRow("no answer section") << QByteArray("[item1]\ncheck=file_absent\npath=x\npoints=20\n");
+        QTest::newRow("binary") << QByteArray("\x00\xff\xfe[answer]\x00", 9);
+        QTest::newRow("huge") << QByteArray(400 * 1024, 'a');
+        QTest::newRow("item count absurd") << QByteArray("[answer]\nitems=99999999\n");
+    }
+    void unreadable_answer_file_gives_nothing()
+    {
+        QFETCH(QByteArray, bytes);
+        QVERIFY(write_file(bak + "/win1.win", bytes));
+        g->setProperty("debugok", true);
+        g->setProperty("pathofstu", work + "/");
+        g->setProperty("pathofanswer", bak + "/");
+        g->setProperty("answername", "win1.win");
+        QCOMPARE(g->property("wingrade").toDouble(), 0.0);
+        // Missing altogether, and an empty folder (an entry without "/").
+        g->setProperty("answername", "win9.win");
+        QCOMPARE(g->property("wingrade").toDouble(), 0.0);
+        g->setProperty("pathofanswer", "");
+        QCOMPARE(g->property("wingrade").toDouble(), 0.0);
+    }
+
+    void practice_report_in_the_answer_folder_only_in_practice()
+    {
+        const QStringList items{"desc=新建“学生档案”文件夹\ncheck=folder_exists\npath=Winkt/学生档案\npoints=20",
+                                "desc=删除“临时.tmp”\ncheck=file_absent\npath=Winkt/临时.tmp\npoints=20"};
+        QCOMPARE(grade_with(items, false), 20.0);
+        QVERIFY(!QFileInfo::exists(bak + "/win1.win.report.txt"));
+        QCOMPARE(grade_with(items, true), 20.0);
+        QFile f(bak + "/win1.win.report.txt");
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QString r = QString::fromUtf8(f.readAll());
+        QVERIFY2(r.contains("20 of 40 points"), qPrintable(r));
+        QVERIFY(r.contains(QStringLiteral("新建“学生档案”文件夹")));
+        QVERIFY(r.contains("not passed: no folder \"Winkt/学生档案\""));
+        QVERIFY(r.contains("folder_exists, 0 of 20 points"));
+        QVERIFY(r.contains("file_absent, 20 of 20 points, passed"));
+        QVERIFY(QDir(work).entryList(QDir::Files).isEmpty()); // nothing written in the work place
+    }
+};
+
+QTEST_GUILESS_MAIN(tst_wingrader)
+#include "tst_wingrader.moc"
