@@ -166,7 +166,7 @@ private slots:
             write(inst->root() + "/outside.txt", list);
             QVERIFY(QFile::link(inst->root() + "/outside.txt", dir + "书目.txt"));
         } else if (kind == "huge") {
-            write(dir + "书目.txt", list + QByteArray(5 * 1024 * 1024, ' '));
+            write(dir + "书目.txt", list + QByteArray(17 * 1024 * 1024, ' '));
         } else if (kind == "folder") {
             QVERIFY(QDir().mkpath(dir + "书目.txt"));
         } else if (kind == "workkey") {
