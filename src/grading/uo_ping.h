@@ -68,6 +68,9 @@ public:
     // be stored is reported. Returns true when it was stored.
     bool store_score(exam_module m, const QVariant& score);
 
+    // The longest wait for the e-mail grading component (default 60 s).
+    static void set_mail_wait_limit(int ms);
+
     // Sets the progress text and shows it at once (grading does not return to
     // the event loop while it runs).
     void set_progress(const QString& text);
@@ -78,8 +81,5 @@ signals:
 
 private:
     void grade_choice(exam_module m);
-    // Creates the grading component of an operation module; shows the damaged-
-    // installation box and returns false when it cannot be created.
-    bool operation_component_ready(const QString& progid);
     void start_word();
 };

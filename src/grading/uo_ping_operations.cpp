@@ -1,34 +1,271 @@
-// Operation-module grading. Each of these modules is graded by an outside
-// grading component (the web page by its page-grader classes). Until a
-// module's grader is installed the module is not graded: a component that
-// cannot be created is reported as a damaged installation and the module's
-// stored score stays as it was; the driver goes on with the next module.
+// Operation-module grading. The Windows, Office, network and e-mail modules are
+// graded by outside grading components reached by ProgID; the web page by the
+// page-grader class of its question. A component that cannot be created, that
+// lacks a member the grader uses or that answers a reading without a number is
+// reported as a damaged installation ("系统文件被破坏！"): nothing is stored for
+// the module and the driver goes on with the next one.
+#include "app/globals.h"
+#include "grading/ue_pagegrade_a.h"
+#include "grading/ue_pagegrade_b.h"
+#include "grading/ue_pagegrade_c.h"
+#include "grading/ue_pagegrade_d.h"
+#include "grading/ue_pagegrade_e.h"
+#include "grading/ue_pagegrade_f.h"
+#include "grading/ue_pagegrade_g.h"
+#include "grading/ue_pagegrade_h.h"
 #include "grading/uo_ping.h"
 #include "platform/component.h"
+#include "platform/paths.h"
+#include "platform/profile.h"
 #include "shared/messagebox.h"
 
-bool uo_ping::operation_component_ready(const QString& progid)
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QTimer>
+
+#include <algorithm>
+#include <cmath>
+#include <optional>
+
+namespace {
+
+int uo_ping_mail_wait = 60000;
+
+void damaged()
 {
-    oleobject ole;
-    if (ole.connecttonewobject(progid) != 0) {
-        messagebox(QStringLiteral("警告"), QStringLiteral("系统文件被破坏！"), mb_icon::stopsign);
-        return false;
+    messagebox(QStringLiteral("警告"), QStringLiteral("系统文件被破坏！"), mb_icon::stopsign);
+}
+
+// A component reading as a number; nothing when it has none (missing member,
+// null value, text that is not a number).
+std::optional<double> number_of(const QVariant& answer)
+{
+    // A method declared to answer a QVariant comes back wrapped once more.
+    const QVariant v = answer.metaType() == QMetaType::fromType<QVariant>() ? answer.value<QVariant>() : answer;
+    if (!v.isValid() || v.isNull()) return std::nullopt;
+    bool ok = false;
+    const double d = v.toDouble(&ok);
+    if (!ok || !std::isfinite(d)) return std::nullopt;
+    return d;
+}
+
+std::optional<double> reading(const oleobject& ole, const char* name) { return number_of(ole.get(name)); }
+
+// Fractional points are rounded half away from zero into the whole-number sums.
+qint32 whole_points(double d) { return qint32(std::llround(std::clamp(d, -2e9, 2e9))); }
+
+// examinee_folder with its final separator, the work place of the components.
+QString examinee_place() { return paths::examinee_folder(testdir, gs_examcode) + QLatin1Char('/'); }
+
+// The answer files listed in exam.ini, one by one, empty entries skipped.
+template <typename Fn>
+bool for_each_answer_file(const QString& section, Fn&& fn)
+{
+    const QString ini = uo_ping::examini_path();
+    bool ok = false;
+    const int ansnum = profilestring(ini, section, QStringLiteral("ansnum"), QStringLiteral("0")).trimmed().toInt(&ok);
+    for (int i = 1; ok && i <= ansnum; ++i) {
+        const QString memo = profilestring(ini, section, QStringLiteral("ans") + QString::number(i), QString());
+        if (memo.isEmpty()) continue;
+        QString thepath, winczans;
+        uo_ping::uf_spstr(memo, thepath, winczans);
+        if (!fn(thepath, winczans)) return false;
     }
-    ole.disconnectobject();
     return true;
 }
 
-void uo_ping::pingwin() { operation_component_ready(QStringLiteral("WinGrader.grade")); }
+// One member of the Office family: its component and the names of its members
+// in the order they are set; an empty name is a member the grader does not set.
+struct office_member {
+    exam_module module;
+    const char* progid;
+    const char* subfolder;
+    const char* debug;     // row 1
+    const char* zeroed;    // row 2
+    const char* getname;   // row 3
+    const char* pathofans; // row 4
+    const char* workplace; // row 5
+    const char* total;     // row 7
+    const char* achieved;  // row 8
+};
 
-void uo_ping::pingword() { operation_component_ready(QStringLiteral("WordGrader.grade")); }
+const office_member kWord{exam_module::word, "WordGrader.grade", "wordkt", "edebug2", "stuexcelgradeget", "isgetname",
+                          "pathofans", "pathofwordfile", "wordallgrade", "stuexcelgradeget"};
+const office_member kExcel{exam_module::excel, "ExcelGrader.grade", "Excelkt", "edebug", "excelgrade", "",
+                           "pathofans", "pathofexl", "excelallgrade", "excelgrade"};
+const office_member kPpt{exam_module::ppt, "SlideGrader.grade", "Powpitkt", "edebug", "", "",
+                         "pathofpptans", "pathofpptfile", "stdpptallgrade", "stdpptgrade"};
 
-void uo_ping::pingexcel() { operation_component_ready(QStringLiteral("ExcelGrader.grade")); }
+// Creates the grading component; reports a damaged installation when it
+// cannot be created.
+bool component_ready(oleobject& ole, const QString& progid)
+{
+    if (ole.connecttonewobject(progid) == 0) return true;
+    damaged();
+    return false;
+}
 
-void uo_ping::pingppt() { operation_component_ready(QStringLiteral("SlideGrader.grade")); }
+void grade_office(uo_ping& engine, const office_member& m)
+{
+    oleobject ole;
+    if (!component_ready(ole, QLatin1String(m.progid))) return;
+    const QString winczpath = examinee_place() + QLatin1String(m.subfolder) + QLatin1Char('/');
+    qint32 zfenshu = 0, dfenshu = 0;
+    const bool ok =
+        for_each_answer_file(QLatin1String(names_of(m.module).examini), [&](const QString& thepath, const QString& name) {
+            if (!ole.set(m.debug, !themode)) return false;
+            if (*m.zeroed && !ole.set(m.zeroed, 0)) return false;
+            if (*m.getname && !ole.set(m.getname, false)) return false;
+            if (!ole.set(m.pathofans, thepath) || !ole.set(m.workplace, winczpath) || !ole.set("ansname", name))
+                return false;
+            const auto total = reading(ole, m.total);
+            if (!total) return false;
+            const auto achieved = reading(ole, m.achieved);
+            if (!achieved) return false;
+            zfenshu += whole_points(*total);
+            dfenshu += whole_points(*achieved);
+            return true;
+        });
+    ole.disconnectobject();
+    if (!ok) return damaged();
+    const double weight = uo_ping::weight_of(m.module);
+    const double fenshu = zfenshu == 0 ? 0.0 : double(dfenshu) / double(zfenshu) * weight;
+    engine.store_score(m.module, fenshu);
+}
 
-void uo_ping::pingnet() { operation_component_ready(QStringLiteral("NetGrader.grade")); }
+// The page grader of a web-page question: one instance of its class, one call.
+std::optional<float> page_points(int id, const QString& path)
+{
+    switch (id) {
+    case 1: return ue_pagegrade_a().pagegrade_a(path);
+    case 2: return ue_pagegrade_b().pagegrade_b(path);
+    case 3: return ue_pagegrade_c().pagegrade_c(path);
+    case 4: return ue_pagegrade_d().pagegrade_d(path);
+    case 5: return ue_pagegrade_e().pagegrade_e(path);
+    case 6: return ue_pagegrade_f().pagegrade_f(path);
+    case 7: return ue_pagegrade_g().pagegrade_g(path);
+    case 8: return ue_pagegrade_h().pagegrade_h(path);
+    default: return std::nullopt;
+    }
+}
 
-void uo_ping::pingmail() { operation_component_ready(QStringLiteral("MailGrader.grade")); }
+} // namespace
 
-// The page-grader classes are not part of this build yet: nothing is graded.
-void uo_ping::pingfp() {}
+void uo_ping::set_mail_wait_limit(int ms) { uo_ping_mail_wait = ms; }
+
+void uo_ping::pingwin()
+{
+    oleobject ole;
+    if (!component_ready(ole, QStringLiteral("WinGrader.grade"))) return;
+    const QString winczpath = examinee_place();
+    qint32 zfenshu = 0;
+    const bool ok = for_each_answer_file(QStringLiteral("wincz"), [&](const QString& thepath, const QString& name) {
+        if (!ole.set("debugok", !themode) || !ole.set("pathofstu", winczpath) || !ole.set("pathofanswer", thepath) ||
+            !ole.set("answername", name))
+            return false;
+        const auto points = reading(ole, "wingrade");
+        if (!points) return false;
+        zfenshu += whole_points(*points);
+        return true;
+    });
+    ole.disconnectobject();
+    if (!ok) return damaged();
+    const double weight = weight_of(exam_module::wincz);
+    store_score(exam_module::wincz, double(zfenshu) / 100.0 * weight);
+}
+
+void uo_ping::pingword() { grade_office(*this, kWord); }
+
+void uo_ping::pingexcel() { grade_office(*this, kExcel); }
+
+void uo_ping::pingppt() { grade_office(*this, kPpt); }
+
+void uo_ping::pingnet()
+{
+    oleobject ole;
+    if (!component_ready(ole, QStringLiteral("NetGrader.grade"))) return;
+    bool called = false;
+    const QVariant answer = ole.call("gogogo", {examinee_place()}, &called);
+    ole.disconnectobject();
+    const auto fenshu = called ? number_of(answer) : std::nullopt;
+    if (!fenshu) return damaged();
+    const double weight = weight_of(exam_module::net);
+    store_score(exam_module::net, *fenshu / 100.0 * weight);
+}
+
+void uo_ping::pingmail()
+{
+    oleobject ole;
+    if (!component_ready(ole, QStringLiteral("MailGrader.grade"))) return;
+    bool called = false;
+    ole.call("setstudentdir", {examinee_place()}, &called);
+    if (called) ole.call("gogogo", {}, &called);
+    if (!called) {
+        ole.disconnectobject();
+        return damaged();
+    }
+
+    // The component grades in the background; the window messages are
+    // processed between the reads of rate. The wait is bounded: a component
+    // that does not finish in time stores nothing and is reported.
+    QElapsedTimer clock;
+    clock.start();
+    bool finished = false;
+    while (true) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        const auto rate = reading(ole, "rate");
+        if (rate && *rate == 100.0) {
+            finished = true;
+            break;
+        }
+        if (!ole.isconnected() || clock.elapsed() >= uo_ping_mail_wait) break;
+        QEventLoop pause;
+        QTimer::singleShot(20, &pause, &QEventLoop::quit);
+        pause.exec();
+    }
+    const auto fenshu = finished ? reading(ole, "score") : std::nullopt;
+    ole.disconnectobject();
+    if (!finished) {
+        messagebox(QStringLiteral("警告"),
+                   QStringLiteral("电子邮件评分组件在%1秒内没有完成评分，电子邮件成绩没有保存。")
+                       .arg(uo_ping_mail_wait / 1000),
+                   mb_icon::stopsign);
+        return;
+    }
+    if (!fenshu) return damaged();
+    const double weight = weight_of(exam_module::outlook);
+    store_score(exam_module::outlook, *fenshu / 100.0 * weight);
+}
+
+void uo_ping::pingfp()
+{
+    // The question id: the drawn question (exam mode, 0 without a row or with a
+    // null column) or the practice choice (default 1, 0 for a text that is not
+    // a number).
+    int ll_id = 0;
+    if (themode) {
+        QVariantList row;
+        if (sqlca.selectinto(QStringLiteral("SELECT t_fp FROM ksksxx WHERE examcode = ?"), {gs_examcode}, row) &&
+            !row.value(0).isNull())
+            ll_id = row.value(0).toInt();
+    } else {
+        bool ok = false;
+        ll_id = profilestring(godini_path(), QStringLiteral("exam"), QStringLiteral("fp"), QStringLiteral("1"))
+                    .trimmed()
+                    .toInt(&ok);
+        if (!ok) ll_id = 0;
+    }
+
+    const QString ls_path = examinee_place() + QStringLiteral("fropkt/");
+    double fenshu = 0;
+    if (const auto points = page_points(ll_id, ls_path)) {
+        fenshu = double(*points);
+    } else if (!themode) {
+        messagebox(QStringLiteral("警告"),
+                   QStringLiteral("网页题的题号%1没有对应的评分程序（只有第1至第8题），网页成绩记为0分。").arg(ll_id),
+                   mb_icon::exclamation);
+    }
+    const double weight = weight_of(exam_module::fp);
+    store_score(exam_module::fp, fenshu / 10.0 * weight);
+}

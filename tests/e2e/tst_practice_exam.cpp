@@ -13,11 +13,15 @@
 #include "platform/profile.h"
 #include "platform/runtime.h"
 #include "prepare/uo_inital.h"
+#include "platform/paths.h"
 #include "support/testenv.h"
+#include "../components/solutions.h"
 
 #include <QAbstractButton>
 #include <QApplication>
 #include <QComboBox>
+#include <QFileInfo>
+#include <QThread>
 #include <QInputMethodEvent>
 #include <QListWidget>
 #include <QPushButton>
@@ -197,7 +201,8 @@ private slots:
         QVERIFY(boxes->texts().isEmpty());
 
         QCOMPARE(profilestring(god(), "score", "selsin", ""), QStringLiteral("14"));
-        QCOMPARE(profilestring(god(), "score", "wincz", "<none>"), QStringLiteral("<none>"));
+        // Windows question 1 left undone: nothing of it is right.
+        QCOMPARE(profilestring(god(), "score", "wincz", "<none>"), QStringLiteral("0"));
         QCOMPARE(rows.size(), 4);
         QCOMPARE(rows[2].desc, QStringLiteral("Windows操作模块得分情况"));
         QCOMPARE(rows[2].score, QStringLiteral("0"));
@@ -211,6 +216,70 @@ private slots:
         QTest::mouseClick(w->cb_2, Qt::LeftButton);
         QTRY_VERIFY(p.isNull() || p->is_closed());
         QCOMPARE(restarts, 0);
+    }
+
+    // A student chooses Windows question 1, Word question 1, web-page
+    // question 8 and network question 2, does the tasks on the prepared work
+    // folder as he would with the desktop's programs (files moved, the
+    // document edited and saved, the page edited, the picture and text saved),
+    // hands in and grades: every module earns its weight.
+    void practiceOperationTasks()
+    {
+        // The seed program runs as a process of its own; the preparation's
+        // waits for it are real, but short.
+        runtime::set_sleep_hook([](int ms) { QThread::msleep(std::min(ms, 200)); });
+        QVERIFY(inst->register_components());
+        set_first_window_opener(qorvex::first_window::w_login_lx, [] { open_window<w_login_lx>(); });
+        QCOMPARE(application().open_event(), qorvex::first_window::w_login_lx);
+        w_login_lx* login = window_var<w_login_lx>();
+        QVERIFY(login && login->isVisible());
+        for (auto [box, n] : {std::pair{login->ddlb_1, "1"}, {login->ddlb_2, "1"}, {login->ddlb_3, "不选择"},
+                              {login->ddlb_4, "不选择"}, {login->ddlb_5, "8"}, {login->ddlb_7, "2"},
+                              {login->ddlb_9, "不选择"}}) {
+            const int i = box->findText(QString::fromUtf8(n));
+            QVERIFY2(i >= 0, n);
+            box->setCurrentIndex(i);
+        }
+        QTest::mouseClick(login->cb_1, Qt::LeftButton);
+        QVERIFY2(boxes->calls.isEmpty(), qPrintable(boxes->texts().join(" | ")));
+        QVERIFY(window_var<w_main>() && window_var<w_main>()->isVisible());
+
+        const QString work = paths::examinee_folder(testdir, gs_examcode);
+        QVERIFY(wait_until(
+            [&] {
+                for (const char* f : {"Winkt/素材/临时.tmp", "wordkt/word1.fodt", "fropkt/web8/poem.html", "netkt/book.html",
+                                      "netkt/cover.svg"})
+                    if (!QFileInfo::exists(work + "/" + QString::fromUtf8(f))) return false;
+                return true;
+            },
+            20000));
+        QTest::qWait(500); // the seed program finishes writing
+
+        QVERIFY(solutions::windows(work, 1));
+        QVERIFY(solutions::write(work + "/wordkt/word1.fodt", solutions::word1(solutions::read(work + "/wordkt/word1.fodt"))));
+        QString poem = solutions::read(work + "/fropkt/web8/poem.html");
+        poem.replace("<title>未命名网页</title>", "<title>古诗欣赏</title>")
+            .replace("<p>静夜思</p>", "<h2 style=\"text-align: center\">静夜思</h2>")
+            .replace("<p>李白</p>", "<p><i>李白</i></p>")
+            .replace("低头思故乡。</p>", "低头思故乡。</p>\n<hr>");
+        QVERIFY(solutions::write(work + "/fropkt/web8/poem.html", poem));
+        QVERIFY(QFile::copy(work + "/netkt/cover.svg", work + "/netkt/封面.svg"));
+        QVERIFY(solutions::write(work + "/netkt/书目.txt", "计算机应用基础\n办公软件高级应用\n网页设计与制作\n"));
+
+        w_pingfen* w = handIn();
+        QVERIFY(w);
+        boxes->clear();
+        const QList<shown_row> rows = grade(w, "e2e_operations_showscore.png");
+        QVERIFY2(boxes->calls.isEmpty(), qPrintable(boxes->texts().join(" | ")));
+        for (const char* key : {"wincz", "word", "fp", "net"})
+            QCOMPARE(profilestring(god(), "score", key, "<none>"), QStringLiteral("10"));
+        QStringList shown;
+        for (const shown_row& r : rows) shown << r.desc + "=" + r.score;
+        QVERIFY2(shown.contains("Windows操作模块得分情况=10"), qPrintable(shown.join(" ")));
+
+        QPointer<w_pingfen> p(w);
+        QTest::mouseClick(w->cb_2, Qt::LeftButton);
+        QTRY_VERIFY(p.isNull() || p->is_closed());
     }
 
     // Multiple choice and text entry, which a practice login never offers: the

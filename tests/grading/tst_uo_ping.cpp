@@ -1,5 +1,6 @@
 #include "app/globals.h"
 #include "grading/uo_ping.h"
+#include "platform/component.h"
 #include "platform/gbk.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
@@ -83,6 +84,15 @@ class tst_uo_ping : public QObject {
         QVERIFY(sqlca.exec("INSERT INTO ksfshk (examcode, exammemo, sc_wincz, sc_wzlr, sc_word, sc_excel, sc_net, "
                            "sc_mail, sc_ppt, sc_fp, sc_selsin, sc_selmul) VALUES (?,?,?,?,?,?,?,?,?,?,?,?)",
                            binds));
+    }
+
+    // The grading components of the operation modules as on an installation
+    // that lacks them.
+    void unregisterGraders()
+    {
+        for (const char* id : {"WinGrader.grade", "WordGrader.grade", "ExcelGrader.grade", "SlideGrader.grade",
+                               "NetGrader.grade", "MailGrader.grade"})
+            registry::remove_key(oleobject::classes_key(QString::fromLatin1(id)));
     }
 
     void referenceText(int id, const QString& text)
@@ -569,7 +579,7 @@ private slots:
                            "开始进行FrontPage操作题目评分……",
                            "开始进行网络操作题目评分……",
                            "评分结束"}
-            << 1; // net: no grading component installed
+            << 5; // wincz word excel ppt net: no grading component installed
     }
     void driverOrderAndTexts()
     {
@@ -585,6 +595,7 @@ private slots:
         referenceText(1, "abcd");
         QCOMPARE(setprofilestring(examini(), "wzlr", "context", "abcd"), 1);
         QCOMPARE(setprofilestring(godini(), "score", "wincz", "old"), 1);
+        unregisterGraders();
 
         uo_ping st;
         QCOMPARE(st.text(), QStringLiteral("评分前先关闭其他窗口再评分"));
@@ -640,6 +651,7 @@ private slots:
         });
         runtime::set_sleep_hook([&](int ms) { events << "sleep " + QString::number(ms); });
         word = 1;
+        unregisterGraders();
         uo_ping st;
         connect(&st, &uo_ping::progress, this, [&](const QString& t) { events << t; });
         st.pingfen();
@@ -650,8 +662,8 @@ private slots:
         QCOMPARE(events, want);
         QCOMPARE(startedProgram, program);
         QCOMPARE(startedArgs, args);
-        // The Word grading follows the pause; its component is installed.
-        QVERIFY(boxes->texts().isEmpty());
+        // The Word grading follows the pause (its component is not installed here).
+        QCOMPARE(boxes->texts(), QStringList{"系统文件被破坏！"});
     }
 
     void noWordNoStartNoPause()

@@ -48,7 +48,9 @@ private slots:
             "Powpitkt/ppt2.fodp",       "Winkt/旧资料/旧通知.txt", "Winkt/网页/备注.txt",    "Winkt/网页/招生简章.html",
             "Winkt/网页/校园新闻.html", "Winkt/素材/临时.tmp",     "Winkt/素材/成绩单.txt",  "Winkt/素材/通讯录.csv",
             "Winkt/说明.txt",           "fropkt/web1/index.html",  "fropkt/web2/flower.svg", "fropkt/web2/index.html",
-            "fropkt/web2/table.html",   "netkt/book.html",         "netkt/cover.svg",        "netkt/jsjzs.html",
+            "fropkt/web2/table.html",   "fropkt/web3/news.html",   "fropkt/web3/run.svg",    "fropkt/web4/club.html",
+            "fropkt/web5/library.html", "fropkt/web5/links.html",  "fropkt/web6/score.html", "fropkt/web7/huangshan.svg",
+            "fropkt/web7/index.html",   "fropkt/web7/travel.html", "fropkt/web8/poem.html",  "netkt/book.html",         "netkt/cover.svg",        "netkt/jsjzs.html",
             "wordkt/word1.fodt",        "wordkt/word2.fodt"};
         QStringList sorted = want;
         sorted.sort();
@@ -94,7 +96,7 @@ private slots:
             }
             ++checked;
         }
-        QCOMPARE(checked, 6 + 3);
+        QCOMPARE(checked, 6 + 5);
         // The Word material holds what its question asks to change.
         const QString notice = QString::fromUtf8(read(work + "/wordkt/word1.fodt"));
         QCOMPARE(notice.count(QStringLiteral("电脑")), 3);

@@ -130,7 +130,7 @@ QMap<QString, QString> default_number()
 {
     return {{QStringLiteral("windows"), QStringLiteral("2")}, {QStringLiteral("wzlr"), QStringLiteral("2")},
             {QStringLiteral("word"), QStringLiteral("2")},    {QStringLiteral("excel"), QStringLiteral("2")},
-            {QStringLiteral("ppt"), QStringLiteral("2")},     {QStringLiteral("fp"), QStringLiteral("2")},
+            {QStringLiteral("ppt"), QStringLiteral("2")},     {QStringLiteral("fp"), QStringLiteral("8")},
             {QStringLiteral("outlook"), QStringLiteral("1")}, {QStringLiteral("net"), QStringLiteral("2")},
             {QStringLiteral("selsin"), QStringLiteral("2")},  {QStringLiteral("selmul"), QStringLiteral("1")}};
 }

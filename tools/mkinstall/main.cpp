@@ -2,7 +2,9 @@
 // folder) in DIR; with --exam the exam-mode sample with its examinee roster.
 #include "installation.h"
 
+#include <QDir>
 #include <QGuiApplication>
+#include <QProcess>
 
 #include <cstdio>
 
@@ -22,6 +24,15 @@ int main(int argc, char** argv)
     QString error;
     if (!sample::make_installation(args.at(0), exam ? sample::exam_sample() : sample::options(), &error)) {
         std::fprintf(stderr, "mkinstall: %s\n", error.toLocal8Bit().constData());
+        return 1;
+    }
+    // The e-mail grading component is registered by the installation: the
+    // start-up's list of components does not name it.
+    const QString dir = QDir(args.at(0)).absolutePath();
+    QProcess reg;
+    reg.start(dir + QStringLiteral("/system/regsvr32"), {QStringLiteral("/s"), dir + QStringLiteral("/ocx/mailgrader.ocx")});
+    if (!reg.waitForFinished(30000) || reg.exitStatus() != QProcess::NormalExit || reg.exitCode() != 0) {
+        std::fprintf(stderr, "mkinstall: cannot register mailgrader.ocx\n");
         return 1;
     }
     std::printf("%s installation ready in %s\n", exam ? "exam-mode sample" : "sample",

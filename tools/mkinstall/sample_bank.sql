@@ -543,6 +543,267 @@ points=5
 INSERT INTO pic_k (ans_type, ans_id, ans_num, pic_des, ans_file) VALUES ('FP', 2, 1,
 '图1　网页完成后的效果', 'picture:web:2');
 
+INSERT INTO ans_k (ans_type, ans_id, ans_num, pic_num, ans_txt) VALUES ('FP', 3, 1, 1,
+'网页制作（第 3 题）
+打开考生文件夹下 fropkt 文件夹中 web3 文件夹内的网页“news.html”，完成下列操作后以原文件名保存：
+1．将网页标题设置为“校园新闻”。
+2．将第一行文字“运动会圆满结束”设置为“标题 2”格式。
+3．在第一行文字下方插入 web3 文件夹中的图片“run.svg”，图片宽度设置为 200 像素。
+4．将文字“我校第三十届田径运动会于十月二十日在学校体育场隆重开幕。”设置为加粗。
+网页效果见图 1。');
+
+INSERT INTO ansfile_k (ans_type, ans_id, ans_num, ans_file) VALUES ('FP', 3, 1,
+'[answer]
+module=fp
+question=3
+workfile=web3/news.html
+items=4
+[item1]
+desc=网页标题为“校园新闻”
+check=html_title
+text=校园新闻
+points=5
+[item2]
+desc=“运动会圆满结束”为标题 2
+check=html_tag
+tag=h2
+text=运动会圆满结束
+points=5
+[item3]
+desc=插入图片“run.svg”，宽度 200 像素
+check=image
+file=run.svg
+width=200
+points=5
+[item4]
+desc=第一段文字加粗
+check=html_tag
+tag=b
+text=我校第三十届田径运动会于十月二十日在学校体育场隆重开幕。
+points=5
+');
+
+INSERT INTO pic_k (ans_type, ans_id, ans_num, pic_des, ans_file) VALUES ('FP', 3, 1,
+'图1　网页完成后的效果', 'picture:web:3');
+
+INSERT INTO ans_k (ans_type, ans_id, ans_num, pic_num, ans_txt) VALUES ('FP', 4, 1, 1,
+'网页制作（第 4 题）
+打开考生文件夹下 fropkt 文件夹中 web4 文件夹内的网页“club.html”，完成下列操作后以原文件名保存：
+1．将网页标题设置为“兴趣小组”。
+2．将“摄影小组”“书法小组”“编程小组”三行文字设置为项目符号列表。
+3．将网页背景颜色设置为浅蓝色（#CCEEFF）。
+4．将列表下方的文字“欢迎报名”的颜色设置为红色（#FF0000）。
+网页效果见图 1。');
+
+INSERT INTO ansfile_k (ans_type, ans_id, ans_num, ans_file) VALUES ('FP', 4, 1,
+'[answer]
+module=fp
+question=4
+workfile=web4/club.html
+items=4
+[item1]
+desc=网页标题为“兴趣小组”
+check=html_title
+text=兴趣小组
+points=5
+[item2]
+desc=三个小组名为项目符号列表
+check=html_tag
+tag=ul
+text=摄影小组|书法小组|编程小组
+points=5
+[item3]
+desc=背景颜色 #CCEEFF
+check=background
+color=#CCEEFF
+points=5
+[item4]
+desc=“欢迎报名”为红色
+check=html_tag
+tag=font
+text=欢迎报名
+color=#FF0000
+points=5
+');
+
+INSERT INTO pic_k (ans_type, ans_id, ans_num, pic_des, ans_file) VALUES ('FP', 4, 1,
+'图1　网页完成后的效果', 'picture:web:4');
+
+INSERT INTO ans_k (ans_type, ans_id, ans_num, pic_num, ans_txt) VALUES ('FP', 5, 1, 1,
+'网页制作（第 5 题）
+打开考生文件夹下 fropkt 文件夹中 web5 文件夹内的网页“links.html”，完成下列操作后以原文件名保存：
+1．将网页标题设置为“友情链接”。
+2．为文字“中国教育网”建立指向 http://www.example.edu.cn/ 的超链接。
+3．设置该超链接在新窗口中打开。
+4．为文字“学校图书馆”建立指向同一文件夹中网页“library.html”的超链接。
+网页效果见图 1。');
+
+INSERT INTO ansfile_k (ans_type, ans_id, ans_num, ans_file) VALUES ('FP', 5, 1,
+'[answer]
+module=fp
+question=5
+workfile=web5/links.html
+items=4
+[item1]
+desc=网页标题为“友情链接”
+check=html_title
+text=友情链接
+points=5
+[item2]
+desc=“中国教育网”链接到 http://www.example.edu.cn/
+check=link
+text=中国教育网
+href=http://www.example.edu.cn/
+points=5
+[item3]
+desc=该链接在新窗口中打开
+check=link
+text=中国教育网
+target=_blank
+points=5
+[item4]
+desc=“学校图书馆”链接到 library.html
+check=link
+text=学校图书馆
+href=library.html
+points=5
+');
+
+INSERT INTO pic_k (ans_type, ans_id, ans_num, pic_des, ans_file) VALUES ('FP', 5, 1,
+'图1　网页完成后的效果', 'picture:web:5');
+
+INSERT INTO ans_k (ans_type, ans_id, ans_num, pic_num, ans_txt) VALUES ('FP', 6, 1, 1,
+'网页制作（第 6 题）
+打开考生文件夹下 fropkt 文件夹中 web6 文件夹内的网页“score.html”，完成下列操作后以原文件名保存：
+1．将网页标题设置为“成绩统计”。
+2．在“成绩统计表”文字下方插入一个 4 行 3 列的表格，表格边框粗细为 1。
+3．在表格第一行中依次输入“姓名”“语文”“数学”。
+4．将表格设置为居中对齐。
+网页效果见图 1。');
+
+INSERT INTO ansfile_k (ans_type, ans_id, ans_num, ans_file) VALUES ('FP', 6, 1,
+'[answer]
+module=fp
+question=6
+workfile=web6/score.html
+items=4
+[item1]
+desc=网页标题为“成绩统计”
+check=html_title
+text=成绩统计
+points=5
+[item2]
+desc=“成绩统计表”下方插入 4 行 3 列表格，边框粗细为 1
+check=html_tag
+tag=table
+rows=4
+columns=3
+border=1
+points=5
+[item3]
+desc=表格第一行为“姓名”“语文”“数学”
+check=table
+row1=姓名|语文|数学
+points=5
+[item4]
+desc=表格居中
+check=html_tag
+tag=table
+align=center
+points=5
+');
+
+INSERT INTO pic_k (ans_type, ans_id, ans_num, pic_des, ans_file) VALUES ('FP', 6, 1,
+'图1　网页完成后的效果', 'picture:web:6');
+
+INSERT INTO ans_k (ans_type, ans_id, ans_num, pic_num, ans_txt) VALUES ('FP', 7, 1, 1,
+'网页制作（第 7 题）
+打开考生文件夹下 fropkt 文件夹中 web7 文件夹内的网页“travel.html”，完成下列操作后以原文件名保存：
+1．将网页标题设置为“旅游景点”。
+2．将第一行文字“黄山”设置为“标题 1”格式，居中对齐。
+3．在第二段文字下方插入 web7 文件夹中的图片“huangshan.svg”，图片的替代文字为“黄山风景”。
+4．将网页底部的文字“返回首页”链接到同一文件夹中的网页“index.html”。
+网页效果见图 1。');
+
+INSERT INTO ansfile_k (ans_type, ans_id, ans_num, ans_file) VALUES ('FP', 7, 1,
+'[answer]
+module=fp
+question=7
+workfile=web7/travel.html
+items=4
+[item1]
+desc=网页标题为“旅游景点”
+check=html_title
+text=旅游景点
+points=5
+[item2]
+desc=“黄山”为标题 1，居中
+check=html_tag
+tag=h1
+text=黄山
+align=center
+points=5
+[item3]
+desc=插入图片“huangshan.svg”，替代文字“黄山风景”
+check=image
+file=huangshan.svg
+alt=黄山风景
+points=5
+[item4]
+desc=“返回首页”链接到 index.html
+check=link
+text=返回首页
+href=index.html
+points=5
+');
+
+INSERT INTO pic_k (ans_type, ans_id, ans_num, pic_des, ans_file) VALUES ('FP', 7, 1,
+'图1　网页完成后的效果', 'picture:web:7');
+
+INSERT INTO ans_k (ans_type, ans_id, ans_num, pic_num, ans_txt) VALUES ('FP', 8, 1, 1,
+'网页制作（第 8 题）
+打开考生文件夹下 fropkt 文件夹中 web8 文件夹内的网页“poem.html”，完成下列操作后以原文件名保存：
+1．将网页标题设置为“古诗欣赏”。
+2．将第一行文字“静夜思”设置为“标题 2”格式，居中对齐。
+3．将作者“李白”设置为斜体。
+4．在诗句下方插入一条水平线。
+网页效果见图 1。');
+
+INSERT INTO ansfile_k (ans_type, ans_id, ans_num, ans_file) VALUES ('FP', 8, 1,
+'[answer]
+module=fp
+question=8
+workfile=web8/poem.html
+items=4
+[item1]
+desc=网页标题为“古诗欣赏”
+check=html_title
+text=古诗欣赏
+points=5
+[item2]
+desc=“静夜思”为标题 2，居中
+check=html_tag
+tag=h2
+text=静夜思
+align=center
+points=5
+[item3]
+desc=“李白”为斜体
+check=html_tag
+tag=i
+text=李白
+points=5
+[item4]
+desc=诗句下方插入水平线
+check=html_tag
+tag=hr
+after=举头望明月，低头思故乡。
+points=5
+');
+
+INSERT INTO pic_k (ans_type, ans_id, ans_num, pic_des, ans_file) VALUES ('FP', 8, 1,
+'图1　网页完成后的效果', 'picture:web:8');
+
 -- ---------------------------------------------------------------- network
 
 INSERT INTO net_k (type_id, type_memo, type_txt) VALUES (1,

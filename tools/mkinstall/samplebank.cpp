@@ -321,6 +321,87 @@ void underlined(QPainter& p, const QRect& r, const QString& t)
     p.drawText(r, Qt::AlignLeft | Qt::AlignVCenter, t);
 }
 
+// Web pages 3 to 8 as the browser shows them once the question is done.
+void drawWebPage(QPainter& p, int variant)
+{
+    auto title = [&](const QString& t) {
+        text(p, QRect(12, 7, 290, 18), t, 11, Qt::AlignLeft | Qt::AlignVCenter, true);
+    };
+    auto picture = [&](const QRect& r, const QString& label) {
+        p.setPen(QPen(ink, 1));
+        p.setBrush(QColor(153, 221, 153));
+        p.drawRoundedRect(r, 8, 8);
+        text(p, r, label, 12, Qt::AlignCenter, true);
+    };
+    switch (variant) {
+    case 3:
+        title(QStringLiteral("校园新闻"));
+        text(p, QRect(16, 30, 288, 24), QStringLiteral("运动会圆满结束"), 17, Qt::AlignLeft | Qt::AlignVCenter, true);
+        picture(QRect(16, 58, 200, 70), QStringLiteral("run.svg（宽 200 像素）"));
+        if (canWrite()) {
+            p.setFont(face(12, true));
+            p.setPen(ink);
+            p.drawText(QRect(16, 136, 288, 40), Qt::TextWordWrap,
+                       QStringLiteral("我校第三十届田径运动会于十月二十日在学校体育场隆重开幕。"));
+        }
+        break;
+    case 4: {
+        p.fillRect(QRect(7, 26, 307, 207), QColor(0xCC, 0xEE, 0xFF));
+        title(QStringLiteral("兴趣小组"));
+        text(p, QRect(16, 32, 288, 22), QStringLiteral("兴趣小组"), 16, Qt::AlignLeft | Qt::AlignVCenter, true);
+        int y = 62;
+        for (const QString& item : {QStringLiteral("摄影小组"), QStringLiteral("书法小组"), QStringLiteral("编程小组")}) {
+            p.setPen(Qt::NoPen);
+            p.setBrush(ink);
+            p.drawEllipse(QPoint(28, y + 9), 3, 3);
+            text(p, QRect(38, y, 250, 18), item, 12);
+            y += 24;
+        }
+        text(p, QRect(16, y + 8, 200, 20), QStringLiteral("欢迎报名"), 13, Qt::AlignLeft | Qt::AlignVCenter, true,
+             QColor(0xFF, 0, 0));
+        break;
+    }
+    case 5:
+        title(QStringLiteral("友情链接"));
+        text(p, QRect(16, 32, 288, 22), QStringLiteral("友情链接"), 16, Qt::AlignLeft | Qt::AlignVCenter, true);
+        underlined(p, QRect(16, 66, 280, 20), QStringLiteral("中国教育网（在新窗口中打开）"));
+        underlined(p, QRect(16, 96, 280, 20), QStringLiteral("学校图书馆"));
+        text(p, QRect(16, 140, 288, 18), QStringLiteral("链接地址：http://www.example.edu.cn/"), 11);
+        text(p, QRect(16, 160, 288, 18), QStringLiteral("　　　　　library.html"), 11);
+        break;
+    case 6:
+        title(QStringLiteral("成绩统计"));
+        text(p, QRect(16, 32, 288, 22), QStringLiteral("成绩统计表"), 14, Qt::AlignHCenter | Qt::AlignVCenter, true);
+        grid(p, QRect(70, 62, 180, 112),
+             {{QStringLiteral("姓名"), QStringLiteral("语文"), QStringLiteral("数学")}, {}, {}, {}}, {60, 60, 60}, 12, 1,
+             false);
+        text(p, QRect(16, 184, 288, 18), QStringLiteral("（4 行 3 列，边框粗细 1，居中）"), 11, Qt::AlignCenter);
+        break;
+    case 7:
+        title(QStringLiteral("旅游景点"));
+        text(p, QRect(16, 30, 288, 28), QStringLiteral("黄山"), 20, Qt::AlignCenter, true, ink, true);
+        paragraph(p, 16, 62, 288, QStringLiteral("黄山位于安徽省南部，以奇松、怪石、云海、温泉闻名天下。"), 11, 2, true);
+        picture(QRect(16, 104, 120, 70), QStringLiteral("黄山风景"));
+        underlined(p, QRect(16, 200, 200, 20), QStringLiteral("返回首页"));
+        break;
+    default:
+        title(QStringLiteral("古诗欣赏"));
+        text(p, QRect(16, 30, 288, 24), QStringLiteral("静夜思"), 17, Qt::AlignCenter, true);
+        if (canWrite()) {
+            QFont f = face(12);
+            f.setItalic(true);
+            p.setFont(f);
+            p.setPen(ink);
+            p.drawText(QRect(16, 58, 288, 18), Qt::AlignCenter, QStringLiteral("李白"));
+        }
+        text(p, QRect(16, 82, 288, 18), QStringLiteral("床前明月光，疑是地上霜。"), 12, Qt::AlignCenter);
+        text(p, QRect(16, 104, 288, 18), QStringLiteral("举头望明月，低头思故乡。"), 12, Qt::AlignCenter);
+        p.setPen(QPen(QColor(150, 150, 150), 2));
+        p.drawLine(16, 134, 304, 134); // the horizontal rule
+        break;
+    }
+}
+
 void drawWeb(QPainter& p, int variant)
 {
     const QRect r(6, 6, 308, 228);
@@ -341,6 +422,10 @@ void drawWeb(QPainter& p, int variant)
         p.setPen(QPen(QColor(150, 150, 150), 2));
         p.drawLine(16, 190, 304, 190); // the horizontal rule
         underlined(p, QRect(16, 198, 200, 20), QStringLiteral("联系我们"));
+        return;
+    }
+    if (variant >= 3) {
+        drawWebPage(p, variant);
         return;
     }
     text(p, QRect(12, 7, 290, 18), QStringLiteral("课程表"), 11, Qt::AlignLeft | Qt::AlignVCenter, true);

@@ -142,6 +142,41 @@ void frontpage(QList<material_file>& out)
         html(QStringLiteral("首页"), QStringLiteral("<h1>班级主页</h1>\n<p><a href=\"table.html\">课程表</a></p>"))};
     out << material_file{QStringLiteral("fropkt/web2/flower.svg"),
                          svg(QStringLiteral("春天"), QStringLiteral("#99dd99"))};
+    out << material_file{QStringLiteral("fropkt/web3/news.html"),
+                         html(QStringLiteral("未命名网页"),
+                              QStringLiteral("<p>运动会圆满结束</p>\n"
+                                             "<p>我校第三十届田径运动会于十月二十日在学校体育场隆重开幕。</p>\n"
+                                             "<p>本届运动会共有一千二百名运动员参加了四十个项目的比赛，"
+                                             "有三人打破校纪录。</p>"))};
+    out << material_file{QStringLiteral("fropkt/web3/run.svg"),
+                         svg(QStringLiteral("运动会"), QStringLiteral("#ffaa88"))};
+    out << material_file{QStringLiteral("fropkt/web4/club.html"),
+                         html(QStringLiteral("未命名网页"),
+                              QStringLiteral("<h1>课外兴趣小组</h1>\n<p>摄影小组</p>\n<p>书法小组</p>\n"
+                                             "<p>编程小组</p>\n<p>欢迎报名</p>"))};
+    out << material_file{QStringLiteral("fropkt/web5/links.html"),
+                         html(QStringLiteral("未命名网页"),
+                              QStringLiteral("<h1>常用网站</h1>\n<p>中国教育网</p>\n<p>学校图书馆</p>"))};
+    out << material_file{QStringLiteral("fropkt/web5/library.html"),
+                         html(QStringLiteral("学校图书馆"),
+                              QStringLiteral("<h1>学校图书馆</h1>\n<p>开放时间：每天八点至二十一点。</p>"))};
+    out << material_file{QStringLiteral("fropkt/web6/score.html"),
+                         html(QStringLiteral("未命名网页"),
+                              QStringLiteral("<p>成绩统计表</p>\n<p>统计时间：期中考试后一周内。</p>"))};
+    out << material_file{QStringLiteral("fropkt/web7/travel.html"),
+                         html(QStringLiteral("未命名网页"),
+                              QStringLiteral("<p>黄山</p>\n"
+                                             "<p>黄山位于安徽省南部，以奇松、怪石、云海、温泉“四绝”著称于世。</p>\n"
+                                             "<p>返回首页</p>"))};
+    out << material_file{QStringLiteral("fropkt/web7/index.html"),
+                         html(QStringLiteral("首页"), QStringLiteral("<h1>旅游天地</h1>\n"
+                                                                     "<p><a href=\"travel.html\">旅游景点</a></p>"))};
+    out << material_file{QStringLiteral("fropkt/web7/huangshan.svg"),
+                         svg(QStringLiteral("黄山"), QStringLiteral("#88bbee"))};
+    out << material_file{QStringLiteral("fropkt/web8/poem.html"),
+                         html(QStringLiteral("未命名网页"),
+                              QStringLiteral("<p>静夜思</p>\n<p>李白</p>\n<p>床前明月光，疑是地上霜。</p>\n"
+                                             "<p>举头望明月，低头思故乡。</p>"))};
 }
 
 void network(QList<material_file>& out)

@@ -1,0 +1,95 @@
+#pragma once
+// The check engine of the web-page graders: loads one page of the examinee's
+// web folder with the gumbo HTML parser and answers questions about it (title,
+// elements and their text, alignment, colours, links, pictures, tables) the way
+// a browser would show the page. The page is hostile input: files outside the
+// web folder (also through links), files over the size bound and pages with too
+// many tags are refused, and elements nested deeper than the bound are left out.
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <QStringList>
+
+#include <functional>
+
+namespace htmlcheck {
+
+constexpr qint64 kMaxPageBytes = 2 * 1024 * 1024;
+constexpr int kMaxTags = 10000; // the parser slows down with the square of the nesting
+constexpr int kMaxDepth = 256;
+
+class page {
+public:
+    // folder: the web folder (with or without a final "/"); file: the page,
+    // relative to it. Names compare without regard to case.
+    static page load(const QString& folder, const QString& file);
+
+    bool ok() const { return m_ok; }
+    QString error() const { return m_error; }
+
+    QString title() const;
+
+    // Elements by tag name (lower case), in document order; "" gives all.
+    QList<int> elements(const QString& tag = QString()) const;
+    QString tag(int e) const { return m_nodes.value(e).tag; }
+    int parent(int e) const { return m_nodes.value(e).parent; }
+    // The text shown for the element, blanks collapsed and trimmed.
+    QString text(int e) const;
+    QString attr(int e, const QString& name) const { return m_nodes.value(e).attrs.value(name.toLower()); }
+    // A property of the element's own style attribute (lower-case name).
+    QString style(int e, const QString& property) const;
+    // True when a comes before b in the document.
+    bool before(int a, int b) const { return a < b; }
+
+    // The innermost element of one of tags ("" for any) whose text equals text
+    // (blanks ignored); -1 when none.
+    int find(const QStringList& tags, const QString& text) const;
+    // The first element of tag that comes after element e; -1 when none.
+    int next(const QString& tag, int e) const;
+
+    // What the element inherits as a browser shows it: alignment ("left",
+    // "center", "right", "justify"), bold, italic, text colour.
+    QString alignment(int e) const;
+    bool bold(int e) const;
+    bool italic(int e) const;
+    QString color(int e) const;
+
+    // The page background colour and background picture as written.
+    QString background_color() const;
+    QString background_image() const;
+
+    // A length in pixels from an attribute or a style property ("200",
+    // "200px"); -1 when there is none.
+    int pixels(int e, const QString& attribute, const QString& property) const;
+
+    // A link or picture address resolved against the page: the absolute path of
+    // a file inside the web folder that exists, else "".
+    QString local_file(const QString& href) const;
+
+    // Rows of a table (not of tables inside it), each a list of its cell texts.
+    QList<QStringList> table_rows(int table) const;
+
+private:
+    struct node {
+        QString tag;            // lower case; "#text" for text
+        QMap<QString, QString> attrs;
+        QString text;           // text nodes only
+        int parent = -1;
+        QList<int> children;
+    };
+    bool inherited(int e, const std::function<bool(int)>& test) const;
+    QString css_rule(const QString& selector, const QString& property) const;
+
+    bool m_ok = false;
+    QString m_error;
+    QString m_folder; // canonical, no final "/"
+    QString m_pageDir;
+    QList<node> m_nodes;
+};
+
+// Texts equal when they are equal without blanks (ideographic ones included).
+bool same_text(const QString& a, const QString& b);
+// Colours equal when they name the same RGB value (#rgb, #rrggbb, names, rgb()).
+bool same_color(const QString& a, const QString& b);
+
+} // namespace htmlcheck

@@ -1,0 +1,89 @@
+#include "grading/ue_pagegrade.h"
+
+#include <QUrl>
+
+#include <atomic>
+
+namespace {
+std::atomic<int> made{0};
+}
+
+ue_pagegrade::ue_pagegrade() { ++made; }
+
+int ue_pagegrade::instances_made() { return made; }
+
+float ue_pagegrade::grade(const QString& folder, const QString& file, const QList<check>& checks)
+{
+    const htmlcheck::page p = htmlcheck::page::load(folder, file);
+    if (!p.ok()) return 0;
+    float points = 0;
+    for (const check& c : checks)
+        if (c.passes(p)) points += c.points;
+    return points;
+}
+
+bool ue_pagegrade::title_is(const htmlcheck::page& p, const QString& text) { return htmlcheck::same_text(p.title(), text); }
+
+bool ue_pagegrade::element_is(const htmlcheck::page& p, const QString& tag, const QString& text, const QString& align)
+{
+    const int e = p.find({tag}, text);
+    return e >= 0 && (align.isEmpty() || p.alignment(e) == align);
+}
+
+int ue_pagegrade::link_to(const htmlcheck::page& p, const QString& text, const QString& href)
+{
+    const QUrl want(href);
+    const QString wantFile = want.scheme().isEmpty() ? p.local_file(href) : QString();
+    auto norm = [](QUrl u) {
+        if (u.path() == QLatin1String("/")) u.setPath(QString());
+        return u.adjusted(QUrl::NormalizePathSegments | QUrl::StripTrailingSlash).toString().toLower();
+    };
+    for (int a : p.elements(QStringLiteral("a"))) {
+        if (!htmlcheck::same_text(p.text(a), text)) continue;
+        const QString h = p.attr(a, QStringLiteral("href")).trimmed();
+        if (want.scheme().isEmpty() ? !wantFile.isEmpty() && p.local_file(h) == wantFile : norm(QUrl(h)) == norm(want))
+            return a;
+    }
+    return -1;
+}
+
+int ue_pagegrade::image_of(const htmlcheck::page& p, const QString& file)
+{
+    const QString want = p.local_file(file);
+    for (int i : p.elements(QStringLiteral("img")))
+        if (!want.isEmpty() && p.local_file(p.attr(i, QStringLiteral("src"))) == want) return i;
+    return -1;
+}
+
+int ue_pagegrade::table_after(const htmlcheck::page& p, const QString& after, int rows, int columns)
+{
+    const int anchor = p.find({}, after);
+    if (anchor < 0) return -1;
+    const int t = p.next(QStringLiteral("table"), anchor);
+    if (t < 0 || rows < 0) return t;
+    const QList<QStringList> r = p.table_rows(t);
+    if (r.size() != rows) return -1;
+    for (const QStringList& cells : r)
+        if (cells.size() != columns) return -1;
+    return t;
+}
+
+bool ue_pagegrade::table_border(const htmlcheck::page& p, int table, int width)
+{
+    if (table < 0) return false;
+    const QString b = p.attr(table, QStringLiteral("border")).trimmed();
+    if (!b.isEmpty()) return b.toInt() == width;
+    const QString css = p.style(table, QStringLiteral("border")) + QLatin1Char(' ') +
+                        p.style(table, QStringLiteral("border-width"));
+    return css.contains(QStringLiteral("%1px").arg(width));
+}
+
+bool ue_pagegrade::row_is(const htmlcheck::page& p, int table, int row, const QStringList& cells)
+{
+    if (table < 0) return false;
+    const QList<QStringList> rows = p.table_rows(table);
+    if (row >= rows.size() || rows[row].size() < cells.size()) return false;
+    for (int i = 0; i < cells.size(); ++i)
+        if (!htmlcheck::same_text(rows[row][i], cells[i])) return false;
+    return true;
+}
