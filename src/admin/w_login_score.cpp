@@ -99,9 +99,7 @@ int w_login_score::closequery() { return i_off ? 0 : 1; }
 
 void w_login_score::cb_1_clicked()
 {
-    const QString expected =
-        profilestring(inifile, QStringLiteral("system"), QStringLiteral("loginpw"), paths::loginpw_fallback());
-    if (secure_equals(sle_1->text(), expected)) {
+    if (is_invigilator_password(sle_1->text())) {
         if (open_dbmanager()) {
             i_off = true;
             close_window();

@@ -106,9 +106,7 @@ void w_lock::close_event() { hold(false); }
 
 void w_lock::cb_1_clicked()
 {
-    const QString expected =
-        profilestring(inifile, QStringLiteral("system"), QStringLiteral("pingpw"), paths::pingpw_fallback());
-    if (secure_equals(sle_1->text(), expected)) {
+    if (is_grading_password(sle_1->text())) {
         hold(false);
         ifclose = true;
         close_window();

@@ -73,9 +73,7 @@ int w_relogin_ks::closequery() { return i_off ? 0 : 1; }
 
 void w_relogin_ks::cb_1_clicked()
 {
-    const QString expected =
-        profilestring(inifile, QStringLiteral("system"), QStringLiteral("loginpw"), paths::loginpw_fallback());
-    if (!secure_equals(sle_1->text(), expected)) {
+    if (!is_invigilator_password(sle_1->text())) {
         messagebox(QStringLiteral("错误"), QStringLiteral("密码错误！"), mb_icon::stopsign);
         sle_1->setText(QString());
         sle_1->setFocus();

@@ -1,5 +1,9 @@
 #include "shared/secure_compare.h"
 
+#include "app/globals.h"
+#include "platform/paths.h"
+#include "platform/profile.h"
+
 bool secure_equals(const QString& a, const QString& b)
 {
     const qsizetype n = qMax(a.size(), b.size());
@@ -10,4 +14,23 @@ bool secure_equals(const QString& a, const QString& b)
         diff |= x ^ y;
     }
     return diff == 0;
+}
+
+namespace {
+
+bool matches_system_password(const QString& typed, const QString& key, const QString& fallback)
+{
+    return secure_equals(typed, profilestring(inifile, QStringLiteral("system"), key, fallback));
+}
+
+} // namespace
+
+bool is_invigilator_password(const QString& typed)
+{
+    return matches_system_password(typed, QStringLiteral("loginpw"), paths::loginpw_fallback());
+}
+
+bool is_grading_password(const QString& typed)
+{
+    return matches_system_password(typed, QStringLiteral("pingpw"), paths::pingpw_fallback());
 }

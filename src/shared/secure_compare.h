@@ -6,3 +6,10 @@
 // the lengths, never on where the two texts first differ, so the comparison
 // tells nothing about how much of a guessed password was right.
 bool secure_equals(const QString& a, const QString& b);
+
+// The two passwords of system.ini section "system": the invigilator's
+// ("loginpw", second login and administrator login) and the grading lock's
+// ("pingpw"); each falls back to the installation's setting when its key is
+// missing.
+bool is_invigilator_password(const QString& typed);
+bool is_grading_password(const QString& typed);
