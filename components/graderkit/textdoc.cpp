@@ -77,7 +77,7 @@ struct odf_reader {
                        name == QLatin1String("text:line-break")) {
                 out.runs << makeRun(k->all_text(), spans, para, heading);
             } else if (name == QLatin1String("text:a") || name == QLatin1String("text:bookmark-ref") ||
-                       name.startsWith(QLatin1String("text:")) && !name.startsWith(QLatin1String("text:note"))) {
+                       (name.startsWith(QLatin1String("text:")) && !name.startsWith(QLatin1String("text:note")))) {
                 collectRuns(k.get(), spans, para, heading, out);
             }
         }
