@@ -179,10 +179,7 @@ w_dbmanager::w_dbmanager(QWidget* parent) : pbwindow(kind::main, parent)
     setWindowIcon(QIcon(QStringLiteral(":/picsource/main.ico")));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
+    set_background(this, Qt::white);
     const QFont song(QStringLiteral("宋体"), 9);
     setFont(song);
 

@@ -38,10 +38,7 @@ w_login_score::w_login_score(QWidget* parent) : pbwindow(kind::main, parent)
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
     setFont(QFont(QStringLiteral("宋体"), 9));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
+    set_background(this, Qt::white);
 
     // Creation order as the window lists its controls.
     p_1 = new QLabel(this);

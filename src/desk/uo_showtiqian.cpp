@@ -29,10 +29,7 @@ void setControlBackground(QWidget* w, const QColor& c)
 
 uo_showtiqian::uo_showtiqian(QWidget* parent) : QWidget(parent)
 {
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
+    set_background(this, Qt::white);
     setFont(fontcontrols::default_font());
     ::place_units(this, 0, 0, 1659, 1176);
 

@@ -38,10 +38,7 @@ QLabel* makeText(QWidget* parent, const QString& text, const QColor& colour, int
 w_control::w_control(QWidget* parent) : pbwindow(kind::popup, parent)
 {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::black);
-    setPalette(pal);
+    set_background(this, Qt::black);
     setCursor(Qt::SizeAllCursor);
     move_units(101, 100);
     resize_units(2615, 152);

@@ -40,10 +40,7 @@ QFont interfaceFont()
 
 void whiteBackground(QWidget* w)
 {
-    w->setAutoFillBackground(true);
-    QPalette pal = w->palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    w->setPalette(pal);
+    set_background(w, Qt::white);
 }
 
 QLabel* makeLabel(QWidget* parent, const QString& text, const QColor& colour, int x, int y, int w, int h)
@@ -270,10 +267,7 @@ w_main::w_main(QWidget* parent) : pbwindow(kind::main, parent)
 {
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setWindowIcon(QIcon(QStringLiteral(":/picsource/main.ico")));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::black);
-    setPalette(pal);
+    set_background(this, Qt::black);
     resize_units(2688, 1964);
 
     st_1 = new QLabel(this);

@@ -17,10 +17,7 @@ w_picshow::w_picshow(QWidget* parent) : pbwindow(kind::main, parent)
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
     setWindowTitle(QStringLiteral("图片显示"));
     setWindowIcon(QIcon(QStringLiteral(":/picsource/main.ico")));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, pal.color(QPalette::Button));
-    setPalette(pal);
+    set_background(this, palette().color(QPalette::Button));
 
     p_1 = new QLabel(this);
     p_1->setFrameShape(QFrame::Box);

@@ -19,10 +19,7 @@ w_lock::w_lock(QWidget* parent) : pbwindow(kind::response, parent)
 {
     setWindowFlags(Qt::Window | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint);
     setWindowModality(Qt::ApplicationModal);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(0, 0, 255));
-    setPalette(pal);
+    set_background(this, QColor(0, 0, 255));
 
     // Creation order: the pictures first, the entry and the button in front.
     p_1 = new QLabel(this);

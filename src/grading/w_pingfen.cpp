@@ -25,10 +25,7 @@ w_pingfen::w_pingfen(QWidget* parent) : pbwindow(kind::main, parent)
 {
     setWindowTitle(QStringLiteral("Vantrel——评分窗口"));
     setWindowIcon(QIcon(QStringLiteral(":/picsource/main.ico")));
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
+    set_background(this, Qt::white);
 
     // Creation order: picture, exit button, grading button, frame, engine.
     p_1 = new QLabel(this);

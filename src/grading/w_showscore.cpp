@@ -43,10 +43,7 @@ w_showscore::w_showscore(QWidget* parent) : pbwindow(kind::response, parent)
 {
     setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
     setWindowModality(Qt::ApplicationModal);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
+    set_background(this, Qt::white);
     resize_units(1751, 1208);
 
     cb_1 = new QPushButton(QStringLiteral("退出成绩查看"), this);

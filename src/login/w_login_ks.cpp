@@ -57,9 +57,7 @@ w_login_ks::w_login_ks(QWidget* parent) : pbwindow(kind::main, parent)
     setWindowIcon(QIcon(QStringLiteral(":/picsource/main.ico")));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::black);
-    setPalette(pal);
+    set_background(this, Qt::black);
 
     cb_2 = new QPushButton(QStringLiteral("退出[&Q]"), this);
     cb_2->setObjectName(QStringLiteral("cb_2"));

@@ -23,10 +23,7 @@ QLabel* makeLabel(QWidget* parent, const char* name, const QString& text, int x,
     auto* l = new QLabel(text, parent);
     l->setObjectName(QLatin1String(name));
     if (white) {
-        l->setAutoFillBackground(true);
-        QPalette pal = l->palette();
-        pal.setColor(QPalette::Window, Qt::white);
-        l->setPalette(pal);
+        set_background(l, Qt::white);
     }
     l->adjustSize();
     l->move(pbwindow::ux_to_px(x), pbwindow::uy_to_px(y));

@@ -19,9 +19,7 @@ w_relogin_ks::w_relogin_ks(QWidget* parent) : pbwindow(kind::main, parent)
     setWindowIcon(QIcon(QStringLiteral(":/picsource/main.ico")));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
+    set_background(this, Qt::white);
     setAutoFillBackground(true);
     setFixedSize(ux_to_px(1189), uy_to_px(536));
 

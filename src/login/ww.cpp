@@ -12,10 +12,7 @@ ww::ww(QWidget* parent) : pbwindow(kind::main, parent)
     setWindowTitle(QStringLiteral("Untitled"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinMaxButtonsHint |
                    Qt::WindowCloseButtonHint);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, pal.color(QPalette::Button));
-    setPalette(pal);
+    set_background(this, palette().color(QPalette::Button));
 
     ddlb_1 = new QComboBox(this);
     ddlb_1->setObjectName(QStringLiteral("ddlb_1"));

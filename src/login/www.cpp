@@ -221,10 +221,7 @@ www::www(QWidget* parent) : pbwindow(kind::response, parent)
     setWindowTitle(QStringLiteral("《计算机应用基础》期末考试————考试说明"));
     setWindowIcon(style()->standardIcon(QStyle::SP_MessageBoxWarning));
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, QColor(255, 251, 240));
-    setPalette(pal);
+    set_background(this, QColor(255, 251, 240));
 
     st_1 = new QLabel(QStringLiteral("需要五笔字型输入法的同学点此安装"), this);
     st_1->setObjectName(QStringLiteral("st_1"));

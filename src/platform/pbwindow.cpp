@@ -58,6 +58,14 @@ void place_units(QWidget* w, int x, int y, int width, int height)
                    pbwindow::uy_to_px(height));
 }
 
+void set_background(QWidget* w, const QColor& colour)
+{
+    w->setAutoFillBackground(true);
+    QPalette pal = w->palette();
+    pal.setColor(QPalette::Window, colour);
+    w->setPalette(pal);
+}
+
 void pbwindow::move_units(int x, int y) { move(ux_to_px(x), uy_to_px(y)); }
 void pbwindow::resize_units(int w, int h) { resize(ux_to_px(w), uy_to_px(h)); }
 

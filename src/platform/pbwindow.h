@@ -91,6 +91,9 @@ private:
 // Places a control at x, y with the size width x height, all in layout units.
 void place_units(QWidget* w, int x, int y, int width, int height);
 
+// Fills a window or control with one background colour.
+void set_background(QWidget* w, const QColor& colour);
+
 // The global message object: the text parameter of an opened window and the
 // text a response window hands back.
 struct message_object {

@@ -26,10 +26,7 @@ win_main::win_main(QWidget* parent) : pbwindow(kind::response, parent)
     setWindowTitle(QStringLiteral("分数回收"));
     setWindowIcon(QIcon(QStringLiteral(":/picsource/main.ico")));
     resize(400, 190);
-    setAutoFillBackground(true);
-    QPalette pal = palette();
-    pal.setColor(QPalette::Window, Qt::white);
-    setPalette(pal);
+    set_background(this, Qt::white);
     const QString blue = QStringLiteral("color: rgb(0,0,128); background: white;");
 
     // Creation order of the controls; the tab order is sle_ip, sle_port, cb_1.
