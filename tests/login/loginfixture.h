@@ -82,4 +82,29 @@ inline int row_count(const QString& table, const QString& code)
     return out.value(0).toInt();
 }
 
+// Base of the exam-room window tests: each case gets a box recorder, no real
+// pauses and a freshly started exam-room installation; every window is closed
+// after it.
+class exam_room_test : public QObject {
+protected:
+    std::unique_ptr<messagebox_recorder> boxes;
+    std::unique_ptr<test_installation> inst;
+
+    void begin_case()
+    {
+        boxes = std::make_unique<messagebox_recorder>();
+        runtime::set_sleep_hook([](int) {});
+        inst = start_exam_room();
+        QVERIFY(inst);
+    }
+
+    void end_case()
+    {
+        close_all();
+        runtime::set_sleep_hook(nullptr);
+        inst.reset();
+        boxes.reset();
+    }
+};
+
 } // namespace loginfixture

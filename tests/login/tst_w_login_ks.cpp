@@ -11,11 +11,8 @@ using namespace loginfixture;
 // The exam-mode login on an installation of the exam-mode sample: every road
 // of the login button with its boxes, the entry afterwards and the next
 // window; the administrator shortcut's keys; Enter and Esc.
-class tst_w_login_ks : public QObject {
+class tst_w_login_ks : public exam_room_test {
     Q_OBJECT
-
-    std::unique_ptr<messagebox_recorder> boxes;
-    std::unique_ptr<test_installation> inst;
 
     static QString info(const QString& name, const QString& sex, const QString& line, const QString& no)
     {
@@ -26,19 +23,10 @@ class tst_w_login_ks : public QObject {
 private slots:
     void init()
     {
-        boxes = std::make_unique<messagebox_recorder>();
-        runtime::set_sleep_hook([](int) {});
-        inst = start_exam_room();
-        QVERIFY(inst);
+        begin_case();
     }
 
-    void cleanup()
-    {
-        close_all();
-        runtime::set_sleep_hook(nullptr);
-        inst.reset();
-        boxes.reset();
-    }
+    void cleanup() { end_case(); }
 
     void window()
     {

@@ -12,11 +12,8 @@ using namespace loginfixture;
 // The question-sheet login: the sheet letters from the module counts, the
 // sheet number at every attempt, the roads it shares with the exam-mode login
 // leading to its own second-login and administrator windows.
-class tst_w_login_xk : public QObject {
+class tst_w_login_xk : public exam_room_test {
     Q_OBJECT
-
-    std::unique_ptr<messagebox_recorder> boxes;
-    std::unique_ptr<test_installation> inst;
 
     static QStringList entries(const QComboBox* d)
     {
@@ -35,20 +32,11 @@ class tst_w_login_xk : public QObject {
 private slots:
     void init()
     {
-        boxes = std::make_unique<messagebox_recorder>();
-        runtime::set_sleep_hook([](int) {});
-        inst = start_exam_room();
-        QVERIFY(inst);
+        begin_case();
         ifshow = false;
     }
 
-    void cleanup()
-    {
-        close_all();
-        runtime::set_sleep_hook(nullptr);
-        inst.reset();
-        boxes.reset();
-    }
+    void cleanup() { end_case(); }
 
     void window()
     {

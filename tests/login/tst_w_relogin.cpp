@@ -19,11 +19,8 @@ using namespace loginfixture;
 // the remaining time restored from ksksxx, the closing guard, Back; and a
 // whole second login through the exam-mode login that finds the examinee's
 // answers again.
-class tst_w_relogin : public QObject {
+class tst_w_relogin : public exam_room_test {
     Q_OBJECT
-
-    std::unique_ptr<messagebox_recorder> boxes;
-    std::unique_ptr<test_installation> inst;
 
     // system.ini without its loginpw key, or with the value given.
     void setLoginpw(const QString& value, bool present)
@@ -67,19 +64,10 @@ class tst_w_relogin : public QObject {
 private slots:
     void init()
     {
-        boxes = std::make_unique<messagebox_recorder>();
-        runtime::set_sleep_hook([](int) {});
-        inst = start_exam_room();
-        QVERIFY(inst);
+        begin_case();
     }
 
-    void cleanup()
-    {
-        close_all();
-        runtime::set_sleep_hook(nullptr);
-        inst.reset();
-        boxes.reset();
-    }
+    void cleanup() { end_case(); }
 
     void window()
     {
