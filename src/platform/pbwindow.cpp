@@ -219,8 +219,11 @@ void install_qt_messagebox()
         // on top, so a box never opens behind a topmost window. The box lives on
         // the heap: its owner may be closed and deleted while the box's own event
         // loop runs (the time runs out under it), which then deletes the box too.
+        // Only a visible window owns a box: a hidden one (the score client sending
+        // in the background) may close under the box and take it along unread.
         QWidget* owner = QApplication::activeModalWidget();
-        if (!owner) owner = QApplication::activeWindow();
+        if (!owner || !owner->isVisible()) owner = QApplication::activeWindow();
+        if (owner && !owner->isVisible()) owner = nullptr;
         QPointer<QMessageBox> guard = new QMessageBox(owner);
         QMessageBox& box = *guard;
         box.setWindowFlags(box.windowFlags() | Qt::WindowStaysOnTopHint);

@@ -1,3 +1,4 @@
+#include "platform/pbwindow.h"
 #include "app/datasource.h"
 #include "app/globals.h"
 #include "app/instance.h"
@@ -224,6 +225,28 @@ private slots:
         QCOMPARE(application().open_event(), qorvex::first_window::w_login_lx);
         QVERIFY2(boxes.calls.isEmpty(), qPrintable(boxes.texts().join(" | ")));
         application().close_event();
+    }
+
+    // The second copy's refusal as the real box shows it (no window of the
+    // program is open yet), answered with its OK button.
+    void secondCopyRealBox()
+    {
+        test_installation inst;
+        QVERIFY(inst.ok());
+        QProcess first;
+        first.start(QCoreApplication::applicationDirPath() + "/lockholder", {inst.volume() + "/testdir"});
+        QVERIFY(first.waitForReadyRead(10000));
+        install_qt_messagebox();
+        real_box box;
+        box.answer_with(Qt::Key_Return);
+        QCOMPARE(application().open_event(), qorvex::first_window::none);
+        set_messagebox_handler(nullptr);
+        first.closeWriteChannel();
+        QVERIFY(first.waitForFinished(10000));
+        QVERIFY(box.seen);
+        QCOMPARE(box.title, QStringLiteral("错误"));
+        QVERIFY2(box.text.contains("已经在运行"), qPrintable(box.text));
+        QCOMPARE(openedLx, 0);
     }
 
     // install.ini practiceonly decides whether the mode flags of system.ini

@@ -1,3 +1,4 @@
+#include "platform/pbwindow.h"
 #include "app/globals.h"
 #include "grading/uo_ping.h"
 #include "grading/w_lock.h"
@@ -293,6 +294,27 @@ private slots:
         boxes->answers = {2, 1};
         QTest::mouseClick(w->cb_2, Qt::LeftButton);
         QCOMPARE(restarts, 1);
+    }
+
+    // The missing-scores cause as the real box shows it, owned by the grading
+    // window and answered with its OK button.
+    void examRunWithoutScoresRealBox()
+    {
+        themode = true;
+        setUpPaper("20240003", true);
+        startServer(true);
+        w_pingfen* w = openGrading();
+        QVERIFY(w);
+        boxes.reset();
+        install_qt_messagebox();
+        real_box box;
+        box.answer_with(Qt::Key_Return);
+        QTest::mouseClick(w->cb_1, Qt::LeftButton);
+        set_messagebox_handler(nullptr);
+        QVERIFY(box.seen);
+        QVERIFY2(box.text.startsWith(QStringLiteral("没有找到考号为 20240003 的成绩记录")), qPrintable(box.text));
+        QCOMPARE(datagrams, 0);
+        QVERIFY(!w->is_closed() && w->cb_2->isEnabled());
     }
 
     // Without the file component the folder stays visible, but the scores are

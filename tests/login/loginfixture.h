@@ -50,31 +50,6 @@ inline void close_all()
     QTest::qWait(20);
 }
 
-// Answers the next real message box: records its title and text, then
-// presses the key (Enter: the default button) or clicks the button whose text
-// starts with buttonText.
-struct real_box {
-    QString title, text;
-    bool seen = false;
-    void answer_with(Qt::Key key, const QString& buttonText = QString())
-    {
-        QTimer::singleShot(50, [this, key, buttonText] {
-            QMessageBox* box = nullptr;
-            if (!wait_until([&] { return (box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())); }))
-                return;
-            seen = true;
-            title = box->windowTitle();
-            text = box->text();
-            if (!buttonText.isEmpty()) {
-                for (QAbstractButton* b : box->buttons())
-                    if (b->text().startsWith(buttonText)) QTest::mouseClick(b, Qt::LeftButton);
-                return;
-            }
-            QTest::keyClick(box, key);
-        });
-    }
-};
-
 inline int row_count(const QString& table, const QString& code)
 {
     QVariantList out{0};

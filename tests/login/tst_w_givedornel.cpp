@@ -92,7 +92,7 @@ private slots:
     {
         boxes.reset();
         install_qt_messagebox();
-        loginfixture::real_box box;
+        real_box box;
         runWindow([&box](w_givedornel* w) {
             box.answer_with(Qt::Key_Return);
             QTest::mouseClick(w->cb_1, Qt::LeftButton);

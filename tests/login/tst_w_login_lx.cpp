@@ -1,3 +1,4 @@
+#include "platform/pbwindow.h"
 #include "app/globals.h"
 #include "desk/w_control.h"
 #include "desk/w_main.h"
@@ -247,6 +248,26 @@ private slots:
         QVERIFY(w->cb_1->isEnabled());
         QCOMPARE(word, wordBefore);
         QVERIFY(!QFile::exists(inst->volume() + "/testdir"));
+    }
+
+    // The same refusal as the real box shows it, answered with its OK button.
+    void unwritableGodIniRealBox()
+    {
+        QVERIFY(start());
+        QVERIFY(QDir().mkpath(god())); // a folder in god.ini's place refuses every write
+        boxes.reset();
+        install_qt_messagebox();
+        w_login_lx* w = open_window<w_login_lx>();
+        pick(w->ddlb_2, "1");
+        real_box box;
+        box.answer_with(Qt::Key_Return);
+        QTest::mouseClick(w->cb_1, Qt::LeftButton);
+        set_messagebox_handler(nullptr);
+        QVERIFY(box.seen);
+        QCOMPARE(box.title, QStringLiteral("错误"));
+        QVERIFY2(box.text.contains("god.ini"), qPrintable(box.text));
+        QVERIFY(!window_var<w_main>());
+        QVERIFY(w->isVisible() && w->cb_1->isEnabled());
     }
 
     void enterLogsInEscExits()

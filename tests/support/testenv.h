@@ -7,7 +7,12 @@
 #include "installation.h"
 #include "shared/messagebox.h"
 
+#include <QAbstractButton>
+#include <QApplication>
 #include <QList>
+#include <QMessageBox>
+#include <QTest>
+#include <QTimer>
 #include <QStringList>
 #include <QTemporaryDir>
 
@@ -57,3 +62,28 @@ public:
 
 // Waits (processing events) until pred holds or ms run out.
 bool wait_until(const std::function<bool()>& pred, int ms = 5000);
+
+// Answers the next real message box: records its title and text, then
+// presses the key (Enter: the default button) or clicks the button whose text
+// starts with buttonText.
+struct real_box {
+    QString title, text;
+    bool seen = false;
+    void answer_with(Qt::Key key, const QString& buttonText = QString())
+    {
+        QTimer::singleShot(50, [this, key, buttonText] {
+            QMessageBox* box = nullptr;
+            if (!wait_until([&] { return (box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())); }, 20000))
+                return;
+            seen = true;
+            title = box->windowTitle();
+            text = box->text();
+            if (!buttonText.isEmpty()) {
+                for (QAbstractButton* b : box->buttons())
+                    if (b->text().startsWith(buttonText)) QTest::mouseClick(b, Qt::LeftButton);
+                return;
+            }
+            QTest::keyClick(box, key);
+        });
+    }
+};
