@@ -2,20 +2,23 @@
 // kill sweep. One installation folder DIR holds the program folder (prog/),
 // the exam volume, the floppy folder and the user's config and data folders.
 //
-//   killdriver setup DIR             lays the installation out and registers
-//                                    its components
+//   killdriver setup DIR [KIND]      lays the installation out and registers
+//                                    its components; KIND "sample" (the
+//                                    default: single choice and typing) or
+//                                    "full" (every module: multiple choice and
+//                                    the operation tasks with their material)
 //   killdriver sitting DIR SIDE      the whole sitting: start-up, first login
 //                                    and preparation, answers, typed text and
 //                                    Save, a 30-second save, hand-in, grading,
 //                                    score storing and sending
-//   killdriver resume DIR SIDE TOTAL TYPINGREF
+//   killdriver resume DIR SIDE REFSIDE
 //                                    the program started again after the
 //                                    sitting was killed: start-up, the login
 //                                    with the same number, and the checks
-//                                    against the reference paper (TOTAL
-//                                    single-choice questions, TYPINGREF 1 when
-//                                    the typing page has a text); prints
-//                                    "RESULT ok" or "RESULT kind|detail"
+//                                    against the reference sitting's paper
+//                                    (the "SHOWN" line of its side file
+//                                    REFSIDE); prints "RESULT ok" or
+//                                    "RESULT kind|detail"
 //
 // The sitting appends what the program confirmed to SIDE (an answer stored,
 // the paper shown, the hand-in taken, the grading done) with raw system calls
@@ -33,6 +36,7 @@
 #include "installation.h"
 #include "login/w_login_ks.h"
 #include "login/w_relogin_ks.h"
+#include "pages/uo_selmul.h"
 #include "pages/uo_selsin.h"
 #include "pages/uo_typing.h"
 #include "platform/paths.h"
@@ -42,13 +46,16 @@
 #include "platform/transaction.h"
 #include "shared/messagebox.h"
 
+#include <QAbstractButton>
 #include <QApplication>
+#include <QListWidget>
 #include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QPlainTextEdit>
@@ -76,9 +83,11 @@ const QStringList kTypedVersions{examdriver::typed, examdriver::typed + QStringL
 constexpr int kFirstAnswers = 4; // single-choice answers before the typed text
 constexpr int kLastAnswer = 5;   // answered after the 30-second save
 constexpr int kAfterRestart = 6; // answered when the examination came back
+constexpr int kMultipleAnswers = 2; // multiple-choice answers in a full sitting
 
 QString g_dir;
 QString g_side;
+bool g_full = false; // the installation's kind is "full"
 QStringList g_boxes;
 
 void say(const QString& line)
@@ -120,13 +129,20 @@ void use_folders()
     paths::set_program_folder(program());
 }
 
-int setup()
+QString kind_file() { return g_dir + QStringLiteral("/kind"); }
+
+int setup(const QString& kind)
 {
+    if (kind != QLatin1String("sample") && kind != QLatin1String("full")) return say("FAIL setup: kind " + kind), 2;
     for (const char* f : {"volume", "floppy", "config", "data"}) QDir().mkpath(g_dir + QLatin1Char('/') + f);
     use_folders();
     registry::prepare_odbc_environment();
     sample::options opt = sample::exam_sample();
-    for (const char* m : {"wincz", "word", "excel", "ppt", "fp", "net", "selmul"}) opt.system[m] = "false";
+    if (kind == QLatin1String("sample"))
+        for (const char* m : {"wincz", "word", "excel", "ppt", "fp", "net", "selmul"}) opt.system[m] = "false";
+    QFile k(kind_file());
+    if (!k.open(QIODevice::WriteOnly) || k.write(kind.toLatin1()) != kind.size()) return say("FAIL setup: kind file"), 1;
+    k.close();
     opt.exam_volume = g_dir + QStringLiteral("/volume");
     opt.floppy = g_dir + QStringLiteral("/floppy");
     opt.copy_program = false;
@@ -202,6 +218,84 @@ bool start_program()
     set_first_window_opener(qorvex::first_window::w_login_ks, [] { open_window<w_login_ks>(); });
     application().create_event();
     return application().open_event() == qorvex::first_window::w_login_ks && g_boxes.isEmpty();
+}
+
+// The multiple-choice answer given to question n: a different set of
+// options for each question.
+QString multiple_code(int n)
+{
+    static const QStringList codes{QStringLiteral("1100"), QStringLiteral("0111"), QStringLiteral("1001")};
+    return codes[(n - 1) % codes.size()];
+}
+
+void answer_multiple(choice_page* page, int n, const QString& code)
+{
+    QListWidgetItem* item = page->lb_1->item(n - 1);
+    if (!item) return;
+    page->lb_1->scrollToItem(item);
+    QTest::mouseClick(page->lb_1->viewport(), Qt::LeftButton, {}, page->lb_1->visualItemRect(item).center());
+    QAbstractButton* buttons[] = {page->rb_1, page->rb_2, page->rb_3, page->rb_4};
+    for (int k = 0; k < 4; ++k)
+        if (code[k] == QLatin1Char('1')) QTest::mouseClick(buttons[k], Qt::LeftButton, {}, QPoint(8, buttons[k]->height() / 2));
+}
+
+QString own_file() { return paths::resolve(paths::examinee_folder(testdir, examdriver::examcode)) + QStringLiteral("/我的操作.txt"); }
+const QByteArray kOwnContent = QByteArrayLiteral("operation task done outside the program\n");
+
+bool write_own_file()
+{
+    QFile f(own_file());
+    return f.open(QIODevice::WriteOnly) && f.write(kOwnContent) == kOwnContent.size() && f.flush() &&
+           ::fsync(f.handle()) == 0;
+}
+
+// What makes a paper whole, to compare with the reference sitting's: the
+// questions of each choice page, whether the typing page has a text, and the
+// paper's exam.ini sections, each with every key its counts promise
+// ("ansnum" answer files, there on disk; "picnum" pictures; "total" drawn
+// questions). A section missing a promised key is marked with "!". The drawn
+// questions differ from sitting to sitting; what each section holds does not.
+QString paper_shape(w_main* m)
+{
+    QStringList parts;
+    parts << QString::number(m->tabpage_9 ? m->tabpage_9->total : -1)
+          << QString::number(m->tabpage_8 && !m->tabpage_8->mle_1->toPlainText().isEmpty() ? 1 : 0)
+          << QString::number(m->tabpage_10 ? m->tabpage_10->total : -1);
+    QFile f(paths::resolve(paths::exam_ini_file(testdir, examdriver::examcode)));
+    QMap<QString, QMap<QString, QString>> sections;
+    if (f.open(QIODevice::ReadOnly)) {
+        QString section;
+        for (const QByteArray& raw : f.readAll().split('\n')) {
+            const QString line = QString::fromLocal8Bit(raw).trimmed();
+            if (line.startsWith(QLatin1Char('['))) section = line;
+            else if (line.contains(QLatin1Char('=')))
+                sections[section][line.section(QLatin1Char('='), 0, 0)] = line.section(QLatin1Char('='), 1);
+        }
+    }
+    // The network question's material, kept in the backup folder.
+    const QString bak = paths::resolve(paths::examinee_backup_folder(testdir, examdriver::examcode));
+    if (QFileInfo(bak + QStringLiteral("/net.net")).isFile()) parts << QStringLiteral("net.net");
+    sections.remove(QStringLiteral("[wzlr]")); // the typed text, an answer
+    for (auto it = sections.begin(); it != sections.end(); ++it) {
+        const QMap<QString, QString>& keys = it.value();
+        bool whole = true;
+        auto series = [&](const char* count, const QStringList& names, bool files) {
+            if (!keys.contains(QLatin1String(count))) return;
+            const int n = keys.value(QLatin1String(count)).toInt();
+            whole = whole && n > 0;
+            for (int i = 1; i <= n; ++i)
+                for (const QString& name : names) {
+                    const QString key = name + QString::number(i);
+                    whole = whole && keys.contains(key) &&
+                            (!files || QFileInfo(paths::resolve(keys.value(key))).isFile());
+                }
+        };
+        series("ansnum", {QStringLiteral("ans")}, true);
+        series("picnum", {QStringLiteral("pic")}, false);
+        series("total", {QStringLiteral("num"), QStringLiteral("type")}, false);
+        parts << it.key() + (whole ? QString() : QStringLiteral("!"));
+    }
+    return parts.join(QLatin1Char(' '));
 }
 
 void type_into(uo_typing* typing, const QString& text)
@@ -298,8 +392,8 @@ int sitting()
     if (!m || !m->isVisible()) return say("FAIL no examination window: " + g_boxes.join(" | ")), 1;
     uo_selsin* page = m->tabpage_9;
     uo_typing* typing = m->tabpage_8;
-    if (!page || !typing) return say("FAIL pages missing"), 1;
-    side(QStringLiteral("SHOWN %1 %2").arg(page->total).arg(typing->mle_1->toPlainText().isEmpty() ? 0 : 1));
+    if (!page || !typing || (g_full && !m->tabpage_10)) return say("FAIL pages missing"), 1;
+    side(QStringLiteral("SHOWN ") + paper_shape(m));
 
     shim_phase("answers");
     const QString examini = paths::exam_ini_file(testdir, examdriver::examcode);
@@ -312,6 +406,23 @@ int sitting()
             side(QStringLiteral("ACK selsin %1 %2").arg(n).arg(code));
     };
     for (int n = 1; n <= kFirstAnswers; ++n) answer(n);
+
+    if (g_full) {
+        // Multiple choice: every option of the code clicked, each click stored.
+        for (int n = 1; n <= kMultipleAnswers; ++n) {
+            const QString code = multiple_code(n);
+            const int boxes = int(g_boxes.size());
+            answer_multiple(m->tabpage_10, n, code);
+            if (g_boxes.size() == boxes && profilestring(examini, "selmul", "ans" + QString::number(n), "") == code)
+                side(QStringLiteral("ACK selmul %1 %2").arg(n).arg(code));
+        }
+        // An operation task done in an outside program: a file of the
+        // examinee's in the work folder, which nothing may take away.
+        shim_hold(1);
+        const bool saved = write_own_file();
+        shim_hold(0);
+        if (saved) side(QStringLiteral("ACK file"));
+    }
 
     shim_phase("typing");
     type_into(typing, kTypedVersions[0]);
@@ -344,21 +455,28 @@ int sitting()
 // What the killed sitting had confirmed.
 struct confirmed {
     bool shown = false, handin = false, graded = false;
-    QMap<int, QString> answers;
+    QString shape; // of the paper shown
+    QMap<int, QString> answers, multiple;
+    bool ownFile = false;
     int typed = -1; // index into kTypedVersions
 };
 
-confirmed read_side()
+confirmed read_side(const QString& file)
 {
     confirmed c;
-    QFile f(g_side);
+    QFile f(file);
     if (!f.open(QIODevice::ReadOnly)) return c;
     for (const QByteArray& raw : f.readAll().split('\n')) {
         const QStringList w = QString::fromUtf8(raw).split(QLatin1Char(' '));
-        if (w[0] == "SHOWN") c.shown = true;
+        if (w[0] == "SHOWN") {
+            c.shown = true;
+            c.shape = w.mid(1).join(QLatin1Char(' '));
+        }
         else if (w[0] == "HANDIN") c.handin = true;
         else if (w[0] == "GRADED") c.graded = true;
         else if (w[0] == "ACK" && w.value(1) == "selsin") c.answers[w.value(2).toInt()] = w.value(3);
+        else if (w[0] == "ACK" && w.value(1) == "selmul") c.multiple[w.value(2).toInt()] = w.value(3);
+        else if (w[0] == "ACK" && w.value(1) == "file") c.ownFile = true;
         else if (w[0] == "ACK" && w.value(1) == "wzlr") c.typed = int(kTypedVersions.indexOf(unhex(w.value(2))));
     }
     return c;
@@ -385,12 +503,14 @@ QStringList stray_temporaries(const QDateTime& before)
     return out;
 }
 
-// expectedTotal and withReference: the paper of the reference sitting (its
-// number of single-choice questions, whether its typing page had a text).
-int resume(int expectedTotal, bool withReference)
+// reference: the side file of the reference sitting, whose paper the
+// resumed one must have.
+int resume(const QString& reference)
 {
     const QDateTime started = QDateTime::currentDateTime().addSecs(-1);
-    const confirmed was = read_side();
+    const confirmed was = read_side(g_side);
+    const QString expectedShape = read_side(reference).shape;
+    if (expectedShape.isEmpty()) return result("other", "the reference sitting showed no paper");
     set_messagebox_handler([](const messagebox_call& c) {
         g_boxes << QString(c.text).replace(QLatin1String("\r\n"), "/").replace(QLatin1Char('\r'), "/");
         say(QStringLiteral("BOX ") + c.title + QLatin1Char('|') + g_boxes.last());
@@ -398,10 +518,18 @@ int resume(int expectedTotal, bool withReference)
     });
     score_server server;
     if (!server.peer.ok()) return result("other", "no score server");
+    // Killed in its turn (the sweep of the second start), this run leaves
+    // what it confirmed for the run after it, as the sitting does.
     lock_opener lock;
+    lock.on_seen = [] {
+        side(QStringLiteral("HANDIN"));
+        shim_phase("grading");
+    };
 
+    shim_phase("restart");
     if (!start_program()) return result("refused start-up", g_boxes.join(" | "));
     const QStringList stray = stray_temporaries(started);
+    shim_phase("relogin");
 
     w_login_ks* login = window_var<w_login_ks>();
     login->sle_1->setText(examdriver::examcode);
@@ -433,16 +561,14 @@ int resume(int expectedTotal, bool withReference)
         if (!(window_var<w_pingfen>() && window_var<w_pingfen>()->isVisible()))
             return result("other", "neither examination nor grading after the login: " + g_boxes.join(" | "));
     } else {
-        // The paper: every single-choice question and the typed-text page.
+        // The paper: every question of each choice page, the typed-text
+        // page's text and every module's keys.
         uo_selsin* page = m->tabpage_9;
         uo_typing* typing = m->tabpage_8;
-        const bool reference = typing && !typing->mle_1->toPlainText().isEmpty();
-        if (!page || !typing || page->total != expectedTotal || reference != withReference)
-            return result("incomplete paper resumed", QStringLiteral("%1 of %2 questions%3; %4")
-                                                          .arg(page ? page->total : -1)
-                                                          .arg(expectedTotal)
-                                                          .arg(reference == withReference ? "" : ", typing text differs")
-                                                          .arg(g_boxes.join(" | ")));
+        const QString shape = paper_shape(m);
+        if (!page || !typing || shape != expectedShape)
+            return result("incomplete paper resumed",
+                          QStringLiteral("paper \"%1\" instead of \"%2\"; %3").arg(shape, expectedShape, g_boxes.join(" | ")));
         if (!second && was.shown && (!was.answers.isEmpty() || was.typed >= 0))
             return result("confirmed answer lost", "the shown paper was prepared again at a first login");
         for (auto it = was.answers.begin(); it != was.answers.end(); ++it)
@@ -450,6 +576,17 @@ int resume(int expectedTotal, bool withReference)
                 return result("confirmed answer lost", QStringLiteral("single choice %1: %2 instead of %3")
                                                            .arg(it.key())
                                                            .arg(page->daan_at(it.key()), it.value()));
+        for (auto it = was.multiple.begin(); it != was.multiple.end(); ++it)
+            if (!m->tabpage_10 || m->tabpage_10->daan_at(it.key()) != it.value())
+                return result("confirmed answer lost",
+                              QStringLiteral("multiple choice %1: %2 instead of %3")
+                                  .arg(it.key())
+                                  .arg(m->tabpage_10 ? m->tabpage_10->daan_at(it.key()) : QString(), it.value()));
+        if (was.ownFile) {
+            QFile own(own_file());
+            if (!own.open(QIODevice::ReadOnly) || own.readAll() != kOwnContent)
+                return result("confirmed answer lost", "the examinee's own file in the work folder: " + own_file());
+        }
         if (was.typed >= 0) {
             const QString shownText = typing->mle_2->toPlainText();
             if (kTypedVersions.indexOf(shownText) < was.typed)
@@ -462,17 +599,22 @@ int resume(int expectedTotal, bool withReference)
         const QString code = examdriver::planned_code(examini, kAfterRestart);
         QElapsedTimer took;
         took.start();
+        shim_phase("answers");
         examdriver::answer(page, kAfterRestart, code);
         if (!g_boxes.isEmpty() || profilestring(examini, "selsin", "ans" + QString::number(kAfterRestart), "") != code)
             return result("other", QStringLiteral("an answer after the restart was not stored (%1 ms): %2")
                                        .arg(took.elapsed())
                                        .arg(g_boxes.join(" | ")));
+        side(QStringLiteral("ACK selsin %1 %2").arg(kAfterRestart).arg(code));
         g_boxes.clear();
+        shim_phase("handin");
         if (!hand_in(&why)) return result("other", why + ": " + g_boxes.join(" | "));
     }
     g_boxes.clear();
     if (!grade(&why)) return result("other", why + ": " + g_boxes.join(" | "));
     if (!scores_stored(&why)) return result("other", why);
+    side(QStringLiteral("GRADED"));
+    shim_phase("end");
     if (!stray.isEmpty()) return result("other", "stray temporary files: " + stray.join(' '));
     return result("ok", exam_back ? "examination resumed" : "graded");
 }
@@ -485,16 +627,19 @@ int main(int argc, char** argv)
     app.setQuitOnLastWindowClosed(false);
     const QStringList args = app.arguments();
     if (args.size() < 3) {
-        say(QStringLiteral("usage: killdriver setup DIR | sitting DIR SIDE | resume DIR SIDE TOTAL TYPINGREF"));
+        say(QStringLiteral("usage: killdriver setup DIR [KIND] | sitting DIR SIDE | resume DIR SIDE REFSIDE"));
         return 2;
     }
     g_dir = QDir(args[2]).absolutePath();
     g_side = args.value(3);
-    if (args[1] == QLatin1String("setup")) return setup();
+    if (args[1] == QLatin1String("setup")) return setup(args.value(3, QStringLiteral("sample")));
     use_folders();
+    {
+        QFile k(kind_file());
+        g_full = k.open(QIODevice::ReadOnly) && k.readAll() == "full";
+    }
     if (args[1] == QLatin1String("sitting") && args.size() == 4) return sitting();
-    if (args[1] == QLatin1String("resume") && args.size() == 6)
-        return resume(args[4].toInt(), args[5] == QLatin1String("1"));
-    say(QStringLiteral("usage: killdriver setup DIR | sitting DIR SIDE | resume DIR SIDE TOTAL TYPINGREF"));
+    if (args[1] == QLatin1String("resume") && args.size() == 5) return resume(args[4]);
+    say(QStringLiteral("usage: killdriver setup DIR [KIND] | sitting DIR SIDE | resume DIR SIDE REFSIDE"));
     return 2;
 }

@@ -3,11 +3,17 @@
 // checked (killdriver resume). One reference sitting with the shim counting
 // only gives the number of calls and the phases they belong to.
 //
-//   killsweep [--all | --sample K | --points N,N,...] [-j JOBS] [--keep] [--work DIR]
+//   killsweep [--all | --sample K | --points N,N,...] [--kind sample|full] [--second]
+//             [-j JOBS] [--keep] [--work DIR]
 //
 // --sample K (the default, K = 32) spreads K points over every phase;
-// --all tries every call. Prints one line per failing point and a summary of
-// the points tried and the failures by kind; exits 1 when any point failed.
+// --all tries every call. --kind chooses the installation: "sample" (single
+// choice and typing) or "full" (every module, with the operation tasks'
+// material). --second sweeps the start after a kill instead: the sitting is
+// killed where its 30-second save begins, the start that resumes it is killed
+// at each point, and a third start is checked. Prints one line per failing
+// point and a summary of the points tried and the failures by kind; exits 1
+// when any point failed.
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -66,13 +72,13 @@ run_result run(const QStringList& args, int ms, const QProcessEnvironment& env =
     return r;
 }
 
-QProcessEnvironment shim_env(const QString& dir, long at)
+QProcessEnvironment shim_env(const QString& dir, long at, const QString& log)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert("LD_PRELOAD", g_shim);
     env.insert("KILLSHIM_ROOT", dir);
     env.insert("KILLSHIM_AT", QString::number(at));
-    env.insert("KILLSHIM_LOG", dir + "/shim.log");
+    env.insert("KILLSHIM_LOG", log);
     return env;
 }
 
@@ -118,7 +124,34 @@ QString first_line_with(const QString& out, const QString& head)
     return QString();
 }
 
-outcome try_point(const QString& work, long n, const QStringList& paper, const shim_log& ref, bool keep)
+// What a sweep runs: the installation's kind, and for the sweep of the second
+// start the point at which the sitting itself is killed.
+struct plan {
+    QString kind = "sample";
+    bool second = false;
+    long first = 0;   // the sitting's kill point (second start only)
+    QString refSide;  // side file of the counting reference sitting
+};
+
+QString verdict_kind(const run_result& r, QString* detail)
+{
+    const QString verdict = first_line_with(r.out, "RESULT ");
+    if (!r.finished || r.crashed || verdict.isEmpty()) {
+        *detail = (r.finished ? QStringLiteral("resume crashed: ") : QStringLiteral("resume hung: ")) +
+                  r.out.trimmed().right(400);
+        return "crash/hang";
+    }
+    if (verdict.startsWith("ok")) return QString();
+    QString kind = verdict.section('|', 0, 0);
+    *detail = verdict.section('|', 1);
+    if (!kKinds.contains(kind)) {
+        *detail = kind + ": " + *detail;
+        kind = "other";
+    }
+    return kind;
+}
+
+outcome try_point(const QString& work, long n, const plan& pl, const shim_log& ref, bool keep)
 {
     outcome o;
     o.point = n;
@@ -127,37 +160,43 @@ outcome try_point(const QString& work, long n, const QStringList& paper, const s
     const QString inst = dir + "/inst";
     QDir().mkpath(inst);
     o.where = ref.phase_of(n) + ": " + ref.calls.value(n);
-    const run_result setup = run({"setup", inst}, 120000);
+    const run_result setup = run({"setup", inst, pl.kind}, 120000);
     if (!setup.finished || setup.code != 0) {
         o.kind = "other";
         o.detail = "setup failed: " + setup.out.trimmed();
         return o;
     }
-    const run_result sitting = run({"sitting", inst, sideFile}, kSittingMs, shim_env(inst, n));
-    const shim_log log(inst + "/shim.log");
+    const QStringList resumeArgs{"resume", inst, sideFile, pl.refSide};
+    // The run that is killed at n: the sitting, or the start after it.
+    run_result killed;
+    QString killedLog = inst + "/shim.log";
+    if (pl.second) {
+        const run_result sitting = run({"sitting", inst, sideFile}, kSittingMs, shim_env(inst, pl.first, killedLog));
+        if (shim_log(killedLog).killed != pl.first) {
+            o.kind = "other";
+            o.detail = "the sitting was not killed at " + QString::number(pl.first) + ": " + sitting.out.trimmed().right(300);
+            return o;
+        }
+        killedLog = inst + "/shim2.log";
+        killed = run(resumeArgs, kResumeMs, shim_env(inst, n, killedLog));
+    } else {
+        killed = run({"sitting", inst, sideFile}, kSittingMs, shim_env(inst, n, killedLog));
+    }
+    const shim_log log(killedLog);
     if (log.killed == n) o.where = ref.phase_of(n) + ": " + log.calls.value(n);
     if (log.killed != n) {
-        if (sitting.finished && !sitting.crashed && sitting.code == 0) {
+        if (pl.second) {
+            // The start ran to its end: its own checks hold as for any start.
+            o.kind = verdict_kind(killed, &o.detail);
+            if (o.kind.isEmpty()) o.kind = "not reached";
+        } else if (killed.finished && !killed.crashed && killed.code == 0) {
             o.kind = "not reached";
         } else {
-            o.kind = sitting.finished ? "other" : "crash/hang";
-            o.detail = "sitting without the kill: " + sitting.out.trimmed().right(400);
+            o.kind = killed.finished ? "other" : "crash/hang";
+            o.detail = "sitting without the kill: " + killed.out.trimmed().right(400);
         }
     } else {
-        const run_result resume = run(QStringList{"resume", inst, sideFile} + paper, kResumeMs);
-        const QString verdict = first_line_with(resume.out, "RESULT ");
-        if (!resume.finished || resume.crashed || verdict.isEmpty()) {
-            o.kind = "crash/hang";
-            o.detail = (resume.finished ? QStringLiteral("resume crashed: ") : QStringLiteral("resume hung: ")) +
-                       resume.out.trimmed().right(400);
-        } else if (!verdict.startsWith("ok")) {
-            o.kind = verdict.section('|', 0, 0);
-            o.detail = verdict.section('|', 1);
-            if (!kKinds.contains(o.kind)) {
-                o.detail = o.kind + ": " + o.detail;
-                o.kind = "other";
-            }
-        }
+        o.kind = verdict_kind(run(resumeArgs, kResumeMs), &o.detail);
     }
     if (!keep && (o.kind.isEmpty() || o.kind == "not reached")) QDir(dir).removeRecursively();
     return o;
@@ -195,6 +234,7 @@ int main(int argc, char** argv)
     g_shim = here + "/libkillshim.so";
     bool all = false, keep = false;
     int k = 32, jobs = 4;
+    plan pl;
     QList<long> chosen;
     QString workArg;
     const QStringList a = app.arguments();
@@ -204,10 +244,13 @@ int main(int argc, char** argv)
         else if (a[i] == "--sample" && i + 1 < a.size()) k = a[++i].toInt();
         else if (a[i] == "-j" && i + 1 < a.size()) jobs = std::max(1, a[++i].toInt());
         else if (a[i] == "--work" && i + 1 < a.size()) workArg = a[++i];
+        else if (a[i] == "--kind" && i + 1 < a.size() && (a[i + 1] == "sample" || a[i + 1] == "full")) pl.kind = a[++i];
+        else if (a[i] == "--second") pl.second = true;
         else if (a[i] == "--points" && i + 1 < a.size())
             for (const QString& p : a[++i].split(',', Qt::SkipEmptyParts)) chosen << p.toLong();
         else {
-            say("usage: killsweep [--all | --sample K | --points N,N,...] [-j JOBS] [--keep] [--work DIR]");
+            say("usage: killsweep [--all | --sample K | --points N,N,...] [--kind sample|full] [--second] [-j JOBS] "
+                "[--keep] [--work DIR]");
             return 2;
         }
     }
@@ -223,34 +266,64 @@ int main(int argc, char** argv)
     // The reference sitting: every call counted, none killed.
     const QString refInst = work + "/reference/inst";
     QDir().mkpath(refInst);
-    const run_result setup = run({"setup", refInst}, 120000);
+    const run_result setup = run({"setup", refInst, pl.kind}, 120000);
     if (!setup.finished || setup.code != 0) {
         say("reference setup failed: " + setup.out);
         return 2;
     }
-    const run_result refRun = run({"sitting", refInst, work + "/reference/side.txt"}, kSittingMs, shim_env(refInst, 0));
-    const shim_log ref(refInst + "/shim.log");
+    pl.refSide = work + "/reference/side.txt";
+    const run_result refRun = run({"sitting", refInst, pl.refSide}, kSittingMs, shim_env(refInst, 0, refInst + "/shim.log"));
+    shim_log ref(refInst + "/shim.log");
     if (!refRun.finished || refRun.code != 0 || !refRun.out.contains("DONE") || ref.total <= 0) {
         say("the reference sitting did not complete: " + refRun.out.trimmed());
         return 2;
     }
-    QFile sideRef(work + "/reference/side.txt");
+    QFile sideRef(pl.refSide);
     sideRef.open(QIODevice::ReadOnly);
-    // The reference paper: single-choice questions, typing text or none.
-    const QStringList paper = first_line_with(QString::fromUtf8(sideRef.readAll()), "SHOWN ").split(' ');
-    if (paper.size() != 2) {
+    const QString paper = first_line_with(QString::fromUtf8(sideRef.readAll()), "SHOWN ");
+    if (paper.isEmpty()) {
         say("the reference sitting showed no paper");
         return 2;
     }
-    QStringList phaseText;
-    for (int i = 0; i < ref.phases.size(); ++i) {
-        const long last = i + 1 < ref.phases.size() ? ref.phases[i + 1].first : ref.total;
-        phaseText << QStringLiteral("%1 %2-%3").arg(ref.phases[i].second).arg(ref.phases[i].first + 1).arg(last);
-    }
-    say(QStringLiteral("reference sitting: %1 file-changing calls (%2); %3 single-choice questions, typing text: %4")
+    auto phase_text = [](const shim_log& log) {
+        QStringList out;
+        for (int i = 0; i < log.phases.size(); ++i) {
+            const long last = i + 1 < log.phases.size() ? log.phases[i + 1].first : log.total;
+            out << QStringLiteral("%1 %2-%3").arg(log.phases[i].second).arg(log.phases[i].first + 1).arg(last);
+        }
+        return out.join(", ");
+    };
+    say(QStringLiteral("reference sitting (%1): %2 file-changing calls (%3); paper %4")
+            .arg(pl.kind)
             .arg(ref.total)
-            .arg(phaseText.join(", "))
-            .arg(paper[0], paper[1] == "1" ? "yes" : "none"));
+            .arg(phase_text(ref), paper));
+
+    if (pl.second) {
+        // The sitting is killed where its 30-second save begins; the start
+        // after it, counted, is the reference of this sweep.
+        for (const auto& ph : ref.phases)
+            if (ph.second == "timer") pl.first = ph.first + 1;
+        if (pl.first <= 0) {
+            say("the reference sitting has no 30-second save");
+            return 2;
+        }
+        const QString inst2 = work + "/reference2/inst";
+        QDir().mkpath(inst2);
+        const QString side2 = work + "/reference2/side.txt";
+        const run_result setup2 = run({"setup", inst2, pl.kind}, 120000);
+        run({"sitting", inst2, side2}, kSittingMs, shim_env(inst2, pl.first, inst2 + "/shim.log"));
+        const run_result resumed = run({"resume", inst2, side2, pl.refSide}, kResumeMs, shim_env(inst2, 0, inst2 + "/shim2.log"));
+        ref = shim_log(inst2 + "/shim2.log");
+        if (!setup2.finished || setup2.code != 0 || shim_log(inst2 + "/shim.log").killed != pl.first ||
+            !first_line_with(resumed.out, "RESULT ").startsWith("ok") || ref.total <= 0) {
+            say("the reference start after a kill did not complete: " + resumed.out.trimmed());
+            return 2;
+        }
+        say(QStringLiteral("reference start after the kill at %1: %2 file-changing calls (%3)")
+                .arg(pl.first)
+                .arg(ref.total)
+                .arg(phase_text(ref)));
+    }
 
     QList<long> points = chosen;
     if (points.isEmpty() && all)
@@ -263,7 +336,7 @@ int main(int argc, char** argv)
     for (int j = 0; j < jobs; ++j)
         workers.emplace_back([&] {
             for (int i; (i = next++) < points.size();) {
-                outcomes[size_t(i)] = try_point(work, points[i], paper, ref, keep);
+                outcomes[size_t(i)] = try_point(work, points[i], pl, ref, keep);
                 const outcome& o = outcomes[size_t(i)];
                 if (!o.kind.isEmpty() && o.kind != "not reached")
                     say(QStringLiteral("FAIL point %1 [%2] %3: %4").arg(o.point).arg(o.where, o.kind, o.detail));

@@ -4,8 +4,9 @@
 // with standard tools: sqlite3 writing the same large objects to files and
 // cp -r of the folders the preparation made. Exam mode with questions on
 // screen (rows, draws), the real seed program; the fixed pauses (after the
-// network material) are taken and left out of the ratio. Prints the figures,
-// the last line "ratio prepare <v>"; not a test.
+// network material) are taken and left out of the ratio. Also prints the
+// memory one preparation with a 64 MiB answer file adds at its peak. Prints
+// the figures, the last line "ratio prepare <v>"; not a test.
 //
 //   bench_prepare [runs]
 #include "prepfixture.h"
@@ -18,6 +19,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QThread>
@@ -135,6 +137,16 @@ bool fill_bank(prep_fixture& fx, QList<QByteArray>* all)
                                {g[0], g[1], n});
     }
     return ok;
+}
+
+// A "VmRSS:"-style line of /proc/self/status, in KiB.
+qint64 status_kib(const char* key)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly)) return 0;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(key)) return line.mid(int(qstrlen(key))).trimmed().split(' ').value(0).toLongLong();
+    return 0;
 }
 
 double run_cp(const QStringList& from, const QString& to)
@@ -271,6 +283,41 @@ int main(int argc, char** argv)
     std::printf("\n  runs (init - pauses / sqlite3 + cp):");
     for (int i = 0; i < inits.size(); ++i) std::printf(" %.0f/%.0f", inits[i] - pauses[i], sqlites[i] + cps[i]);
     std::printf(" ms\n");
+
+    // Memory: one preparation whose Word answer file is 64 MiB, the peak of
+    // resident memory it adds to the process (the bank filled by sqlite3 in
+    // a process of its own, the peak mark reset just before).
+    const QString bank = fx.inst.program() + QStringLiteral("VELBRAN/qorv.mdb");
+    QProcess big;
+    big.start(QStringLiteral("sqlite3"),
+              {bank, QStringLiteral("UPDATE ansfile_k SET ans_file = randomblob(64 * 1048576) "
+                                    "WHERE ans_type = 'word' AND ans_num = 1;")});
+    big.waitForFinished(-1);
+    fx.exec(QStringLiteral("DELETE FROM ksksxx"));
+    fx.exec(QStringLiteral("DELETE FROM ksfshk"));
+    bytes.clear();
+    bytes.squeeze();
+    const qint64 before = status_kib("VmRSS:");
+    QFile reset(QStringLiteral("/proc/self/clear_refs"));
+    const bool marked = reset.open(QIODevice::WriteOnly) && reset.write("5") == 1;
+    reset.close();
+    {
+        uo_inital u;
+        if (!u.init() || !fx.boxes.calls.isEmpty()) {
+            std::fprintf(stderr, "bench_prepare: the 64 MiB preparation failed: %s\n",
+                         qPrintable(fx.boxes.texts().join(" | ")));
+            return 1;
+        }
+    }
+    const qint64 peak = status_kib("VmHWM:");
+    qint64 largest = 0; // the largest file the preparation wrote
+    for (const QFileInfo& f : QDir(fx.backup()).entryInfoList(QDir::Files)) largest = std::max(largest, f.size());
+    if (marked && big.exitCode() == 0 && largest == 64 * mib)
+        std::printf("  %-34s %10.1f MiB over %.1f MiB (largest file 64 MiB)\n", "peak of a 64 MiB preparation",
+                    (peak - before) / 1024.0, before / 1024.0);
+    else
+        std::printf("  peak of a 64 MiB preparation: not measured (sqlite3, /proc/self/clear_refs or no 64 MiB file)\n");
+
     std::printf("ratio prepare %.2f\n", (median(inits) - pause) / (median(sqlites) + median(cps)));
     return 0;
 }
