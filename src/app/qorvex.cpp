@@ -11,6 +11,7 @@
 #include "login/www.h"
 #include "platform/component.h"
 #include "platform/durable.h"
+#include "platform/hiddenattr.h"
 #include "platform/paths.h"
 #include "platform/pbwindow.h"
 #include "platform/profile.h"
@@ -19,6 +20,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFileInfo>
 #include <QLibraryInfo>
 #include <QLocale>
 #include <QMap>
@@ -62,7 +64,8 @@ bool isNumber(const QString& text)
 // be writing, whatever is there is a leftover: the config folder while its
 // writers' lock is held, the exam root and its backup root under this copy's
 // one-copy lock. The program folder may be shared with copies on other exam
-// roots, so only temporaries older than a minute go there.
+// roots, so only temporaries older than a minute go there; beside the exam
+// roots, only the hidden list's, under that list's lock.
 void remove_leftovers(const QString& testdirName)
 {
     {
@@ -73,6 +76,10 @@ void remove_leftovers(const QString& testdirName)
     remove_durable_leftovers(paths::resolve(gs_path + QStringLiteral("VELBRAN")));
     if (testdirName.isEmpty()) return;
     for (const QString& top : {paths::exam_root_folder(testdirName), paths::backup_root_folder(testdirName)}) {
+        // The folder above holds the list that hides the backup root; other
+        // exam roots may share it, so only the list's own temporaries go, and
+        // only while no one writes the list.
+        hiddenattr::remove_list_leftovers(QFileInfo(top).absolutePath());
         const QDir d(top);
         remove_durable_leftovers(top, 0);
         for (const QString& sub : d.entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::NoSymLinks))

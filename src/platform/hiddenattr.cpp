@@ -2,16 +2,57 @@
 
 #include "platform/durable.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
+#include <QThread>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace {
+
+const QString list_name = QStringLiteral(".hidden");
+
+// The writers of a folder's list hold an exclusive lock on the folder itself
+// while they read and replace the list: copies on exam roots of one volume
+// never lose each other's names, and whoever gets the lock knows that no
+// temporary of the list is being written. Closing the descriptor (or the
+// holder's death) drops the lock.
+class folder_lock {
+public:
+    folder_lock(const QString& dir, int waitMs)
+    {
+        m_fd = ::open(QFile::encodeName(dir).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (m_fd < 0) return;
+        for (int waited = 0; ::flock(m_fd, LOCK_EX | LOCK_NB) != 0; waited += 10) {
+            if (errno != EWOULDBLOCK || waited >= waitMs) {
+                ::close(m_fd);
+                m_fd = -1;
+                return;
+            }
+            QThread::msleep(10);
+        }
+    }
+    ~folder_lock()
+    {
+        if (m_fd >= 0) ::close(m_fd);
+    }
+    folder_lock(const folder_lock&) = delete;
+    folder_lock& operator=(const folder_lock&) = delete;
+    bool held() const { return m_fd >= 0; }
+
+private:
+    int m_fd = -1;
+};
 
 QStringList hiddenList(const QString& dir)
 {
     // Only a regular file is read: a FIFO under the name would block the open.
-    QFile f(dir + QStringLiteral("/.hidden"));
+    QFile f(dir + QLatin1Char('/') + list_name);
     if (!QFileInfo(f.fileName()).isFile() || !f.open(QIODevice::ReadOnly)) return {};
     QStringList out;
     for (const QByteArray& l : f.read(1024 * 1024).split('\n'))
@@ -34,13 +75,29 @@ bool set_hidden(const QString& path, bool hidden)
 {
     const QFileInfo fi(path);
     const QString dir = fi.absolutePath();
+    const folder_lock lock(dir, 10000);
+    if (!lock.held()) return false;
     QStringList names = hiddenList(dir);
     const bool listed = names.contains(fi.fileName());
     if (listed == hidden) return true;
     if (hidden) names << fi.fileName();
     else names.removeAll(fi.fileName());
-    return durable_replace(dir + QStringLiteral("/.hidden"),
+    return durable_replace(dir + QLatin1Char('/') + list_name,
                            names.join(QLatin1Char('\n')).toUtf8() + (names.isEmpty() ? "" : "\n"));
+}
+
+int remove_list_leftovers(const QString& dir)
+{
+    const folder_lock lock(dir, 0);
+    if (!lock.held()) return 0;
+    int removed = 0;
+    const QString prefix = list_name + QStringLiteral(".tmp-");
+    const QDir d(dir);
+    for (const QFileInfo& fi : d.entryInfoList({prefix + QLatin1Char('*')}, QDir::Files | QDir::Hidden | QDir::System)) {
+        if (fi.isSymLink() || !is_durable_temporary(fi.fileName())) continue;
+        if (QFile::remove(fi.filePath())) ++removed;
+    }
+    return removed;
 }
 
 } // namespace hiddenattr

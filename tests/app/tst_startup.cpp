@@ -524,7 +524,8 @@ private slots:
                                inst.program() + "VELBRAN/system.ini.tmp-xyzXYZ"};
         // Just killed: where no other copy can be writing, they go at once.
         const QStringList goneYoung{bak + "/exam.ini.tmp-yOung2", inst.volume() + "/testdir/.hidden.tmp-yOung3",
-                                    registry::user_folder() + "/odbc.ini.tmp-yOung4"};
+                                    registry::user_folder() + "/odbc.ini.tmp-yOung4",
+                                    inst.volume() + "/.hidden.tmp-yOung5"}; // the list hiding the backup root
         const QStringList kept{bak + "/exam.ini.tmp-a1B2c",        // not six characters
                                bak + "/exam.ini.tmp-a1B2c3d",      // not six characters
                                bak + "/exam.ini.tmp-a1B2.3",       // not what mkstemp makes

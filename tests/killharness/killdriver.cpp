@@ -488,17 +488,16 @@ int result(const QString& kind, const QString& detail = QString())
     return 0;
 }
 
-// Temporary files of killed durable writes ("<file>.tmp-XXXXXX") older than
-// this start.
-QStringList stray_temporaries(const QDateTime& before)
+// Temporary files of durable writes ("<file>.tmp-XXXXXX") in the
+// installation.
+QStringList temporaries()
 {
     QStringList out;
     static const QRegularExpression name(QStringLiteral("\\.tmp-[A-Za-z0-9]{6}$"));
     QDirIterator it(g_dir, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
     while (it.hasNext()) {
         it.next();
-        if (name.match(it.fileName()).hasMatch() && it.fileInfo().lastModified() < before)
-            out << it.filePath().mid(g_dir.size() + 1);
+        if (name.match(it.fileName()).hasMatch()) out << it.filePath();
     }
     return out;
 }
@@ -507,7 +506,8 @@ QStringList stray_temporaries(const QDateTime& before)
 // resumed one must have.
 int resume(const QString& reference)
 {
-    const QDateTime started = QDateTime::currentDateTime().addSecs(-1);
+    // What the killed run left, before this one writes anything.
+    const QStringList leftovers = temporaries();
     const confirmed was = read_side(g_side);
     const QString expectedShape = read_side(reference).shape;
     if (expectedShape.isEmpty()) return result("other", "the reference sitting showed no paper");
@@ -528,7 +528,9 @@ int resume(const QString& reference)
 
     shim_phase("restart");
     if (!start_program()) return result("refused start-up", g_boxes.join(" | "));
-    const QStringList stray = stray_temporaries(started);
+    QStringList stray; // still there once the program has started
+    for (const QString& f : leftovers)
+        if (QFileInfo::exists(f)) stray << f.mid(g_dir.size() + 1);
     shim_phase("relogin");
 
     w_login_ks* login = window_var<w_login_ks>();
