@@ -2,8 +2,13 @@
 // The environment set-up window: at every start it points the browser start
 // page at the program's page, writes the two ODBC data sources, starts the
 // silent registration of the component files and closes itself 2 seconds later.
+// The registrations are started once the window is on screen, from a thread of
+// their own, so that fifteen program starts never hold up the window; the
+// window closes only after the last of them has been started.
 #include "platform/pbwindow.h"
 #include "platform/registry.h"
+
+#include <thread>
 
 class QLabel;
 
@@ -12,8 +17,11 @@ class w_setup : public pbwindow {
 public:
     explicit w_setup(QWidget* parent = nullptr);
 
+    ~w_setup() override;
+
     void open_event() override;
     int closequery() override;
+    void close_event() override;
     void timer_event() override;
 
     void rega();
@@ -32,7 +40,15 @@ public:
     QLabel* p_1 = nullptr;
     QLabel* st_1 = nullptr;
 
+protected:
+    void showEvent(QShowEvent* e) override;
+
 private:
     void writeDataSource(const QString& name, const QString& databaseFile);
+    void finish_registrations();
     registry::batch m_sources;
+    // The registration tool's path and the component folder, set by the open
+    // event when the system folder could be read; started at the first show.
+    QString m_tool, m_components;
+    std::thread m_registrations;
 };

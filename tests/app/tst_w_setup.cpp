@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QLabel>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
 
 class tst_w_setup : public QObject {
@@ -18,6 +19,8 @@ class tst_w_setup : public QObject {
     struct started {
         QString program;
         QStringList args;
+        bool uiThread = false;    // started on the thread that paints the windows
+        bool windowShown = false; // the set-up window was on screen by then
     };
     QList<started> runs;
 
@@ -33,7 +36,8 @@ private slots:
     {
         runs.clear();
         runtime::set_run_hook([this](const QString& p, const QStringList& a, const QString&) {
-            runs.append({p, a});
+            const QPointer<w_setup> w = window_var<w_setup>();
+            runs.append({p, a, QThread::currentThread() == qApp->thread(), w && w->isVisible()});
             return true;
         });
     }
@@ -101,6 +105,10 @@ private slots:
         for (int i = 0; i < 15; ++i) {
             QCOMPARE(runs[i].program, inst.program() + "system/regsvr32");
             QCOMPARE(runs[i].args, QStringList({"/s", inst.program() + "ocx/" + w_setup::component_files()[i]}));
+            // Fifteen program starts never hold up the window: they begin once
+            // it is on screen and run beside the thread that paints it.
+            QVERIFY(runs[i].windowShown);
+            QVERIFY(!runs[i].uiThread);
         }
         QCOMPARE(w_setup::component_files().first(), QStringLiteral("diskprobe.ocx"));
         QCOMPARE(w_setup::component_files().last(), QStringLiteral("TABCTL32.OCX"));
