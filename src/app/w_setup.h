@@ -4,7 +4,7 @@
 // silent registration of the component files and closes itself 2 seconds later.
 // The registrations are started once the window is on screen, from a thread of
 // their own, so that fifteen program starts never hold up the window; the
-// window closes only after the last of them has been started.
+// window closes only after the last of them has ended.
 #include "platform/pbwindow.h"
 #include "platform/registry.h"
 

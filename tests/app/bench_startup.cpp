@@ -219,12 +219,13 @@ int main(int argc, char** argv)
         bareHwm.push_back(double(bf->hwm_kb) / 1024);
         progMax.push_back(double(p.maxrss_kb) / 1024);
         bareMax.push_back(double(b.maxrss_kb) / 1024);
-        std::printf("run %d: program first window %.1f ms (set-up window %.1f ms), bare window %.1f ms\n", i,
-                    pf->ms - set_up_pause_ms, ps ? ps->ms : 0.0, bf->ms);
+        std::printf("run %d: program first window %.1f ms (set-up window %.1f ms, then %.1f ms), bare window %.1f ms\n",
+                    i, pf->ms - set_up_pause_ms, ps ? ps->ms : 0.0, ps ? pf->ms - ps->ms - set_up_pause_ms : 0.0,
+                    bf->ms);
     }
 
     const double p = median(progFirst), b = median(bareFirst);
-    std::printf("program: set-up window %.1f ms, after the set-up window (pause left out) %.1f ms, "
+    std::printf("program: set-up window %.1f ms, from it to the first window (pause left out) %.1f ms, "
                 "first window %.1f ms (median of %d)\n",
                 median(progSetUp), median(progAfterPause), p, runs);
     std::printf("bare window: %.1f ms (median of %d)\n", b, runs);
