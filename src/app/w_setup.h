@@ -2,9 +2,10 @@
 // The environment set-up window: at every start it points the browser start
 // page at the program's page, writes the two ODBC data sources, starts the
 // silent registration of the component files and closes itself 2 seconds later.
-// The registrations are started once the window is on screen, from a thread of
-// their own, so that fifteen program starts never hold up the window; the
-// window closes only after the last of them has ended.
+// The start page and the registrations are done once the window is on screen,
+// from a thread of their own, so that a disk sync and fifteen program starts
+// never hold up the window; the window closes only after the last registration
+// has ended.
 #include "platform/pbwindow.h"
 #include "platform/registry.h"
 
@@ -45,10 +46,13 @@ protected:
 
 private:
     void writeDataSource(const QString& name, const QString& databaseFile);
-    void finish_registrations();
+    void start_background();
+    void finish_background();
     registry::batch m_sources;
-    // The registration tool's path and the component folder, set by the open
-    // event when the system folder could be read; started at the first show.
-    QString m_tool, m_components;
-    std::thread m_registrations;
+    // Set by the open event for the background work started at the first show:
+    // the start page; the registration tool's path and the component folder
+    // (empty when the system folder could not be read).
+    bool m_pending = false;
+    QString m_startPage, m_tool, m_components;
+    std::thread m_background;
 };

@@ -22,6 +22,7 @@
 #include "support/testenv.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStringList>
@@ -179,6 +180,13 @@ int main(int argc, char** argv)
     if (!inst.ok()) {
         std::printf("no test installation: %s\n", qPrintable(inst.error()));
         return 1;
+    }
+    // Qt wants a private runtime folder; without one each start complains.
+    if (!getenv("XDG_RUNTIME_DIR")) {
+        const QString run = inst.root() + QStringLiteral("/run");
+        QDir().mkpath(run);
+        QFile::setPermissions(run, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        setenv("XDG_RUNTIME_DIR", run.toLocal8Bit().constData(), 1);
     }
     // The program runs from its installation's folder, as installed.
     const QString installed = inst.program() + QStringLiteral("qorvex");

@@ -1,5 +1,6 @@
 #include "app/globals.h"
 #include "app/w_setup.h"
+#include "platform/durable.h"
 #include "platform/registry.h"
 #include "platform/runtime.h"
 #include "platform/transaction.h"
@@ -12,6 +13,8 @@
 #include <QTest>
 #include <QThread>
 #include <QTimer>
+
+#include <atomic>
 
 class tst_w_setup : public QObject {
     Q_OBJECT
@@ -67,11 +70,22 @@ private slots:
         // A DBQ repointed by an earlier run is written back.
         registry::set_string("HKEY_CURRENT_USER\\Software\\ODBC\\ODBC.INI\\velbran_bakup", "DBQ", "/floppy/qorv.mdb");
 
+        // No durable write (a disk sync) on the thread that paints the window
+        // while it is on screen: the start page is written beside it.
+        std::atomic<int> uiWhileShown{0}, beside{0};
+        set_durable_replace_hook([&](const QString&) {
+            const QPointer<w_setup> w = window_var<w_setup>();
+            if (QThread::currentThread() != qApp->thread()) ++beside;
+            else if (w && w->isVisible()) ++uiWhileShown;
+        });
         QElapsedTimer t;
         t.start();
         open_response<w_setup>();
+        set_durable_replace_hook({});
         QVERIFY(t.elapsed() >= 1900);
         QVERIFY(boxes.calls.isEmpty());
+        QCOMPARE(uiWhileShown.load(), 0);
+        QCOMPARE(beside.load(), 1);
 
         const QString driver = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
         for (const auto& [ds, file] : {std::pair<QString, QString>{"velbran_system", inst.program() + "VELBRAN/qorv.mdb"},
