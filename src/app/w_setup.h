@@ -2,8 +2,14 @@
 // The environment set-up window: at every start it points the browser start
 // page at the program's page, writes the two ODBC data sources, starts the
 // silent registration of the component files and closes itself 2 seconds later.
+// The start page and the registrations are done once the window is on screen,
+// from a thread of their own, so that a disk sync and fifteen program starts
+// never hold up the window; the window closes only after the last registration
+// has ended.
 #include "platform/pbwindow.h"
 #include "platform/registry.h"
+
+#include <thread>
 
 class QLabel;
 
@@ -12,8 +18,11 @@ class w_setup : public pbwindow {
 public:
     explicit w_setup(QWidget* parent = nullptr);
 
+    ~w_setup() override;
+
     void open_event() override;
     int closequery() override;
+    void close_event() override;
     void timer_event() override;
 
     void rega();
@@ -32,7 +41,18 @@ public:
     QLabel* p_1 = nullptr;
     QLabel* st_1 = nullptr;
 
+protected:
+    void showEvent(QShowEvent* e) override;
+
 private:
     void writeDataSource(const QString& name, const QString& databaseFile);
+    void start_background();
+    void finish_background();
     registry::batch m_sources;
+    // Set by the open event for the background work started at the first show:
+    // the start page; the registration tool's path and the component folder
+    // (empty when the system folder could not be read).
+    bool m_pending = false;
+    QString m_startPage, m_tool, m_components;
+    std::thread m_background;
 };

@@ -75,6 +75,18 @@ bool readStore(const QString& file, QByteArray* bytes)
     return bytes->size() <= max_settings_file_size && f.error() == QFileDevice::NoError;
 }
 
+// Replaces file durably with bytes, unless it already holds exactly these
+// bytes: then there is nothing to write or sync (the start-up and every
+// registration write the same values again at every start).
+bool replace_unless_same(const QString& file, const QByteArray& bytes)
+{
+    QFile f(file);
+    if (f.open(QIODevice::ReadOnly) && f.size() == bytes.size() && f.read(bytes.size() + 1) == bytes &&
+        f.error() == QFileDevice::NoError)
+        return true;
+    return durable_replace(file, bytes);
+}
+
 bool load(Store* store)
 {
     Store& s = *store;
@@ -106,7 +118,7 @@ bool save(const Store& s)
             out += (v.first.isEmpty() ? QByteArray("@") : '.' + v.first.toUtf8()) + '=' + v.second.toUtf8() + '\n';
         }
     }
-    return durable_replace(storeFile(), out);
+    return replace_unless_same(storeFile(), out);
 }
 
 // The data-source file in the ini form unixODBC reads: "[name]" then
@@ -140,7 +152,7 @@ bool saveOdbc(const Store& s)
         out += '[' + k.first.toUtf8() + "]\n";
         for (const auto& v : k.second) out += v.first.toUtf8() + '=' + v.second.toUtf8() + '\n';
     }
-    return durable_replace(odbc_ini_file(), out);
+    return replace_unless_same(odbc_ini_file(), out);
 }
 
 // Runs fn while holding the store's lock across processes: exclusive for a

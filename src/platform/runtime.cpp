@@ -4,11 +4,18 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QFile>
 #include <QProcess>
 #include <QThread>
 
+#include <cerrno>
 #include <cstdio>
 #include <random>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <vector>
+
+extern char** environ;
 
 namespace runtime {
 
@@ -29,6 +36,39 @@ bool run(const QString& program, const QStringList& args, const QString& workdir
 }
 
 void set_run_hook(run_hook hook) { g_run = std::move(hook); }
+
+int run_all_and_wait(const QString& program, const QList<QStringList>& argLists)
+{
+    int failed = 0;
+    if (g_run) {
+        for (const QStringList& args : argLists)
+            if (!g_run(program, args, QString())) ++failed;
+        return failed;
+    }
+    if (program.isEmpty()) return int(argLists.size());
+    const QByteArray path = QFile::encodeName(program);
+    posix_spawnattr_t attr;
+    posix_spawnattr_init(&attr);
+    posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSID);
+    std::vector<pid_t> started;
+    for (const QStringList& args : argLists) {
+        QList<QByteArray> bytes{path};
+        for (const QString& a : args) bytes.append(QFile::encodeName(a));
+        std::vector<char*> argv;
+        for (QByteArray& b : bytes) argv.push_back(b.data());
+        argv.push_back(nullptr);
+        pid_t pid = 0;
+        if (posix_spawn(&pid, path.constData(), nullptr, &attr, argv.data(), environ) == 0) started.push_back(pid);
+        else ++failed;
+    }
+    posix_spawnattr_destroy(&attr);
+    for (const pid_t pid : started) {
+        int status = 0;
+        while (waitpid(pid, &status, 0) < 0 && errno == EINTR) {
+        }
+    }
+    return failed;
+}
 
 void randomize(unsigned seed)
 {

@@ -14,6 +14,12 @@ bool run(const QString& program, const QStringList& args = {}, const QString& wo
 using run_hook = std::function<bool(const QString& program, const QStringList& args, const QString& workdir)>;
 void set_run_hook(run_hook hook); // nullptr restores the real start
 
+// Starts program once per argument list, all of them at once (posix_spawn:
+// no copy of this process's memory, each in a session of its own like run()),
+// then waits until every one has ended. Returns how many could not be
+// started. The run hook, when set, sees each start in the list's order.
+int run_all_and_wait(const QString& program, const QList<QStringList>& argLists);
+
 // Random whole numbers 1..n. randomize(0) seeds from the clock; the generator
 // is also seeded from the clock before its first draw when nobody seeded it.
 void randomize(unsigned seed);

@@ -1,5 +1,6 @@
 #include "app/globals.h"
 #include "app/w_setup.h"
+#include "platform/durable.h"
 #include "platform/registry.h"
 #include "platform/runtime.h"
 #include "platform/transaction.h"
@@ -10,7 +11,10 @@
 #include <QFile>
 #include <QLabel>
 #include <QTest>
+#include <QThread>
 #include <QTimer>
+
+#include <atomic>
 
 class tst_w_setup : public QObject {
     Q_OBJECT
@@ -18,6 +22,8 @@ class tst_w_setup : public QObject {
     struct started {
         QString program;
         QStringList args;
+        bool uiThread = false;    // started on the thread that paints the windows
+        bool windowShown = false; // the set-up window was on screen by then
     };
     QList<started> runs;
 
@@ -33,7 +39,8 @@ private slots:
     {
         runs.clear();
         runtime::set_run_hook([this](const QString& p, const QStringList& a, const QString&) {
-            runs.append({p, a});
+            const QPointer<w_setup> w = window_var<w_setup>();
+            runs.append({p, a, QThread::currentThread() == qApp->thread(), w && w->isVisible()});
             return true;
         });
     }
@@ -63,11 +70,22 @@ private slots:
         // A DBQ repointed by an earlier run is written back.
         registry::set_string("HKEY_CURRENT_USER\\Software\\ODBC\\ODBC.INI\\velbran_bakup", "DBQ", "/floppy/qorv.mdb");
 
+        // No durable write (a disk sync) on the thread that paints the window
+        // while it is on screen: the start page is written beside it.
+        std::atomic<int> uiWhileShown{0}, beside{0};
+        set_durable_replace_hook([&](const QString&) {
+            const QPointer<w_setup> w = window_var<w_setup>();
+            if (QThread::currentThread() != qApp->thread()) ++beside;
+            else if (w && w->isVisible()) ++uiWhileShown;
+        });
         QElapsedTimer t;
         t.start();
         open_response<w_setup>();
+        set_durable_replace_hook({});
         QVERIFY(t.elapsed() >= 1900);
         QVERIFY(boxes.calls.isEmpty());
+        QCOMPARE(uiWhileShown.load(), 0);
+        QCOMPARE(beside.load(), 1);
 
         const QString driver = "/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so";
         for (const auto& [ds, file] : {std::pair<QString, QString>{"velbran_system", inst.program() + "VELBRAN/qorv.mdb"},
@@ -101,6 +119,10 @@ private slots:
         for (int i = 0; i < 15; ++i) {
             QCOMPARE(runs[i].program, inst.program() + "system/regsvr32");
             QCOMPARE(runs[i].args, QStringList({"/s", inst.program() + "ocx/" + w_setup::component_files()[i]}));
+            // Fifteen program starts never hold up the window: they begin once
+            // it is on screen and run beside the thread that paints it.
+            QVERIFY(runs[i].windowShown);
+            QVERIFY(!runs[i].uiThread);
         }
         QCOMPARE(w_setup::component_files().first(), QStringLiteral("diskprobe.ocx"));
         QCOMPARE(w_setup::component_files().last(), QStringLiteral("TABCTL32.OCX"));

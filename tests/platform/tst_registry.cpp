@@ -184,6 +184,47 @@ private slots:
         QCOMPARE(v.toString(), QStringLiteral("/new.mdb"));
     }
 
+    // Writing what a file already holds replaces nothing (the start-up and
+    // each registration write the same values at every start); a value that
+    // differs replaces just the file that holds it, and reads give it back.
+    void unchangedValuesWriteNothing_data()
+    {
+        QTest::addColumn<QString>("dataSource"); // the value written to the data-source file
+        QTest::addColumn<QString>("store");      // and to the store
+        QTest::addColumn<int>("writes");
+        QTest::newRow("both as stored") << "/same.mdb" << "same" << 0;
+        QTest::newRow("data source changed") << "/other.mdb" << "same" << 1;
+        QTest::newRow("store changed") << "/same.mdb" << "other" << 1;
+        QTest::newRow("both changed") << "/other.mdb" << "other" << 2;
+    }
+    void unchangedValuesWriteNothing()
+    {
+        QFETCH(QString, dataSource);
+        QFETCH(QString, store);
+        QFETCH(int, writes);
+        const QString ds = QStringLiteral("HKEY_CURRENT_USER\\Software\\ODBC\\ODBC.INI\\unchanged");
+        const QString key = QStringLiteral("HKEY_CURRENT_USER\\Software\\Qorvex\\Unchanged");
+        registry::batch first;
+        QCOMPARE(first.set_string(ds, "DBQ", "/same.mdb"), 1);
+        QCOMPARE(first.set_string(key, "v", "same"), 1);
+        QCOMPARE(first.commit(), 1);
+
+        int replaced = 0;
+        set_durable_replace_hook([&](const QString&) { ++replaced; });
+        registry::batch again;
+        QCOMPARE(again.set_string(ds, "DBQ", dataSource), 1);
+        QCOMPARE(again.set_string(key, "v", store), 1);
+        const int rc = again.commit();
+        set_durable_replace_hook({});
+        QCOMPARE(rc, 1);
+        QCOMPARE(replaced, writes);
+        QVariant v;
+        QCOMPARE(registry::get(ds, "DBQ", v), 1);
+        QCOMPARE(v.toString(), dataSource);
+        QCOMPARE(registry::get(key, "v", v), 1);
+        QCOMPARE(v.toString(), store);
+    }
+
     // A writer killed at any moment leaves the data-source file whole: the old
     // or the new one, never a cut one.
     void killedWriterLeavesAWholeFile()

@@ -8,11 +8,14 @@
 #include "platform/runtime.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QEventLoop>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
+
+#include <csignal>
 
 class tst_runtime : public QObject {
     Q_OBJECT
@@ -87,6 +90,37 @@ private slots:
         QCOMPARE(profilestring(inst.filePath("install.ini"), "install", "restart", "missing"), restart);
         QCOMPARE(profilestring(inst.filePath("install.ini"), "install", "practiceonly", "missing"), QStringLiteral("no"));
     }
+    // Several starts of one program at once: when the call returns every one
+    // has ended and been reaped (no zombie left), each got its arguments byte
+    // for byte (no shell in between) and ran in a session of its own.
+    void runAllAndWait()
+    {
+        QTemporaryDir out;
+        // $0 is the file to write; the child waits a little so that a call
+        // that returned before its children ended finds no file.
+        const QString script = QStringLiteral(
+            "sleep 0.3; read -r pid comm state ppid pgrp sid rest < /proc/$$/stat; "
+            "{ echo \"$$ $sid\"; printf '%s\\n' \"$@\"; } > \"$0.tmp\" && mv \"$0.tmp\" \"$0\"");
+        const QStringList odd{QStringLiteral("a b"), QStringLiteral("$(touch x) *"), QStringLiteral("考试 \"q\"")};
+        QList<QStringList> each;
+        for (int i = 0; i < 3; ++i) each.append(QStringList{"-c", script, out.filePath(QString::number(i))} + odd);
+        QCOMPARE(runtime::run_all_and_wait("/bin/sh", each), 0);
+        for (int i = 0; i < 3; ++i) {
+            QFile f(out.filePath(QString::number(i)));
+            QVERIFY2(f.open(QIODevice::ReadOnly), "a start had not ended when the call returned");
+            const QStringList lines = QString::fromUtf8(f.readAll()).split('\n', Qt::SkipEmptyParts);
+            QCOMPARE(lines.size(), 4);
+            const QStringList ids = lines[0].split(' ');
+            QCOMPARE(ids.size(), 2);
+            QCOMPARE(ids[0], ids[1]); // the session leader
+            QCOMPARE(lines.mid(1), odd);
+            // Reaped: not even a zombie is left under that number.
+            QCOMPARE(::kill(pid_t(ids[0].toInt()), 0), -1);
+        }
+        QVERIFY(!QFile::exists(QDir::current().filePath("x")));
+        QCOMPARE(runtime::run_all_and_wait(out.filePath("no such program"), each), 3);
+    }
+
     // As shipped the computer restarts and the program's loops go on until it
     // does; with restart=no the hook (the restart) is not called and every loop
     // returns: the program ends. Last, since the program has then ended.
