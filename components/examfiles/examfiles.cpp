@@ -54,10 +54,15 @@ bool read_regular(const QString& path, qint64 maxBytes, QByteArray& out, const Q
         ok = !real.isEmpty() && paths::is_inside(real, base);
     }
     if (ok) {
-        // Read one byte past the bound: a file that grew meanwhile is refused.
-        out.resize(qsizetype(maxBytes + 1));
+        // Read up to one byte past the bound: a file that grew meanwhile
+        // beyond it is refused.
+        out.resize(qsizetype(qMin<qint64>(st.st_size, maxBytes) + 1));
         qint64 got = 0;
-        while (got < out.size()) {
+        for (;;) {
+            if (got == out.size()) {
+                if (got > maxBytes) break;
+                out.resize(qsizetype(qMin<qint64>(got * 2, maxBytes + 1)));
+            }
             const ssize_t n = ::read(fd, out.data() + got, size_t(out.size() - got));
             if (n < 0 && errno == EINTR) continue;
             if (n <= 0) {
