@@ -8,6 +8,11 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace examfiles {
 
 QString backup_folder_of(const QString& workFolder)
@@ -28,17 +33,65 @@ QString inside(const QString& folder, const QString& relative)
     return real;
 }
 
-bool read_bounded(const QString& path, qint64 maxBytes, QByteArray& out)
+namespace {
+
+// Reads a regular file of at most maxBytes through one descriptor. The open
+// neither waits (a FIFO without a writer, a device) nor follows a link in the
+// last component; what is checked afterwards is the opened file itself: a
+// regular file, within the bound, and, when base is given, lying inside base
+// (so a folder on the way swapped for a link after the path was resolved is
+// noticed too).
+bool read_regular(const QString& path, qint64 maxBytes, QByteArray& out, const QString& base)
 {
     out.clear();
-    QFile f(path);
-    if (path.isEmpty() || f.size() > maxBytes || !f.open(QIODevice::ReadOnly)) return false;
-    out = f.read(maxBytes + 1);
-    if (out.size() > maxBytes) {
-        out.clear();
-        return false;
+    if (path.isEmpty() || maxBytes < 0) return false;
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size <= maxBytes;
+    if (ok && !base.isEmpty()) {
+        const QString real = QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(fd));
+        ok = !real.isEmpty() && paths::is_inside(real, base);
     }
-    return true;
+    if (ok) {
+        // Read up to one byte past the bound: a file that grew meanwhile
+        // beyond it is refused.
+        out.resize(qsizetype(qMin<qint64>(st.st_size, maxBytes) + 1));
+        qint64 got = 0;
+        for (;;) {
+            if (got == out.size()) {
+                if (got > maxBytes) break;
+                out.resize(qsizetype(qMin<qint64>(got * 2, maxBytes + 1)));
+            }
+            const ssize_t n = ::read(fd, out.data() + got, size_t(out.size() - got));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) {
+                ok = n == 0;
+                break;
+            }
+            got += n;
+        }
+        ok = ok && got <= maxBytes;
+        out.truncate(qsizetype(got));
+    }
+    ::close(fd);
+    if (!ok) out.clear();
+    return ok;
+}
+
+} // namespace
+
+bool read_bounded(const QString& path, qint64 maxBytes, QByteArray& out)
+{
+    return read_regular(path, maxBytes, out, QString());
+}
+
+bool read_inside(const QString& folder, const QString& relative, qint64 maxBytes, QByteArray& out)
+{
+    out.clear();
+    const QString base = QFileInfo(paths::resolve(QDir::cleanPath(folder))).canonicalFilePath();
+    const QString path = inside(folder, relative);
+    return !base.isEmpty() && !path.isEmpty() && read_regular(path, maxBytes, out, base);
 }
 
 QString decode_text(const QByteArray& bytes)

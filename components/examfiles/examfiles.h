@@ -16,9 +16,14 @@ QString backup_folder_of(const QString& workFolder);
 // inside it; "" otherwise. Names compare without regard to case.
 QString inside(const QString& folder, const QString& relative);
 
-// The bytes of a file of at most maxBytes; false when it is missing, larger
-// or unreadable.
+// The bytes of a regular file of at most maxBytes; false when it is missing,
+// larger, unreadable, a link or no regular file (a FIFO or device is refused
+// without waiting on it).
 bool read_bounded(const QString& path, qint64 maxBytes, QByteArray& out);
+
+// read_bounded of relative inside folder (see inside()); the file opened must
+// still lie inside folder.
+bool read_inside(const QString& folder, const QString& relative, qint64 maxBytes, QByteArray& out);
 
 // Text of a file saved by a desktop program: UTF-8 (with or without its
 // byte-order mark) when valid, else GBK.

@@ -8,6 +8,10 @@
 #include <QFileInfo>
 #include <QStringDecoder>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 constexpr qint64 kMaxTextBytes = 16 * 1024 * 1024;
@@ -38,10 +42,24 @@ verdict each_path(const workplace& place, const answer_item& item, const path_te
     return pass();
 }
 
+// Opens a regular file for reading without waiting on it: a FIFO or device
+// put there after the check is refused on the opened descriptor.
+bool openRegular(QFile& f)
+{
+    const int fd = ::open(QFile::encodeName(f.fileName()).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return false;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || !f.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        return false;
+    }
+    return true;
+}
+
 bool sameBytes(const QString& a, const QString& b)
 {
     QFile fa(a), fb(b);
-    if (!fa.open(QIODevice::ReadOnly) || !fb.open(QIODevice::ReadOnly)) return false;
+    if (!openRegular(fa) || !openRegular(fb)) return false;
     if (fa.size() != fb.size() || fa.size() > kMaxCompareBytes) return false;
     while (!fa.atEnd()) {
         const QByteArray x = fa.read(1 << 20), y = fb.read(1 << 20);

@@ -8,6 +8,11 @@
 
 #include <exception>
 
+#include <cerrno>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 void grade_items(const answer_key& key, const check_table& table, answer_grade& out, const QString& unavailable)
 {
     for (const answer_item& item : key.items) {
@@ -28,6 +33,33 @@ void grade_items(const answer_key& key, const check_table& table, answer_grade& 
         out.items << r;
     }
 }
+
+namespace {
+
+// True when path is a regular file (not a link, FIFO or device, which are
+// never waited on) holding exactly bytes.
+bool sameRegularFile(const QString& path, const QByteArray& bytes)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return false;
+    struct stat st {};
+    bool same = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == bytes.size();
+    if (same) {
+        QByteArray have(bytes.size(), Qt::Uninitialized);
+        qsizetype got = 0;
+        while (got < have.size()) {
+            const ssize_t n = ::read(fd, have.data() + got, size_t(have.size() - got));
+            if (n < 0 && errno == EINTR) continue;
+            if (n <= 0) break;
+            got += n;
+        }
+        same = got == have.size() && have == bytes;
+    }
+    ::close(fd);
+    return same;
+}
+
+} // namespace
 
 QString report_text(const answer_grade& g)
 {
@@ -50,10 +82,11 @@ bool write_report(const QString& folder, const answer_grade& g)
     // A fresh file each time: whatever had the name (a link, a FIFO) is
     // replaced, never written through.
     const QString path = QDir(folder).filePath(g.answername + QStringLiteral(".report.txt"));
+    const QByteArray bytes = report_text(g).toUtf8();
+    if (sameRegularFile(path, bytes)) return true; // grading the same work again: nothing to write
     QFile::remove(path);
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) return false;
-    const QByteArray bytes = report_text(g).toUtf8();
     return f.write(bytes) == bytes.size() && f.flush();
 }
 

@@ -14,15 +14,24 @@ QList<const xml_node*> office_source::odf_roots() const
     return out;
 }
 
-std::unique_ptr<xml_node> office_source::part(const QString& name, QString* why) const
+std::shared_ptr<const xml_node> office_source::part(const QString& name, QString* why) const
 {
     if (!zip) return nullptr;
-    return zip->xml(name, why);
+    auto it = m_parts.constFind(name);
+    if (it == m_parts.cend()) {
+        parsed_part p;
+        p.root = zip->xml(name, &p.why);
+        it = m_parts.insert(name, p);
+    }
+    if (!it->root && why) *why = it->why;
+    return it->root;
 }
 
 QHash<QString, QString> office_source::relationships(const QString& partName) const
 {
-    QHash<QString, QString> out;
+    const auto known = m_rels.constFind(partName);
+    if (known != m_rels.cend()) return *known;
+    QHash<QString, QString>& out = m_rels[partName];
     const int slash = partName.lastIndexOf(QLatin1Char('/'));
     const QString dir = slash < 0 ? QString() : partName.left(slash);
     const QString relsName = (dir.isEmpty() ? QString() : dir + QLatin1Char('/')) + QStringLiteral("_rels/") +

@@ -24,11 +24,21 @@ struct office_source {
     // ODF: the roots that hold styles (content and styles.xml).
     QList<const xml_node*> odf_roots() const;
     // OOXML: a part parsed, and the targets of a part's relationships by id
-    // (paths inside the package).
-    std::unique_ptr<xml_node> part(const QString& name, QString* why) const;
+    // (paths inside the package). Each part is inflated and parsed once per
+    // document however often it is asked for (slides share layouts and
+    // masters, every lookup of a part's relationships reads its .rels).
+    std::shared_ptr<const xml_node> part(const QString& name, QString* why) const;
     QHash<QString, QString> relationships(const QString& partName) const;
     // Relationship targets of one type suffix ("/header", "/chart", ...).
     QStringList related(const QString& partName, const QString& typeSuffix) const;
+
+private:
+    struct parsed_part {
+        std::shared_ptr<const xml_node> root; // null when it could not be read
+        QString why;
+    };
+    mutable QHash<QString, parsed_part> m_parts;
+    mutable QHash<QString, QHash<QString, QString>> m_rels;
 };
 
 // The path of the work file of key in place (the newest of the family's

@@ -426,7 +426,7 @@ bool readDocx(const office_source& src, text_document& doc, QString* why)
     }
     docx_reader rd;
     QString w;
-    std::unique_ptr<xml_node> styles;
+    std::shared_ptr<const xml_node> styles;
     for (const QString& s : src.related(main, QStringLiteral("/styles"))) styles = src.part(s, &w);
     if (styles) {
         for (const xml_node* s : styles->find_all(QStringLiteral("w:style"))) rd.styles.insert(s->attr(QStringLiteral("w:styleId")), s);

@@ -143,10 +143,7 @@ void mailgrade::run()
     const QString base = QFileInfo(QDir::cleanPath(m_folder) + QStringLiteral("/mail")).canonicalFilePath();
     if (!key.isEmpty() && !base.isEmpty()) {
         const QStringList names = QDir(base).entryList({QStringLiteral("*.eml")}, QDir::Files, QDir::Name);
-        for (const QString& n : names.mid(0, kMaxMessages)) {
-            const QString f = examfiles::inside(m_folder, QStringLiteral("mail/") + n);
-            if (!f.isEmpty()) messages << f;
-        }
+        for (const QString& n : names.mid(0, kMaxMessages)) messages << QStringLiteral("mail/") + n;
     }
     const QString s = QStringLiteral("mail");
     const QString to = key.isEmpty() ? QString() : profilestring(key, s, QStringLiteral("to"), QString());
@@ -156,7 +153,7 @@ void mailgrade::run()
     double best = 0;
     for (int i = 0; i < messages.size(); ++i) {
         QByteArray bytes;
-        if (examfiles::read_bounded(messages[i], kMaxMessageBytes, bytes))
+        if (examfiles::read_inside(m_folder, messages[i], kMaxMessageBytes, bytes))
             best = qMax(best, grade_message(bytes, to, subject, body, attachment));
         publish(qMin(99, 10 + 90 * (i + 1) / int(messages.size())), 0);
     }

@@ -6,9 +6,9 @@
 
 double netgrade::gogogo(const QString& folder)
 {
-    const QString keyFile = examfiles::inside(examfiles::backup_folder_of(folder), QStringLiteral("net.net"));
     QByteArray bytes;
-    if (!examfiles::read_bounded(keyFile, kMaxKeyBytes, bytes)) return 0;
+    if (!examfiles::read_inside(examfiles::backup_folder_of(folder), QStringLiteral("net.net"), kMaxKeyBytes, bytes))
+        return 0;
     // The network key heads its items with [net] where an answer file has [answer].
     bytes.replace("[net]", "[answer]");
     const answer_key key = parse_answer_key(bytes);

@@ -60,15 +60,17 @@ public:
         const QString ini = fx->exam_ini();
         const QString section = m.module;
         const int n = profileint(ini, section, "ansnum", 0);
+        // The work place once per module, as the engine sets it.
+        const QString examinee = fx->work() + "/";
+        const QString work = examinee + QString::fromLatin1(m.sub).mid(1);
         double possible = 0, achieved = 0;
         for (int i = 1; i <= n; ++i) {
             const QString memo = profilestring(ini, section, QStringLiteral("ans%1").arg(i), "");
             if (memo.isEmpty()) continue;
             const QString folder = memo.left(memo.lastIndexOf('/') + 1), name = memo.mid(memo.lastIndexOf('/') + 1);
-            const QString work = fx->work() + QString::fromLatin1(m.sub);
             if (section == "wincz") {
                 ole.set("debugok", true);
-                ole.set("pathofstu", fx->work() + "/");
+                ole.set("pathofstu", examinee);
                 ole.set("pathofanswer", folder);
                 ole.set("answername", name);
                 possible += 100.0 / n;

@@ -193,6 +193,52 @@ private slots:
         QVERIFY(r.contains("file_absent, 20 of 20 points, passed"));
         QVERIFY(QDir(work).entryList(QDir::Files).isEmpty()); // nothing written in the work place
     }
+
+    // Whatever has the report's name before the grading, a regular file with
+    // this grading's text is there afterwards; a link is replaced, never
+    // written or read through, and a FIFO is not waited on.
+    void practice_report_replaces_what_has_its_name_data()
+    {
+        QTest::addColumn<QString>("before");
+        QTest::newRow("nothing") << "none";
+        QTest::newRow("report of other work") << "stale";
+        QTest::newRow("report of the same work") << "same";
+        QTest::newRow("link out holding the same text") << "link";
+        QTest::newRow("FIFO") << "fifo";
+    }
+    void practice_report_replaces_what_has_its_name()
+    {
+        QFETCH(QString, before);
+        const QStringList items{"desc=新建“学生档案”文件夹\ncheck=folder_exists\npath=Winkt/学生档案\npoints=20",
+                                "desc=删除“临时.tmp”\ncheck=file_absent\npath=Winkt/临时.tmp\npoints=20"};
+        const QString report = bak + "/win1.win.report.txt", outside = tmp.path() + "/outside.txt";
+        // The text this grading writes, from a grading of the same work.
+        QCOMPARE(grade_with(items, true), 20.0);
+        QFile first(report);
+        QVERIFY(first.open(QIODevice::ReadOnly));
+        const QByteArray text = first.readAll();
+        first.close();
+        QVERIFY(text.contains("20 of 40 points"));
+        if (before != "same") QVERIFY(QFile::remove(report));
+        if (before == "stale") write_file(report, "Answer file win1.win: 40 of 40 points\n");
+        if (before == "link") {
+            write_file(outside, text);
+            QVERIFY(QFile::link(outside, report));
+        }
+        if (before == "fifo") QCOMPARE(::mkfifo(QFile::encodeName(report).constData(), 0600), 0);
+
+        QCOMPARE(grade_with(items, true), 20.0);
+        const QFileInfo fi(report);
+        QVERIFY(fi.isFile() && !fi.isSymLink());
+        QFile after(report);
+        QVERIFY(after.open(QIODevice::ReadOnly));
+        QCOMPARE(after.readAll(), text);
+        if (before == "link") {
+            QFile out(outside);
+            QVERIFY(out.open(QIODevice::ReadOnly));
+            QCOMPARE(out.readAll(), text);
+        }
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_wingrader)

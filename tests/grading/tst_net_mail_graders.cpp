@@ -16,6 +16,8 @@
 
 #include <memory>
 
+#include <sys/stat.h>
+
 // The network and e-mail grading components on a real installation: the
 // sample questions done in code on the seeded work folder earn full points,
 // the untouched folder none; hostile files earn nothing and never hang.
@@ -172,6 +174,8 @@ private slots:
         QTest::newRow("answer is a link out of the folder") << "link" << 50.0;
         QTest::newRow("answer over the size bound") << "huge" << 50.0;
         QTest::newRow("answer is a folder") << "folder" << 50.0;
+        QTest::newRow("answer is a FIFO") << "fifo" << 50.0;
+        QTest::newRow("key is a FIFO") << "keyfifo" << 0.0;
         QTest::newRow("key edited in the work folder only") << "workkey" << 100.0;
         QTest::newRow("no key") << "nokey" << 0.0;
         QTest::newRow("key with a path out of the folder") << "keyout" << 0.0;
@@ -191,6 +195,12 @@ private slots:
             write(dir + "书目.txt", list + QByteArray(17 * 1024 * 1024, ' '));
         } else if (kind == "folder") {
             QVERIFY(QDir().mkpath(dir + "书目.txt"));
+        } else if (kind == "fifo") {
+            QCOMPARE(::mkfifo(QFile::encodeName(dir + "书目.txt").constData(), 0600), 0);
+        } else if (kind == "keyfifo") {
+            write(dir + "书目.txt", list);
+            QVERIFY(QFile::remove(backup() + "net.net"));
+            QCOMPARE(::mkfifo(QFile::encodeName(backup() + "net.net").constData(), 0600), 0);
         } else if (kind == "workkey") {
             write(dir + "书目.txt", list);
             write(dir + "net.net", "[net]\nitems=1\n[item1]\ncheck=file_absent\npath=x\npoints=1\n");
@@ -292,6 +302,7 @@ private slots:
         QTest::newRow("over the size bound") << "huge";
         QTest::newRow("mail folder is a link out") << "folderlink";
         QTest::newRow("message is a link out") << "filelink";
+        QTest::newRow("message is a FIFO") << "fifo";
         QTest::newRow("no key") << "nokey";
     }
     void mailHostile()
@@ -318,6 +329,9 @@ private slots:
             write(inst->root() + "/out/a.eml", good);
             QVERIFY(QDir().mkpath(work() + "mail"));
             QVERIFY(QFile::link(inst->root() + "/out/a.eml", work() + "mail/a.eml"));
+        } else if (kind == "fifo") {
+            QVERIFY(QDir().mkpath(work() + "mail"));
+            QCOMPARE(::mkfifo(QFile::encodeName(work() + "mail/a.eml").constData(), 0600), 0);
         } else {
             write(work() + "mail/a.eml", good);
             QVERIFY(QFile::remove(backup() + "oe.oed"));
