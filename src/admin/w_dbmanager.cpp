@@ -10,6 +10,7 @@
 #include "shared/messagebox.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -30,6 +31,8 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTableView>
+#include <QUrl>
+#include <QUuid>
 
 
 namespace {
@@ -154,6 +157,68 @@ bool in_one_unit(transaction& t, const std::function<bool()>& body)
     t.sqlcode = -1;
     t.sqlerrtext = err;
     return false;
+}
+
+// Rows in one insert statement of the roster import.
+constexpr int kInsertBlock = 100;
+// Least time between two redraws of the import's progress bar, in ms.
+constexpr int kBarRedraw = 40;
+
+const QString kReadRoster = QStringLiteral("SELECT examcode, schno, sname, sex, zhye, xueyuan FROM xuesheng");
+
+// The roster rows read from file straight through SQLite, for the usual roster
+// file: an SQLite file whose six roster columns are declared TEXT and hold only
+// text or null. The data source hands such values over unchanged, but fetches
+// them one at a time at a high cost per value. False for any other file, or
+// when the file cannot be read this way: the caller then reads the roster
+// through the data source, which keeps its own handling (and messages) of
+// other column types and of damaged files.
+bool read_text_roster(const QString& file, QList<QVariantList>& rows)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly) || !f.read(16).startsWith(QByteArray("SQLite format 3\0", 16))) return false;
+    f.close();
+    bool ok = false;
+    const QString connection = QStringLiteral("roster-read-") + QUuid::createUuid().toString(QUuid::Id128);
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+        // Read only: the file is never changed or created here.
+        QUrl uri = QUrl::fromLocalFile(file);
+        uri.setQuery(QStringLiteral("mode=ro"));
+        db.setDatabaseName(uri.toString(QUrl::FullyEncoded));
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY"));
+        if (db.open()) {
+            ok = [&] {
+                QSqlQuery q(db);
+                q.setForwardOnly(true);
+                // The six columns as the table declares them.
+                QSqlQuery types(db);
+                if (!types.exec(QStringLiteral("SELECT lower(type) FROM pragma_table_info('xuesheng') "
+                                               "WHERE lower(name) IN ('examcode', 'schno', 'sname', 'sex', 'zhye', 'xueyuan')")))
+                    return false;
+                int text = 0;
+                while (types.next()) {
+                    if (types.value(0).toString() != QLatin1String("text")) return false;
+                    ++text;
+                }
+                if (text != 6 || !q.exec(kReadRoster)) return false;
+                while (q.next()) {
+                    QVariantList r;
+                    r.reserve(6);
+                    for (int c = 0; c < 6; ++c) {
+                        const QVariant v = q.value(c);
+                        if (!v.isNull() && v.typeId() != QMetaType::QString) return false;
+                        r << v;
+                    }
+                    rows << r;
+                }
+                return !q.lastError().isValid() || q.lastError().type() == QSqlError::NoError;
+            }();
+            db.close();
+        }
+    }
+    QSqlDatabase::removeDatabase(connection);
+    return ok;
 }
 
 // A write of the data-source file failed: which file.
@@ -675,19 +740,21 @@ void w_dbmanager::import_roster(const QString& file)
 
     // The whole roster is read and checked before anything is changed.
     QList<QVariantList> rows;
-    QSqlQuery ksdata = scoretoa.cursor(
-        QStringLiteral("SELECT examcode, schno, sname, sex, zhye, xueyuan FROM xuesheng"));
-    while (scoretoa.sqlcode == 0 && ksdata.next()) {
-        QVariantList r;
-        for (int c = 0; c < 6; ++c) r << ksdata.value(c);
-        rows << r;
+    if (!read_text_roster(file, rows)) {
+        rows.clear();
+        QSqlQuery ksdata = scoretoa.cursor(kReadRoster);
+        while (scoretoa.sqlcode == 0 && ksdata.next()) {
+            QVariantList r;
+            for (int c = 0; c < 6; ++c) r << ksdata.value(c);
+            rows << r;
+        }
+        if (scoretoa.sqlcode != 0 || (ksdata.lastError().isValid() && ksdata.lastError().type() != QSqlError::NoError)) {
+            const QString err = scoretoa.sqlcode != 0 ? scoretoa.sqlerrtext : ksdata.lastError().text();
+            messagebox(QStringLiteral("数据库连接错误!"), err);
+            return;
+        }
+        ksdata.finish();
     }
-    if (scoretoa.sqlcode != 0 || (ksdata.lastError().isValid() && ksdata.lastError().type() != QSqlError::NoError)) {
-        const QString err = scoretoa.sqlcode != 0 ? scoretoa.sqlerrtext : ksdata.lastError().text();
-        messagebox(QStringLiteral("数据库连接错误!"), err);
-        return;
-    }
-    ksdata.finish();
     QSet<QString> seen;
     QString problem;
     for (int i = 0; i < rows.size() && problem.isEmpty(); ++i) {
@@ -727,23 +794,41 @@ void w_dbmanager::import_roster(const QString& file)
     const bool ok = in_one_unit(sqlca, [&] {
         for (const char* table : {"ksfshk", "ksksxx", "ksxx"})
             if (!sqlca.exec(QStringLiteral("DELETE FROM ") + QLatin1String(table))) return false;
-        // One statement prepared once, its values bound again for every row.
+        // Many rows to a statement, each statement prepared once and its values
+        // bound again for every block of rows: the data source's cost is per
+        // statement run, not per value.
+        static const int order[] = {0, 2, 3, 4, 1, 5};
+        const QString head = QStringLiteral("INSERT INTO ksxx (examcode, stuname, stusex, stuline, stuno, stuschool) VALUES ");
+        const QString values = QStringLiteral("(?, ?, ?, ?, ?, ?)");
         QSqlQuery insert(QSqlDatabase::database(sqlca.connection_name(), false));
+        int prepared = 0; // rows of the statement in insert
         auto failed = [&] {
             sqlca.sqlcode = -1;
             sqlca.sqlerrtext = insert.lastError().text();
             return false;
         };
-        if (!insert.prepare(QStringLiteral("INSERT INTO ksxx (examcode, stuname, stusex, stuline, stuno, stuschool) "
-                                           "VALUES (?, ?, ?, ?, ?, ?)")))
-            return failed();
-        static const int order[] = {0, 2, 3, 4, 1, 5};
-        int done = 0;
-        for (const QVariantList& r : rows) {
-            for (int c = 0; c < 6; ++c) insert.bindValue(c, r[order[c]]);
+        const qsizetype step = qMax<qsizetype>(1, rows.size() / 100);
+        qsizetype done = 0, shown = 0;
+        QElapsedTimer sinceShown;
+        while (done < rows.size()) {
+            const int block = int(qMin<qsizetype>(kInsertBlock, rows.size() - done));
+            if (block != prepared) {
+                QString sql = head + values;
+                for (int i = 1; i < block; ++i) sql += QStringLiteral(", ") + values;
+                if (!insert.prepare(sql)) return failed();
+                prepared = block;
+            }
+            for (int i = 0; i < block; ++i)
+                for (int c = 0; c < 6; ++c) insert.bindValue(i * 6 + c, rows[done + i][order[c]]);
             if (!insert.exec()) return failed();
-            // The bar moves in steps of a hundredth, not once per row.
-            if (++done % qMax<qsizetype>(1, rows.size() / 100) == 0) hpb_1->setValue(done);
+            done += block;
+            // The bar moves in steps of a hundredth, not once per row, and is
+            // drawn again at most every kBarRedraw ms: each step is drawn at once.
+            if (done / step != shown / step && (!sinceShown.isValid() || sinceShown.elapsed() >= kBarRedraw)) {
+                hpb_1->setValue(int(done));
+                shown = done;
+                sinceShown.start();
+            }
         }
         hpb_1->setValue(done);
         return true;
