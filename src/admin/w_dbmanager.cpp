@@ -173,7 +173,7 @@ const QString kReadRoster = QStringLiteral("SELECT examcode, schno, sname, sex, 
 // when the file cannot be read this way: the caller then reads the roster
 // through the data source, which keeps its own handling (and messages) of
 // other column types and of damaged files.
-bool read_text_roster(const QString& file, QList<QVariantList>& rows)
+bool read_text_roster(const QString& file, QVariantList& values)
 {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly) || !f.read(16).startsWith(QByteArray("SQLite format 3\0", 16))) return false;
@@ -202,16 +202,12 @@ bool read_text_roster(const QString& file, QList<QVariantList>& rows)
                     ++text;
                 }
                 if (text != 6 || !q.exec(kReadRoster)) return false;
-                while (q.next()) {
-                    QVariantList r;
-                    r.reserve(6);
+                while (q.next())
                     for (int c = 0; c < 6; ++c) {
                         const QVariant v = q.value(c);
                         if (!v.isNull() && v.typeId() != QMetaType::QString) return false;
-                        r << v;
+                        values << v;
                     }
-                    rows << r;
-                }
                 return !q.lastError().isValid() || q.lastError().type() == QSqlError::NoError;
             }();
             db.close();
@@ -739,14 +735,14 @@ void w_dbmanager::import_roster(const QString& file)
     }
 
     // The whole roster is read and checked before anything is changed.
-    QList<QVariantList> rows;
-    if (!read_text_roster(file, rows)) {
-        rows.clear();
+    // Six values a row, one row after the other.
+    QVariantList values;
+    values.reserve(6 * count.value(0).toLongLong());
+    if (!read_text_roster(file, values)) {
+        values.clear();
         QSqlQuery ksdata = scoretoa.cursor(kReadRoster);
         while (scoretoa.sqlcode == 0 && ksdata.next()) {
-            QVariantList r;
-            for (int c = 0; c < 6; ++c) r << ksdata.value(c);
-            rows << r;
+            for (int c = 0; c < 6; ++c) values << ksdata.value(c);
         }
         if (scoretoa.sqlcode != 0 || (ksdata.lastError().isValid() && ksdata.lastError().type() != QSqlError::NoError)) {
             const QString err = scoretoa.sqlcode != 0 ? scoretoa.sqlerrtext : ksdata.lastError().text();
@@ -757,19 +753,22 @@ void w_dbmanager::import_roster(const QString& file)
     }
     QSet<QString> seen;
     QString problem;
-    for (int i = 0; i < rows.size() && problem.isEmpty(); ++i) {
-        const QVariant& code = rows[i][0];
-        const QString name = rows[i][2].toString();
-        const QString where = QStringLiteral("第%1个考生").arg(i + 1);
-        if (code.isNull() || code.toString().isEmpty())
-            problem = where + QStringLiteral("没有准考证号。");
-        else if (!acceptable_examcode(code.toString()))
-            problem = where + QStringLiteral("的准考证号“") + code.toString() + QStringLiteral("”含有不允许的字符。");
-        else if (seen.contains(code.toString().toLower()))
-            problem = QStringLiteral("准考证号“") + code.toString() + QStringLiteral("”重复出现。");
+    const qsizetype rows = values.size() / 6;
+    seen.reserve(rows);
+    for (qsizetype i = 0; i < rows && problem.isEmpty(); ++i) {
+        const QString code = values[6 * i].toString();
+        const QString name = values[6 * i + 2].toString();
+        const QString folded = code.toLower();
+        auto where = [i] { return QStringLiteral("第%1个考生").arg(i + 1); };
+        if (code.isEmpty())
+            problem = where() + QStringLiteral("没有准考证号。");
+        else if (!acceptable_examcode(code))
+            problem = where() + QStringLiteral("的准考证号“") + code + QStringLiteral("”含有不允许的字符。");
+        else if (seen.contains(folded))
+            problem = QStringLiteral("准考证号“") + code + QStringLiteral("”重复出现。");
         else if (!datagram_safe(name))
-            problem = where + QStringLiteral("的姓名含有反斜杠或换行。");
-        seen.insert(code.toString().toLower());
+            problem = where() + QStringLiteral("的姓名含有反斜杠或换行。");
+        seen.insert(folded);
     }
     if (!problem.isEmpty()) {
         messagebox(sorry, QStringLiteral("您所选择的数据库中的考生数据有误，没有导入：\r\n") + problem, mb_icon::stopsign);
@@ -785,7 +784,7 @@ void w_dbmanager::import_roster(const QString& file)
                    mb_icon::stopsign, mb_buttons::yesno, 2) != 1)
         return;
 
-    hpb_1->setRange(0, int(rows.size()));
+    hpb_1->setRange(0, int(rows));
     hpb_1->setValue(0);
     hpb_1->setVisible(true);
     cb_6->setVisible(false);
@@ -799,7 +798,7 @@ void w_dbmanager::import_roster(const QString& file)
         // statement run, not per value.
         static const int order[] = {0, 2, 3, 4, 1, 5};
         const QString head = QStringLiteral("INSERT INTO ksxx (examcode, stuname, stusex, stuline, stuno, stuschool) VALUES ");
-        const QString values = QStringLiteral("(?, ?, ?, ?, ?, ?)");
+        const QString marks = QStringLiteral("(?, ?, ?, ?, ?, ?)");
         QSqlQuery insert(QSqlDatabase::database(sqlca.connection_name(), false));
         int prepared = 0; // rows of the statement in insert
         auto failed = [&] {
@@ -807,19 +806,19 @@ void w_dbmanager::import_roster(const QString& file)
             sqlca.sqlerrtext = insert.lastError().text();
             return false;
         };
-        const qsizetype step = qMax<qsizetype>(1, rows.size() / 100);
+        const qsizetype step = qMax<qsizetype>(1, rows / 100);
         qsizetype done = 0, shown = 0;
         QElapsedTimer sinceShown;
-        while (done < rows.size()) {
-            const int block = int(qMin<qsizetype>(kInsertBlock, rows.size() - done));
+        while (done < rows) {
+            const int block = int(qMin<qsizetype>(kInsertBlock, rows - done));
             if (block != prepared) {
-                QString sql = head + values;
-                for (int i = 1; i < block; ++i) sql += QStringLiteral(", ") + values;
+                QString sql = head + marks;
+                for (int i = 1; i < block; ++i) sql += QStringLiteral(", ") + marks;
                 if (!insert.prepare(sql)) return failed();
                 prepared = block;
             }
             for (int i = 0; i < block; ++i)
-                for (int c = 0; c < 6; ++c) insert.bindValue(i * 6 + c, rows[done + i][order[c]]);
+                for (int c = 0; c < 6; ++c) insert.bindValue(i * 6 + c, values[6 * (done + i) + order[c]]);
             if (!insert.exec()) return failed();
             done += block;
             // The bar moves in steps of a hundredth, not once per row, and is
