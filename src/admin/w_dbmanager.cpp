@@ -31,8 +31,8 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTableView>
-#include <QUrl>
-#include <QUuid>
+
+#include <sqlite3.h>
 
 
 namespace {
@@ -166,55 +166,101 @@ constexpr int kBarRedraw = 40;
 
 const QString kReadRoster = QStringLiteral("SELECT examcode, schno, sname, sex, zhye, xueyuan FROM xuesheng");
 
-// The roster rows read from file straight through SQLite, for the usual roster
-// file: an SQLite file whose six roster columns are declared TEXT and hold only
-// text or null. The data source hands such values over unchanged, but fetches
-// them one at a time at a high cost per value. False for any other file, or
-// when the file cannot be read this way: the caller then reads the roster
-// through the data source, which keeps its own handling (and messages) of
-// other column types and of damaged files.
-bool read_text_roster(const QString& file, QVariantList& values)
+// True when text is well-formed UTF-8 without a NUL: the values SQLite, Qt and
+// the data source all turn into the same characters.
+bool plain_utf8(const unsigned char* text, int size)
+{
+    for (int i = 0; i < size;) {
+        const unsigned char c = text[i];
+        int more = 0;
+        unsigned int cp = c;
+        if (c == 0) return false;
+        if (c < 0x80) { ++i; continue; }
+        if (c >= 0xC2 && c <= 0xDF) { more = 1; cp = c & 0x1F; }
+        else if (c >= 0xE0 && c <= 0xEF) { more = 2; cp = c & 0x0F; }
+        else if (c >= 0xF0 && c <= 0xF4) { more = 3; cp = c & 0x07; }
+        else return false;
+        if (i + more >= size) return false;
+        for (int k = 1; k <= more; ++k) {
+            if ((text[i + k] & 0xC0) != 0x80) return false;
+            cp = (cp << 6) | (text[i + k] & 0x3F);
+        }
+        // No overlong forms, no surrogates, nothing past the last code point.
+        if ((more == 2 && cp < 0x800) || (more == 3 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
+            return false;
+        i += more + 1;
+    }
+    return true;
+}
+
+// The roster rows, six values a row, read from file straight through SQLite,
+// for the usual roster file: an SQLite file whose six roster columns are
+// declared TEXT and hold only plain text or null. The data source hands such
+// values over unchanged, but fetches them one at a time at a high cost per
+// value. The texts are kept back to back in texts, which the values only view.
+// False for any other file, or when the file cannot be read this way: the
+// caller then reads the roster through the data source, which keeps its own
+// handling (and messages) of other values and of damaged files.
+bool read_text_roster(const QString& file, QVariantList& values, QString& texts)
 {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly) || !f.read(16).startsWith(QByteArray("SQLite format 3\0", 16))) return false;
     f.close();
-    bool ok = false;
-    const QString connection = QStringLiteral("roster-read-") + QUuid::createUuid().toString(QUuid::Id128);
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
-        // Read only: the file is never changed or created here.
-        QUrl uri = QUrl::fromLocalFile(file);
-        uri.setQuery(QStringLiteral("mode=ro"));
-        db.setDatabaseName(uri.toString(QUrl::FullyEncoded));
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_OPEN_READONLY"));
-        if (db.open()) {
-            ok = [&] {
-                QSqlQuery q(db);
-                q.setForwardOnly(true);
-                // The six columns as the table declares them.
-                QSqlQuery types(db);
-                if (!types.exec(QStringLiteral("SELECT lower(type) FROM pragma_table_info('xuesheng') "
-                                               "WHERE lower(name) IN ('examcode', 'schno', 'sname', 'sex', 'zhye', 'xueyuan')")))
-                    return false;
-                int text = 0;
-                while (types.next()) {
-                    if (types.value(0).toString() != QLatin1String("text")) return false;
-                    ++text;
-                }
-                if (text != 6 || !q.exec(kReadRoster)) return false;
-                while (q.next())
-                    for (int c = 0; c < 6; ++c) {
-                        const QVariant v = q.value(c);
-                        if (!v.isNull() && v.typeId() != QMetaType::QString) return false;
-                        values << v;
-                    }
-                return !q.lastError().isValid() || q.lastError().type() == QSqlError::NoError;
-            }();
-            db.close();
-        }
+    sqlite3* db = nullptr;
+    // Read only: the file is never changed or created here.
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) !=
+        SQLITE_OK) {
+        sqlite3_close_v2(db);
+        return false;
     }
-    QSqlDatabase::removeDatabase(connection);
-    return ok;
+    sqlite3_stmt* st = nullptr;
+    const QByteArray sql = kReadRoster.toUtf8();
+    bool ok = sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr) == SQLITE_OK && st &&
+              sqlite3_column_count(st) == 6;
+    for (int c = 0; ok && c < 6; ++c) {
+        const char* declared = sqlite3_column_decltype(st, c);
+        ok = declared && qstricmp(declared, "TEXT") == 0;
+    }
+    // Every text's bytes one after the other, and each value's length in
+    // characters (-1: null).
+    QByteArray utf8;
+    QList<qsizetype> lengths;
+    utf8.reserve(qMin<qint64>(f.size(), 64 << 20));
+    lengths.reserve(values.capacity());
+    int rc = SQLITE_DONE;
+    while (ok && (rc = sqlite3_step(st)) == SQLITE_ROW)
+        for (int c = 0; ok && c < 6; ++c) {
+            const int type = sqlite3_column_type(st, c);
+            if (type == SQLITE_NULL) {
+                lengths << -1;
+                continue;
+            }
+            const unsigned char* text = sqlite3_column_text(st, c);
+            const int size = sqlite3_column_bytes(st, c);
+            ok = type == SQLITE_TEXT && text && plain_utf8(text, size);
+            if (!ok) break;
+            // UTF-16 units: one for each byte that starts a character, two
+            // for characters of four bytes.
+            qsizetype units = 0;
+            for (int i = 0; i < size; ++i) units += (text[i] & 0xC0) != 0x80 ? (text[i] >= 0xF0 ? 2 : 1) : 0;
+            utf8.append(reinterpret_cast<const char*>(text), size);
+            lengths << units;
+        }
+    ok = ok && rc == SQLITE_DONE;
+    sqlite3_finalize(st);
+    sqlite3_close_v2(db);
+    if (!ok) return false;
+    texts = QString::fromUtf8(utf8);
+    static const QString empty = QStringLiteral("");
+    qsizetype at = 0;
+    values.reserve(lengths.size());
+    for (qsizetype n : lengths) {
+        if (n < 0) values << QVariant(QMetaType::fromType<QString>());
+        else if (n == 0) values << empty;
+        else values << QString::fromRawData(texts.constData() + at, n);
+        at += qMax<qsizetype>(0, n);
+    }
+    return at == texts.size();
 }
 
 // A write of the data-source file failed: which file.
@@ -738,7 +784,8 @@ void w_dbmanager::import_roster(const QString& file)
     // Six values a row, one row after the other.
     QVariantList values;
     values.reserve(6 * count.value(0).toLongLong());
-    if (!read_text_roster(file, values)) {
+    QString texts; // what the values of a roster read straight from its file view
+    if (!read_text_roster(file, values, texts)) {
         values.clear();
         QSqlQuery ksdata = scoretoa.cursor(kReadRoster);
         while (scoretoa.sqlcode == 0 && ksdata.next()) {

@@ -302,7 +302,54 @@ private slots:
         }));
         const QStringList want = stored_rows(expected);
         QCOMPARE(want.size(), 251);
+        // Empty texts are texts, not nulls.
+        if (QTest::currentDataTag() == QByteArrayLiteral("empty texts"))
+            QCOMPARE(want[137], QStringLiteral("text:4E31 text: text: text: text: text: "));
         QCOMPARE(stored_rows(exam_database()), want);
+    }
+
+    // Texts that are not plain UTF-8 (stray bytes, a NUL, an encoded
+    // surrogate, an overlong form) and plain ones with a byte-order mark are
+    // stored exactly as a roster whose columns are declared VARCHAR, read
+    // through the data source, stores them.
+    void oddBytesAsThroughTheDataSource_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("stray bytes") << QByteArray("\xff\xfe\x41");
+        QTest::newRow("nul inside") << QByteArray("a\0b", 3);
+        QTest::newRow("byte-order mark") << QByteArray("\xef\xbb\xbf\xe5\xbc\xa0");
+        QTest::newRow("encoded surrogate") << QByteArray("\xed\xa0\x80z");
+        QTest::newRow("overlong") << QByteArray("\xc0\xaf");
+        QTest::newRow("past the last code point") << QByteArray("\xf4\x90\x80\x80");
+        QTest::newRow("cut short") << QByteArray("x\xe5\xbc");
+    }
+    void oddBytesAsThroughTheDataSource()
+    {
+        QFETCH(QByteArray, bytes);
+        QStringList stored[2];
+        for (int pass = 0; pass < 2; ++pass) {
+            const QString path = file(pass == 0 ? "text.mdb" : "varchar.mdb");
+            QVERIFY(make_roster(path, {row("N1"), row("N2")}, true, pass == 0 ? "TEXT" : "VARCHAR(20)"));
+            QVERIFY(sqlite(path, [&](QSqlDatabase& db) {
+                QSqlQuery q(db);
+                q.prepare(QStringLiteral("UPDATE xuesheng SET sname = CAST(? AS TEXT), schno = CAST(? AS TEXT) "
+                                         "WHERE examcode = 'N1'"));
+                q.addBindValue(bytes);
+                q.addBindValue(bytes);
+                return q.exec() && q.numRowsAffected() == 1;
+            }));
+            boxes.reset();
+            boxes = std::make_unique<messagebox_recorder>();
+            boxes->answers = {1};
+            import(path);
+            QCOMPARE(boxes->texts(), QStringList({"您所选择的此项功能会清除您的考生信息，是否继续？", "导入操作结束！"}));
+            stored[pass] = stored_rows(exam_database());
+            w->close_window();
+            delete w;
+            w = nullptr;
+        }
+        QCOMPARE(stored[0].size(), 2);
+        QCOMPARE(stored[0], stored[1]);
     }
 
     // A roster file damaged where only the full read of the rows reaches
