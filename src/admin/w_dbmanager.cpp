@@ -170,27 +170,8 @@ const QString kReadRoster = QStringLiteral("SELECT examcode, schno, sname, sex, 
 // the data source all turn into the same characters.
 bool plain_utf8(const unsigned char* text, int size)
 {
-    for (int i = 0; i < size;) {
-        const unsigned char c = text[i];
-        int more = 0;
-        unsigned int cp = c;
-        if (c == 0) return false;
-        if (c < 0x80) { ++i; continue; }
-        if (c >= 0xC2 && c <= 0xDF) { more = 1; cp = c & 0x1F; }
-        else if (c >= 0xE0 && c <= 0xEF) { more = 2; cp = c & 0x0F; }
-        else if (c >= 0xF0 && c <= 0xF4) { more = 3; cp = c & 0x07; }
-        else return false;
-        if (i + more >= size) return false;
-        for (int k = 1; k <= more; ++k) {
-            if ((text[i + k] & 0xC0) != 0x80) return false;
-            cp = (cp << 6) | (text[i + k] & 0x3F);
-        }
-        // No overlong forms, no surrogates, nothing past the last code point.
-        if ((more == 2 && cp < 0x800) || (more == 3 && (cp < 0x10000 || cp > 0x10FFFF)) || (cp >= 0xD800 && cp <= 0xDFFF))
-            return false;
-        i += more + 1;
-    }
-    return true;
+    const QByteArrayView bytes(text, size);
+    return !bytes.contains('\0') && bytes.isValidUtf8();
 }
 
 // The roster rows, six values a row, read from file straight through SQLite,
