@@ -10,6 +10,7 @@
 #include "shared/messagebox.h"
 
 #include <QComboBox>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -30,6 +31,8 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTableView>
+
+#include <sqlite3.h>
 
 
 namespace {
@@ -154,6 +157,91 @@ bool in_one_unit(transaction& t, const std::function<bool()>& body)
     t.sqlcode = -1;
     t.sqlerrtext = err;
     return false;
+}
+
+// Rows in one insert statement of the roster import.
+constexpr int kInsertBlock = 100;
+// Least time between two redraws of the import's progress bar, in ms.
+constexpr int kBarRedraw = 40;
+
+const QString kReadRoster = QStringLiteral("SELECT examcode, schno, sname, sex, zhye, xueyuan FROM xuesheng");
+
+// True when text is well-formed UTF-8 without a NUL: the values SQLite, Qt and
+// the data source all turn into the same characters.
+bool plain_utf8(const unsigned char* text, int size)
+{
+    const QByteArrayView bytes(text, size);
+    return !bytes.contains('\0') && bytes.isValidUtf8();
+}
+
+// The roster rows, six values a row, read from file straight through SQLite,
+// for the usual roster file: an SQLite file whose six roster columns are
+// declared TEXT and hold only plain text or null. The data source hands such
+// values over unchanged, but fetches them one at a time at a high cost per
+// value. The texts are kept back to back in texts, which the values only view.
+// False for any other file, or when the file cannot be read this way: the
+// caller then reads the roster through the data source, which keeps its own
+// handling (and messages) of other values and of damaged files.
+bool read_text_roster(const QString& file, QVariantList& values, QString& texts)
+{
+    QFile f(file);
+    if (!f.open(QIODevice::ReadOnly) || !f.read(16).startsWith(QByteArray("SQLite format 3\0", 16))) return false;
+    f.close();
+    sqlite3* db = nullptr;
+    // Read only: the file is never changed or created here.
+    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) !=
+        SQLITE_OK) {
+        sqlite3_close_v2(db);
+        return false;
+    }
+    sqlite3_stmt* st = nullptr;
+    const QByteArray sql = kReadRoster.toUtf8();
+    bool ok = sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr) == SQLITE_OK && st &&
+              sqlite3_column_count(st) == 6;
+    for (int c = 0; ok && c < 6; ++c) {
+        const char* declared = sqlite3_column_decltype(st, c);
+        ok = declared && qstricmp(declared, "TEXT") == 0;
+    }
+    // Every text's bytes one after the other, and each value's length in
+    // characters (-1: null).
+    QByteArray utf8;
+    QList<qsizetype> lengths;
+    utf8.reserve(qMin<qint64>(f.size(), 64 << 20));
+    lengths.reserve(values.capacity());
+    int rc = SQLITE_DONE;
+    while (ok && (rc = sqlite3_step(st)) == SQLITE_ROW)
+        for (int c = 0; ok && c < 6; ++c) {
+            const int type = sqlite3_column_type(st, c);
+            if (type == SQLITE_NULL) {
+                lengths << -1;
+                continue;
+            }
+            const unsigned char* text = sqlite3_column_text(st, c);
+            const int size = sqlite3_column_bytes(st, c);
+            ok = type == SQLITE_TEXT && text && plain_utf8(text, size);
+            if (!ok) break;
+            // UTF-16 units: one for each byte that starts a character, two
+            // for characters of four bytes.
+            qsizetype units = 0;
+            for (int i = 0; i < size; ++i) units += (text[i] & 0xC0) != 0x80 ? (text[i] >= 0xF0 ? 2 : 1) : 0;
+            utf8.append(reinterpret_cast<const char*>(text), size);
+            lengths << units;
+        }
+    ok = ok && rc == SQLITE_DONE;
+    sqlite3_finalize(st);
+    sqlite3_close_v2(db);
+    if (!ok) return false;
+    texts = QString::fromUtf8(utf8);
+    static const QString empty = QStringLiteral("");
+    qsizetype at = 0;
+    values.reserve(lengths.size());
+    for (qsizetype n : lengths) {
+        if (n < 0) values << QVariant(QMetaType::fromType<QString>());
+        else if (n == 0) values << empty;
+        else values << QString::fromRawData(texts.constData() + at, n);
+        at += qMax<qsizetype>(0, n);
+    }
+    return at == texts.size();
 }
 
 // A write of the data-source file failed: which file.
@@ -674,35 +762,41 @@ void w_dbmanager::import_roster(const QString& file)
     }
 
     // The whole roster is read and checked before anything is changed.
-    QList<QVariantList> rows;
-    QSqlQuery ksdata = scoretoa.cursor(
-        QStringLiteral("SELECT examcode, schno, sname, sex, zhye, xueyuan FROM xuesheng"));
-    while (scoretoa.sqlcode == 0 && ksdata.next()) {
-        QVariantList r;
-        for (int c = 0; c < 6; ++c) r << ksdata.value(c);
-        rows << r;
+    // Six values a row, one row after the other.
+    QVariantList values;
+    values.reserve(6 * count.value(0).toLongLong());
+    QString texts; // what the values of a roster read straight from its file view
+    if (!read_text_roster(file, values, texts)) {
+        values.clear();
+        QSqlQuery ksdata = scoretoa.cursor(kReadRoster);
+        while (scoretoa.sqlcode == 0 && ksdata.next()) {
+            for (int c = 0; c < 6; ++c) values << ksdata.value(c);
+        }
+        if (scoretoa.sqlcode != 0 || (ksdata.lastError().isValid() && ksdata.lastError().type() != QSqlError::NoError)) {
+            const QString err = scoretoa.sqlcode != 0 ? scoretoa.sqlerrtext : ksdata.lastError().text();
+            messagebox(QStringLiteral("数据库连接错误!"), err);
+            return;
+        }
+        ksdata.finish();
     }
-    if (scoretoa.sqlcode != 0 || (ksdata.lastError().isValid() && ksdata.lastError().type() != QSqlError::NoError)) {
-        const QString err = scoretoa.sqlcode != 0 ? scoretoa.sqlerrtext : ksdata.lastError().text();
-        messagebox(QStringLiteral("数据库连接错误!"), err);
-        return;
-    }
-    ksdata.finish();
     QSet<QString> seen;
     QString problem;
-    for (int i = 0; i < rows.size() && problem.isEmpty(); ++i) {
-        const QVariant& code = rows[i][0];
-        const QString name = rows[i][2].toString();
-        const QString where = QStringLiteral("第%1个考生").arg(i + 1);
-        if (code.isNull() || code.toString().isEmpty())
-            problem = where + QStringLiteral("没有准考证号。");
-        else if (!acceptable_examcode(code.toString()))
-            problem = where + QStringLiteral("的准考证号“") + code.toString() + QStringLiteral("”含有不允许的字符。");
-        else if (seen.contains(code.toString().toLower()))
-            problem = QStringLiteral("准考证号“") + code.toString() + QStringLiteral("”重复出现。");
+    const qsizetype rows = values.size() / 6;
+    seen.reserve(rows);
+    for (qsizetype i = 0; i < rows && problem.isEmpty(); ++i) {
+        const QString code = values[6 * i].toString();
+        const QString name = values[6 * i + 2].toString();
+        const QString folded = code.toLower();
+        auto where = [i] { return QStringLiteral("第%1个考生").arg(i + 1); };
+        if (code.isEmpty())
+            problem = where() + QStringLiteral("没有准考证号。");
+        else if (!acceptable_examcode(code))
+            problem = where() + QStringLiteral("的准考证号“") + code + QStringLiteral("”含有不允许的字符。");
+        else if (seen.contains(folded))
+            problem = QStringLiteral("准考证号“") + code + QStringLiteral("”重复出现。");
         else if (!datagram_safe(name))
-            problem = where + QStringLiteral("的姓名含有反斜杠或换行。");
-        seen.insert(code.toString().toLower());
+            problem = where() + QStringLiteral("的姓名含有反斜杠或换行。");
+        seen.insert(folded);
     }
     if (!problem.isEmpty()) {
         messagebox(sorry, QStringLiteral("您所选择的数据库中的考生数据有误，没有导入：\r\n") + problem, mb_icon::stopsign);
@@ -718,7 +812,7 @@ void w_dbmanager::import_roster(const QString& file)
                    mb_icon::stopsign, mb_buttons::yesno, 2) != 1)
         return;
 
-    hpb_1->setRange(0, int(rows.size()));
+    hpb_1->setRange(0, int(rows));
     hpb_1->setValue(0);
     hpb_1->setVisible(true);
     cb_6->setVisible(false);
@@ -727,23 +821,41 @@ void w_dbmanager::import_roster(const QString& file)
     const bool ok = in_one_unit(sqlca, [&] {
         for (const char* table : {"ksfshk", "ksksxx", "ksxx"})
             if (!sqlca.exec(QStringLiteral("DELETE FROM ") + QLatin1String(table))) return false;
-        // One statement prepared once, its values bound again for every row.
+        // Many rows to a statement, each statement prepared once and its values
+        // bound again for every block of rows: the data source's cost is per
+        // statement run, not per value.
+        static const int order[] = {0, 2, 3, 4, 1, 5};
+        const QString head = QStringLiteral("INSERT INTO ksxx (examcode, stuname, stusex, stuline, stuno, stuschool) VALUES ");
+        const QString marks = QStringLiteral("(?, ?, ?, ?, ?, ?)");
         QSqlQuery insert(QSqlDatabase::database(sqlca.connection_name(), false));
+        int prepared = 0; // rows of the statement in insert
         auto failed = [&] {
             sqlca.sqlcode = -1;
             sqlca.sqlerrtext = insert.lastError().text();
             return false;
         };
-        if (!insert.prepare(QStringLiteral("INSERT INTO ksxx (examcode, stuname, stusex, stuline, stuno, stuschool) "
-                                           "VALUES (?, ?, ?, ?, ?, ?)")))
-            return failed();
-        static const int order[] = {0, 2, 3, 4, 1, 5};
-        int done = 0;
-        for (const QVariantList& r : rows) {
-            for (int c = 0; c < 6; ++c) insert.bindValue(c, r[order[c]]);
+        const qsizetype step = qMax<qsizetype>(1, rows / 100);
+        qsizetype done = 0, shown = 0;
+        QElapsedTimer sinceShown;
+        while (done < rows) {
+            const int block = int(qMin<qsizetype>(kInsertBlock, rows - done));
+            if (block != prepared) {
+                QString sql = head + marks;
+                for (int i = 1; i < block; ++i) sql += QStringLiteral(", ") + marks;
+                if (!insert.prepare(sql)) return failed();
+                prepared = block;
+            }
+            for (int i = 0; i < block; ++i)
+                for (int c = 0; c < 6; ++c) insert.bindValue(i * 6 + c, values[6 * (done + i) + order[c]]);
             if (!insert.exec()) return failed();
-            // The bar moves in steps of a hundredth, not once per row.
-            if (++done % qMax<qsizetype>(1, rows.size() / 100) == 0) hpb_1->setValue(done);
+            done += block;
+            // The bar moves in steps of a hundredth, not once per row, and is
+            // drawn again at most every kBarRedraw ms: each step is drawn at once.
+            if (done / step != shown / step && (!sinceShown.isValid() || sinceShown.elapsed() >= kBarRedraw)) {
+                hpb_1->setValue(int(done));
+                shown = done;
+                sinceShown.start();
+            }
         }
         hpb_1->setValue(done);
         return true;

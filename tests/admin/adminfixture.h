@@ -180,14 +180,15 @@ inline bool sqlite(const QString& file, const std::function<bool(QSqlDatabase&)>
 
 // A roster import file with table xuesheng holding rows (examcode, schno,
 // sname, sex, zhye, xueyuan; a null QVariant stays null).
-inline bool make_roster(const QString& file, const QList<QVariantList>& rows, bool withTable = true)
+inline bool make_roster(const QString& file, const QList<QVariantList>& rows, bool withTable = true,
+                        const QString& columnType = QStringLiteral("TEXT"))
 {
     QFile::remove(file);
     return sqlite(file, [&](QSqlDatabase& db) {
         QSqlQuery q(db);
         if (!withTable) return q.exec(QStringLiteral("CREATE TABLE other (x TEXT)"));
-        if (!q.exec(QStringLiteral("CREATE TABLE xuesheng (examcode TEXT, schno TEXT, sname TEXT, sex TEXT, zhye TEXT, "
-                                   "xueyuan TEXT)")))
+        if (!q.exec(QStringLiteral("CREATE TABLE xuesheng (examcode %1, schno %1, sname %1, sex %1, zhye %1, xueyuan %1)")
+                        .arg(columnType)))
             return false;
         db.transaction();
         q.prepare(QStringLiteral("INSERT INTO xuesheng VALUES (?, ?, ?, ?, ?, ?)"));

@@ -21,6 +21,31 @@ QString dbq()
     return v.toString();
 }
 
+// The exam database file behind the window's connection.
+QString exam_database()
+{
+    QVariant v;
+    registry::get(QStringLiteral("HKEY_CURRENT_USER\\Software\\ODBC\\ODBC.INI\\velbran_system"), QStringLiteral("Database"), v);
+    return v.toString();
+}
+
+// Every ksxx row of the database file as it holds it: each value's storage
+// class and bytes, in the order the rows were stored.
+QStringList stored_rows(const QString& database)
+{
+    QStringList out;
+    sqlite(database, [&](QSqlDatabase& db) {
+        QSqlQuery q(db);
+        QString sql = QStringLiteral("SELECT ");
+        for (const char* c : {"examcode", "stuname", "stusex", "stuline", "stuno", "stuschool"})
+            sql += QStringLiteral("typeof(%1) || ':' || hex(%1) || ' ' || ").arg(QLatin1String(c));
+        if (!q.exec(sql + QStringLiteral("'' FROM ksxx ORDER BY rowid"))) return false;
+        while (q.next()) out << q.value(0).toString();
+        return true;
+    });
+    return out;
+}
+
 QVariantList row(const QVariant& code, const QVariant& name = QStringLiteral("李四"))
 {
     return {code, QStringLiteral("2024001"), name, QStringLiteral("女"), QStringLiteral("会计2班"), QStringLiteral("商学院")};
@@ -226,6 +251,141 @@ private slots:
         QVERIFY(!w->hpb_1->isVisible());
         // The lists show the database as it now is.
         QCOMPARE(w->ddlb_3->count(), 0);
+    }
+
+    // Whatever the roster holds is stored as it is, in its order: nulls stay
+    // null, empty texts empty, and names outside the basic plane, long names,
+    // blanks and number-like texts keep every byte; also from a roster whose
+    // columns are declared otherwise than TEXT.
+    void valuesStoredAsTheyAre_data()
+    {
+        QTest::addColumn<QString>("columnType");
+        QTest::addColumn<QVariantList>("values");
+        const QString rare = QString::fromUcs4(U"\U00020BB7\U0002A6A5\U0002B820"); // outside the basic plane
+        const QString longName = QString(QStringLiteral("欧阳")).repeated(300) + rare;
+        QTest::newRow("nulls") << "TEXT" << QVariantList{"N1", QVariant(), QVariant(), QVariant(), QVariant(), QVariant()};
+        QTest::newRow("empty texts") << "TEXT" << QVariantList{"N1", "", "", "", "", ""};
+        QTest::newRow("rare characters") << "TEXT" << QVariantList{"N1", "2024001", rare, "女", "会计2班", "商学院"};
+        QTest::newRow("long name") << "TEXT" << QVariantList{"N1", "2024001", longName, "女", "会计2班", "商学院"};
+        QTest::newRow("blanks kept") << "TEXT" << QVariantList{"N1", " 1 ", "\u3000张三\u3000", "\t", "a  b", "  "};
+        QTest::newRow("number-like texts") << "TEXT" << QVariantList{"007", "0012", "1e3", "-0", "3.50", "0x10"};
+        QTest::newRow("combining and wide") << "text" << QVariantList{"N1", "e\u0301", "Ａｂｃ", "\u00e9", "\U0001F600", "ℌ"};
+        QTest::newRow("varchar columns") << "VARCHAR(20)" << QVariantList{"N1", QVariant(), rare, "", "007", "商学院"};
+    }
+    void valuesStoredAsTheyAre()
+    {
+        QFETCH(QString, columnType);
+        QFETCH(QVariantList, values);
+        // More rows than one block of the copy, the odd one among them.
+        QList<QVariantList> rows;
+        for (int i = 0; i < 250; ++i) rows << row(QStringLiteral("R%1").arg(i));
+        rows.insert(137, values);
+        QVERIFY(make_roster(file("odd.mdb"), rows, true, columnType));
+        boxes->answers = {1};
+        import(file("odd.mdb"));
+        QCOMPARE(boxes->texts(), QStringList({"您所选择的此项功能会清除您的考生信息，是否继续？", "导入操作结束！"}));
+        // The same rows written straight into a table of the same layout.
+        const QString expected = file("expected.db");
+        QFile::remove(expected);
+        QVERIFY(sqlite(expected, [&](QSqlDatabase& db) {
+            QSqlQuery q(db);
+            if (!q.exec(QStringLiteral("CREATE TABLE ksxx (examcode TEXT PRIMARY KEY, stuname TEXT, stusex TEXT, "
+                                       "stuline TEXT, stuno TEXT, stuschool TEXT)")))
+                return false;
+            q.prepare(QStringLiteral("INSERT INTO ksxx VALUES (?, ?, ?, ?, ?, ?)"));
+            for (const QVariantList& r : rows) {
+                const int order[] = {0, 2, 3, 4, 1, 5};
+                for (int c = 0; c < 6; ++c) q.bindValue(c, r[order[c]]);
+                if (!q.exec()) return false;
+            }
+            return true;
+        }));
+        const QStringList want = stored_rows(expected);
+        QCOMPARE(want.size(), 251);
+        // Empty texts are texts, not nulls.
+        if (QTest::currentDataTag() == QByteArrayLiteral("empty texts"))
+            QCOMPARE(want[137], QStringLiteral("text:4E31 text: text: text: text: text: "));
+        QCOMPARE(stored_rows(exam_database()), want);
+    }
+
+    // Texts that are not plain UTF-8 (stray bytes, a NUL, an encoded
+    // surrogate, an overlong form) and plain ones with a byte-order mark are
+    // stored exactly as a roster whose columns are declared VARCHAR, read
+    // through the data source, stores them.
+    void oddBytesAsThroughTheDataSource_data()
+    {
+        QTest::addColumn<QByteArray>("bytes");
+        QTest::newRow("stray bytes") << QByteArray("\xff\xfe\x41");
+        QTest::newRow("nul inside") << QByteArray("a\0b", 3);
+        QTest::newRow("byte-order mark") << QByteArray("\xef\xbb\xbf\xe5\xbc\xa0");
+        QTest::newRow("encoded surrogate") << QByteArray("\xed\xa0\x80z");
+        QTest::newRow("overlong") << QByteArray("\xc0\xaf");
+        QTest::newRow("past the last code point") << QByteArray("\xf4\x90\x80\x80");
+        QTest::newRow("cut short") << QByteArray("x\xe5\xbc");
+    }
+    void oddBytesAsThroughTheDataSource()
+    {
+        QFETCH(QByteArray, bytes);
+        QStringList stored[2];
+        for (int pass = 0; pass < 2; ++pass) {
+            const QString path = file(pass == 0 ? "text.mdb" : "varchar.mdb");
+            QVERIFY(make_roster(path, {row("N1"), row("N2")}, true, pass == 0 ? "TEXT" : "VARCHAR(20)"));
+            QVERIFY(sqlite(path, [&](QSqlDatabase& db) {
+                QSqlQuery q(db);
+                q.prepare(QStringLiteral("UPDATE xuesheng SET sname = CAST(? AS TEXT), schno = CAST(? AS TEXT) "
+                                         "WHERE examcode = 'N1'"));
+                q.addBindValue(bytes);
+                q.addBindValue(bytes);
+                return q.exec() && q.numRowsAffected() == 1;
+            }));
+            boxes.reset();
+            boxes = std::make_unique<messagebox_recorder>();
+            boxes->answers = {1};
+            import(path);
+            QCOMPARE(boxes->texts(), QStringList({"您所选择的此项功能会清除您的考生信息，是否继续？", "导入操作结束！"}));
+            stored[pass] = stored_rows(exam_database());
+            w->close_window();
+            delete w;
+            w = nullptr;
+        }
+        QCOMPARE(stored[0].size(), 2);
+        QCOMPARE(stored[0], stored[1]);
+    }
+
+    // A roster file damaged where only the full read of the rows reaches
+    // (the tails of long names) is refused with the database's own words and
+    // the old roster kept.
+    void damagedRosterFile()
+    {
+        QList<QVariantList> rows;
+        for (int i = 0; i < 30; ++i) rows << row(QStringLiteral("D%1").arg(i), QString(QStringLiteral("长")).repeated(5000));
+        const QString path = file("damaged.mdb");
+        QVERIFY(make_roster(path, rows));
+        QList<qint64> overflow;
+        QVERIFY(sqlite(path, [&](QSqlDatabase& db) {
+            QSqlQuery q(db);
+            if (!q.exec(QStringLiteral("SELECT pageno FROM dbstat WHERE pagetype = 'overflow'"))) return false;
+            while (q.next()) overflow << q.value(0).toLongLong();
+            return true;
+        }));
+        QVERIFY(overflow.size() >= 60); // more than one page of each name
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::ReadWrite));
+            const QByteArray head = f.read(100);
+            const qint64 pageSize = (quint8(head[16]) << 8) | quint8(head[17]);
+            for (qint64 page : overflow) {
+                QVERIFY(f.seek((page - 1) * pageSize));
+                QCOMPARE(f.write(QByteArray(int(pageSize), '\x55')), pageSize);
+            }
+        }
+        boxes->answers = {1};
+        import(path);
+        QCOMPARE(boxes->calls.size(), 1);
+        QCOMPARE(boxes->calls[0].title, QStringLiteral("数据库连接错误!"));
+        QVERIFY2(boxes->calls[0].text.contains(QStringLiteral("malformed")), qPrintable(boxes->calls[0].text));
+        QCOMPARE(dbq(), path);
+        oldRosterIntact();
     }
 
     // A failure in the middle of the copy leaves the old roster whole.
