@@ -210,6 +210,7 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::newRow("link loop") << "loop";
+        QTest::newRow("link that leads nowhere") << "dangling";
         QTest::newRow("over the size bound") << "oversized";
         QTest::newRow("a folder") << "folder";
     }
@@ -219,6 +220,7 @@ private slots:
         const QString f = dir.filePath("unreadable-" + kind + ".ini");
         QByteArray before;
         if (kind == "loop") QVERIFY(QFile::link(f, f));
+        if (kind == "dangling") QVERIFY(QFile::link(dir.filePath("nowhere"), f));
         if (kind == "folder") QVERIFY(QDir().mkpath(f));
         if (kind == "oversized") {
             before = "[exam]\r\nsel1=A\r\n" + QByteArray(max_settings_file_size, ';');
@@ -229,7 +231,8 @@ private slots:
         profilebatch batch(f);
         QCOMPARE(batch.set("exam", "sel3", "C"), 1);
         QCOMPARE(batch.commit(), -1);
-        if (kind == "loop") QVERIFY(QFileInfo(f).isSymLink());
+        if (kind == "loop" || kind == "dangling") QVERIFY(QFileInfo(f).isSymLink());
+        QVERIFY(!QFile::exists(dir.filePath("nowhere")));
         if (kind == "folder") QVERIFY(QFileInfo(f).isDir());
         if (kind == "oversized") QVERIFY(read(f) == before);
         QVERIFY(!profile_problem(f, "exam").isEmpty());
