@@ -324,8 +324,7 @@ bool choice_page::store_answer(const QString& code) {
         pagekit::keep_damaged_aside(thedir)
             ? setprofilestring(thedir, sinmul, QStringLiteral("ans") + QString::number(cur), daan_at(cur))
             : -1;
-    list_deleteitem(lb_1, int(cur));
-    list_additem(lb_1, item_text(m_single, cur, daan_at(cur)));
+    list_replaceitem(lb_1, int(cur), item_text(m_single, cur, daan_at(cur)));
     const auto at = std::lower_bound(m_unsaved.begin(), m_unsaved.end(), cur);
     const bool listed = at != m_unsaved.end() && *at == cur;
     if (written == 1 && listed) m_unsaved.erase(at);

@@ -142,6 +142,33 @@ void list_deleteitem(QListWidget* list, int position) {
     });
 }
 
+void list_replaceitem(QListWidget* list, int position, const QString& text) {
+    const auto sortsAfter = [&](int row) { // row's text sorts before text, or equal
+        return QString::compare(list->item(row)->text(), text, Qt::CaseSensitive) <= 0;
+    };
+    const int row = position - 1;
+    const bool inPlace = position >= 1 && position <= list->count() && (row == 0 || sortsAfter(row - 1)) &&
+                         (row == list->count() - 1 || !sortsAfter(row + 1));
+    if (!inPlace) {
+        list_deleteitem(list, position);
+        list_additem(list, text);
+        return;
+    }
+    quietly(list, [&] {
+        QListWidgetItem* selected = list->selectedItems().value(0);
+        QListWidgetItem* item = list->item(row);
+        item->setText(text);
+        // What deleting the item leaves: the selection of another item, or
+        // none at all.
+        if (selected && selected != item) {
+            list->setCurrentItem(selected);
+        } else {
+            list->setCurrentRow(-1);
+            list->clearSelection();
+        }
+    });
+}
+
 void list_selectitem(QListWidget* list, int position) {
     if (position < 1 || position > list->count()) return;
     quietly(list, [&] {

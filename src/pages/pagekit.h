@@ -47,6 +47,10 @@ QString damaged_copy(const QString& file);
 // item selected.
 void list_additem(QListWidget* list, const QString& text);
 void list_deleteitem(QListWidget* list, int position);
+// The list as list_deleteitem(position) then list_additem(text) leave it;
+// when text keeps the item's place in the order the item is changed where it
+// is, so the list is not laid out (and its scroll bar not redrawn) again.
+void list_replaceitem(QListWidget* list, int position, const QString& text);
 void list_selectitem(QListWidget* list, int position);
 
 // A rectangle with a line and a fill colour, drawn behind its neighbours.

@@ -119,6 +119,79 @@ int remove_durable_leftovers(const QString& folder, int minAgeSeconds)
     return removed;
 }
 
+replace_lock::replace_lock(const QString& path) : m_path(QFile::encodeName(path)) {}
+
+replace_lock::~replace_lock() { release(); }
+
+void replace_lock::release()
+{
+    if (m_fd < 0) return;
+    ::close(m_fd); // closing the last descriptor drops the lock
+    m_fd = -1;
+}
+
+replace_lock::result replace_lock::lock(int waitMs, QString* why)
+{
+    release();
+    QDeadlineTimer deadline(waitMs < 0 ? QDeadlineTimer::Forever : QDeadlineTimer(waitMs));
+    auto failed = [&](int err) {
+        if (why) *why = errorText(err);
+        return result::failed;
+    };
+    int pause = 1;
+    for (;;) {
+        // Non-blocking open: a FIFO put in the file's place cannot hold the
+        // writer up (it is refused below as not a regular file).
+        int fd = ::open(m_path.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+        bool file = fd >= 0;
+        struct stat named;
+        if (!file) {
+            // Missing: lock the folder, where the file will appear. A link
+            // that leads nowhere is not missing.
+            const int err = errno;
+            if (err != ENOENT) return failed(err);
+            if (::lstat(m_path.constData(), &named) == 0) return failed(ENOENT);
+            const QByteArray folder = QFile::encodeName(QFileInfo(QFile::decodeName(m_path)).absolutePath());
+            fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+            if (fd < 0) return failed(errno);
+        }
+        int rc;
+        while ((rc = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
+        }
+        if (rc == 0) {
+            // Still what the name stands for? Its holder may have replaced,
+            // made or removed the file before we got the lock.
+            struct stat mine;
+            bool current;
+            if (file) {
+                current = ::fstat(fd, &mine) == 0 && ::stat(m_path.constData(), &named) == 0 &&
+                          mine.st_ino == named.st_ino && mine.st_dev == named.st_dev;
+                if (current && !S_ISREG(mine.st_mode)) {
+                    ::close(fd);
+                    return failed(S_ISDIR(mine.st_mode) ? EISDIR : EINVAL);
+                }
+            } else {
+                current = ::lstat(m_path.constData(), &named) != 0 && errno == ENOENT;
+            }
+            if (current) {
+                m_fd = fd;
+                m_file = file;
+                return result::held;
+            }
+            ::close(fd);
+            continue;
+        }
+        const int err = errno;
+        ::close(fd);
+        if (err != EWOULDBLOCK) return failed(err);
+        if (deadline.hasExpired()) break;
+        QThread::msleep(unsigned(qBound(qint64(1), qint64(pause), qMax(qint64(1), deadline.remainingTime()))));
+        pause = qMin(pause * 2, 20);
+    }
+    if (why) *why = errorText(EWOULDBLOCK);
+    return result::busy;
+}
+
 file_lock::file_lock(const QString& path, bool remove_on_release) : m_path(path), m_remove(remove_on_release) {}
 
 file_lock::~file_lock() { release(); }

@@ -35,6 +35,38 @@ bool is_durable_temporary(const QString& name);
 // writer's file is younger). Returns how many were removed.
 int remove_durable_leftovers(const QString& folder, int minAgeSeconds = 60);
 
+// The lock of one file's read-modify-write, taken on the file itself (no lock
+// file beside it): an exclusive flock() on a descriptor open for reading,
+// through which the writer then reads what it changes. Writers replace the
+// file by a rename (durable_replace), so a waiter that gets the lock of a file
+// already replaced sees that the name now leads to another file and locks that
+// one. While the file is missing its folder is locked instead, until the first
+// writer has made the file. The kernel drops the lock of a killed holder.
+class replace_lock {
+public:
+    enum class result { held, busy, failed };
+
+    explicit replace_lock(const QString& path);
+    ~replace_lock();
+    replace_lock(const replace_lock&) = delete;
+    replace_lock& operator=(const replace_lock&) = delete;
+
+    // Takes the lock, waiting up to waitMs for another writer. failed: the
+    // file or its folder cannot be opened, or the name is there but is not a
+    // regular file (a folder, a device, a link that leads nowhere); why says
+    // what the system answered.
+    result lock(int waitMs, QString* why = nullptr);
+    void release();
+    // While held: the file open for reading, or -1 when there is no file yet
+    // (its folder is what is locked).
+    int fd() const { return m_file ? m_fd : -1; }
+
+private:
+    QByteArray m_path;
+    int m_fd = -1;
+    bool m_file = false;
+};
+
 // An flock() lock on a lock file, held until release() or destruction.
 class file_lock {
 public:

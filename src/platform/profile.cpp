@@ -7,7 +7,15 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringEncoder>
 #include <QStringList>
+
+#include <algorithm>
+#include <vector>
+
+#include <cerrno>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -37,12 +45,9 @@ readstate readBytes(const QString& path, QByteArray* bytes, QString* why = nullp
     return readstate::read;
 }
 
-QStringList readLines(const QString& file, readstate* state = nullptr)
+// The lines of an ini file's bytes, as every reader and writer sees them.
+QStringList toLines(QByteArray bytes)
 {
-    QByteArray bytes;
-    const readstate st = readBytes(paths::resolve(file), &bytes);
-    if (state) *state = st;
-    if (st != readstate::read) return {};
     if (bytes.startsWith("\xEF\xBB\xBF")) bytes.remove(0, 3); // tolerate a UTF-8 BOM from editors
     QString text = gbk::decode(bytes);
     text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
@@ -50,6 +55,51 @@ QStringList readLines(const QString& file, readstate* state = nullptr)
     QStringList lines = text.split(QLatin1Char('\n'));
     if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
     return lines;
+}
+
+// The bytes a write stores for lines: GBK, each line ended by CR LF.
+QByteArray toBytes(const QStringList& lines)
+{
+    // Stateless: each line is encoded on its own, as if by gbk::encode().
+    QStringEncoder enc("GBK", QStringEncoder::Flag::Stateless);
+    QByteArray out;
+    for (const QString& l : lines) {
+        out += enc.encode(l);
+        out += "\r\n";
+    }
+    return out;
+}
+
+QStringList readLines(const QString& file, readstate* state = nullptr)
+{
+    QByteArray bytes;
+    const readstate st = readBytes(paths::resolve(file), &bytes);
+    if (state) *state = st;
+    if (st != readstate::read) return {};
+    return toLines(std::move(bytes));
+}
+
+// The whole of the regular file open as fd, within the size bound.
+bool readOpen(int fd, QByteArray* bytes)
+{
+    struct stat st;
+    if (::fstat(fd, &st) != 0 || st.st_size > max_settings_file_size) return false;
+    // One byte past the bound at most: a file still growing is caught too.
+    bytes->resize(qsizetype(st.st_size) + 1);
+    qsizetype got = 0;
+    for (;;) {
+        if (got == bytes->size()) {
+            if (got > max_settings_file_size) return false;
+            bytes->resize(qMin(got * 2, qsizetype(max_settings_file_size) + 1));
+        }
+        const ssize_t n = ::pread(fd, bytes->data() + got, size_t(bytes->size() - got), off_t(got));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return false;
+        if (n == 0) break;
+        got += n;
+    }
+    bytes->resize(got);
+    return true;
 }
 
 // Ini values and names lose blanks and tabs at either end (only those: an
@@ -156,42 +206,144 @@ bool writable(const QString& section, const QString& key, const QString& value)
     return !hasBreak(section) && !hasBreak(key) && !hasBreak(value) && !key.isEmpty();
 }
 
-// key=value into section of lines, as one write keeps the rest of the file.
-void apply(QStringList& lines, const QString& section, const QString& key, const QString& value)
+using keyset = std::array<QString, 3>; // section, key, value
+
+// Names compare as QString::compare(..., Qt::CaseInsensitive) compares them:
+// code point by code point, each case folded.
+QString fold(const QString& name)
 {
-    int sectionStart = -1;     // index of the header line
-    int lastInSection = -1;    // last non-blank line of the section
-    int keyAt = -1;
-    bool inSection = false;
+    QString out;
+    out.reserve(name.size());
+    for (qsizetype i = 0; i < name.size(); ++i) {
+        char32_t c = name[i].unicode();
+        if (name[i].isHighSurrogate() && i + 1 < name.size() && name[i + 1].isLowSurrogate())
+            c = QChar::surrogateToUcs4(name[i], name[i + 1]), ++i;
+        const char32_t f = QChar::toCaseFolded(c);
+        if (QChar::requiresSurrogates(f)) {
+            out += QChar(QChar::highSurrogate(f));
+            out += QChar(QChar::lowSurrogate(f));
+        } else {
+            out += QChar(char16_t(f));
+        }
+    }
+    return out;
+}
+
+// The writes into lines in one pass: each key=value goes over the first line
+// of its key in the first section of its name (keeping the key's spelling),
+// else after the section's last non-blank line, else into a new section at
+// the end (after an empty line). That is what the writes one after the other
+// leave when there is only one, or when every written name reads back as
+// itself (plain()).
+void applyPass(QStringList& lines, const QList<keyset>& writes)
+{
+    struct section {
+        int last = -1;              // last non-blank line of the file's section; -1: a new section
+        QString header;             // a new section's header line
+        QHash<QString, int> keys;   // folded key -> line of the file (>= 0) or -1 - index into added
+        QStringList added;          // lines added after last
+    };
+    std::vector<section> sections;
+    QHash<QString, size_t> byName;
+    long cur = -1; // the section being read (the first of its name); -1 outside one
     for (int i = 0; i < lines.size(); ++i) {
         QString name;
         if (sectionHeader(lines[i], &name)) {
-            if (inSection) break;
-            inSection = same(name, section);
-            if (inSection) {
-                sectionStart = i;
-                lastInSection = i;
-            }
+            const QString f = fold(name);
+            cur = -1;
+            if (byName.contains(f)) continue; // a later section of the same name is never written
+            byName.insert(f, sections.size());
+            cur = long(sections.size());
+            sections.push_back({i, {}, {}, {}});
             continue;
         }
-        if (!inSection) continue;
-        if (!lines[i].trimmed().isEmpty()) lastInSection = i;
+        if (cur < 0) continue;
+        section& sec = sections[size_t(cur)];
+        if (!lines[i].trimmed().isEmpty()) sec.last = i;
         QString k;
-        if (keyLine(lines[i], &k, nullptr) && same(k, key)) {
-            keyAt = i;
-            break;
+        if (!keyLine(lines[i], &k, nullptr)) continue;
+        const QString f = fold(k);
+        if (!sec.keys.contains(f)) sec.keys.insert(f, i); // the first line of a key is the one written
+    }
+    const size_t inFile = sections.size();
+
+    for (const keyset& w : writes) {
+        const QString& value = w[2];
+        const QString sf = fold(w[0]);
+        auto at = byName.constFind(sf);
+        if (at == byName.cend()) {
+            at = byName.insert(sf, sections.size());
+            sections.push_back({-1, QLatin1Char('[') + w[0] + QLatin1Char(']'), {}, {}});
+        }
+        section& sec = sections[*at];
+        const QString kf = fold(w[1]);
+        const auto key = sec.keys.constFind(kf);
+        if (key == sec.keys.cend()) {
+            sec.keys.insert(kf, -1 - int(sec.added.size()));
+            sec.added.append(w[1] + QLatin1Char('=') + value);
+        } else if (*key >= 0) {
+            QString k;
+            keyLine(lines[*key], &k, nullptr);
+            lines[*key] = k + QLatin1Char('=') + value;
+        } else {
+            QString& line = sec.added[-1 - *key];
+            line = line.left(line.indexOf(QLatin1Char('=')) + 1) + value;
         }
     }
-    if (keyAt >= 0) {
-        QString k;
-        keyLine(lines[keyAt], &k, nullptr);
-        lines[keyAt] = k + QLatin1Char('=') + value;
-    } else if (sectionStart >= 0) {
-        lines.insert(lastInSection + 1, key + QLatin1Char('=') + value);
-    } else {
-        if (!lines.isEmpty() && !lines.last().trimmed().isEmpty()) lines.append(QString());
-        lines.append(QLatin1Char('[') + section + QLatin1Char(']'));
-        lines.append(key + QLatin1Char('=') + value);
+
+    QStringList out;
+    out.reserve(lines.size() + writes.size() + 2);
+    std::vector<const QStringList*> after(size_t(lines.size()), nullptr);
+    for (size_t n = 0; n < inFile; ++n)
+        if (!sections[n].added.isEmpty()) after[size_t(sections[n].last)] = &sections[n].added;
+    for (int i = 0; i < lines.size(); ++i) {
+        out.append(lines[i]);
+        if (after[size_t(i)]) out.append(*after[size_t(i)]);
+    }
+    for (size_t n = inFile; n < sections.size(); ++n) {
+        if (!out.isEmpty() && !out.last().trimmed().isEmpty()) out.append(QString());
+        out.append(sections[n].header);
+        out.append(sections[n].added);
+    }
+    lines = std::move(out);
+}
+
+// A write whose section and key read back as themselves when a later write
+// looks for them: the names survive GBK, the key line is a key line of that
+// very key (no blanks at either end, no "=", no comment or section mark at its
+// start) and the header names that very section (no blanks at either end, no
+// "]").
+bool plain(const keyset& w)
+{
+    const QString& section = w[0];
+    const QString& key = w[1];
+    const auto survives = [](const QString& s) { return gbk::decode(gbk::encode(s)) == s; };
+    return trimBlanks(key) == key && !key.contains(QLatin1Char('=')) && !key.startsWith(QLatin1Char(';')) &&
+           !key.startsWith(QLatin1Char('[')) && trimBlanks(section) == section &&
+           !section.contains(QLatin1Char(']')) && survives(key) && survives(section);
+}
+
+// The writes into lines with the result of making them one by one, each
+// reading what the one before stored.
+void applyAll(QStringList& lines, const QList<keyset>& writes)
+{
+    if (writes.isEmpty()) return;
+    applyPass(lines, writes.mid(0, 1));
+    if (writes.size() == 1) return;
+    // What the second write reads: the stored bytes read back.
+    QByteArray stored = toBytes(lines);
+    lines = toLines(stored);
+    const QList<keyset> rest = writes.mid(1);
+    // A file that reads back as other lines again (it starts with what
+    // looks like a byte-order mark), or names that do not read back as
+    // themselves: the writes one by one.
+    if (!stored.startsWith("\xEF\xBB\xBF") && std::all_of(rest.cbegin(), rest.cend(), plain)) {
+        applyPass(lines, rest);
+        return;
+    }
+    for (qsizetype i = 0; i < rest.size(); ++i) {
+        if (i > 0) lines = toLines(toBytes(lines));
+        applyPass(lines, rest.mid(i, 1));
     }
 }
 
@@ -217,24 +369,18 @@ int profilebatch::commit()
 {
     if (m_sets.isEmpty()) return 1;
     const QString path = paths::resolve(m_file);
-    if (!QFileInfo(QFileInfo(path).absolutePath()).isDir()) return -1;
 
     // Another writer of the same file waits: no read-modify-write loses a key.
     // The kernel drops the lock of a writer that was killed.
-    file_lock lock(path + QStringLiteral(".lock"), true);
-    if (lock.lock(true, lock_wait_ms) != file_lock::result::held) return -1;
+    replace_lock lock(path);
+    if (lock.lock(lock_wait_ms) != replace_lock::result::held) return -1;
 
     // A file that is there but cannot be read is never taken as empty.
-    readstate state;
-    QStringList lines = readLines(path, &state);
-    if (state == readstate::failed) return -1;
-    for (const auto& s : std::as_const(m_sets)) apply(lines, s[0], s[1], s[2]);
-    QByteArray out;
-    for (const QString& l : std::as_const(lines)) {
-        out += gbk::encode(l);
-        out += "\r\n";
-    }
-    if (!durable_replace(path, out)) return -1;
+    QByteArray bytes;
+    if (lock.fd() >= 0 && !readOpen(lock.fd(), &bytes)) return -1;
+    QStringList lines = toLines(std::move(bytes));
+    applyAll(lines, m_sets);
+    if (!durable_replace(path, toBytes(lines))) return -1;
     m_sets.clear();
     return 1;
 }

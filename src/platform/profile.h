@@ -3,8 +3,9 @@
 // keys compare without regard to letter case; a read gives the default only when
 // the key is missing (a present empty value reads as ""); a write keeps the rest
 // of the file; the file is GBK with CRLF line ends; every write replaces the file
-// durably under a lock beside it ("<file>.lock"), so an interrupted or failed
-// write never leaves a torn file and two writers never lose each other's keys.
+// durably under a lock on the file itself (replace_lock, platform/durable.h), so
+// an interrupted or failed write never leaves a torn file and two writers never
+// lose each other's keys.
 #include <QList>
 #include <QString>
 

@@ -8,7 +8,9 @@
 #include <QTest>
 #include <QThread>
 
+#include <atomic>
 #include <csignal>
+#include <sys/wait.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -208,6 +210,7 @@ private slots:
     {
         QTest::addColumn<QString>("kind");
         QTest::newRow("link loop") << "loop";
+        QTest::newRow("link that leads nowhere") << "dangling";
         QTest::newRow("over the size bound") << "oversized";
         QTest::newRow("a folder") << "folder";
     }
@@ -217,6 +220,7 @@ private slots:
         const QString f = dir.filePath("unreadable-" + kind + ".ini");
         QByteArray before;
         if (kind == "loop") QVERIFY(QFile::link(f, f));
+        if (kind == "dangling") QVERIFY(QFile::link(dir.filePath("nowhere"), f));
         if (kind == "folder") QVERIFY(QDir().mkpath(f));
         if (kind == "oversized") {
             before = "[exam]\r\nsel1=A\r\n" + QByteArray(max_settings_file_size, ';');
@@ -227,7 +231,8 @@ private slots:
         profilebatch batch(f);
         QCOMPARE(batch.set("exam", "sel3", "C"), 1);
         QCOMPARE(batch.commit(), -1);
-        if (kind == "loop") QVERIFY(QFileInfo(f).isSymLink());
+        if (kind == "loop" || kind == "dangling") QVERIFY(QFileInfo(f).isSymLink());
+        QVERIFY(!QFile::exists(dir.filePath("nowhere")));
         if (kind == "folder") QVERIFY(QFileInfo(f).isDir());
         if (kind == "oversized") QVERIFY(read(f) == before);
         QVERIFY(!profile_problem(f, "exam").isEmpty());
@@ -248,15 +253,68 @@ private slots:
         QCOMPARE(setprofilestring(f, "exam", "sel1", "A"), 1);
     }
 
-    // An empty lock file beside the ini file (left by a killed writer) does
-    // not hold up the next write; a living writer's lock does.
-    void leftLockFile()
+    // A writer killed while it holds the file's lock does not hold up the
+    // next write (the kernel drops the lock), nor does a lock file an earlier
+    // version left beside the ini file; a living writer's lock does.
+    void killedWriterHoldsNothingUp_data()
     {
+        QTest::addColumn<bool>("killed");
+        QTest::newRow("writer killed holding the lock") << true;
+        QTest::newRow("lock file left beside") << false;
+    }
+    void killedWriterHoldsNothingUp()
+    {
+        QFETCH(bool, killed);
         const QString f = write("locked.ini", "[a]\r\nx=1\r\n");
-        write("locked.ini.lock", "");
+        if (killed) {
+            const pid_t child = ::fork();
+            QVERIFY(child >= 0);
+            if (child == 0) {
+                replace_lock held(f);
+                if (held.lock(0) == replace_lock::result::held) ::raise(SIGKILL);
+                ::_exit(1);
+            }
+            int status = 0;
+            QCOMPARE(::waitpid(child, &status, 0), child);
+            QVERIFY(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL);
+        } else {
+            write("locked.ini.lock", "");
+        }
         QCOMPARE(setprofilestring(f, "a", "x", "2"), 1);
         QCOMPARE(profilestring(f, "a", "x", ""), QStringLiteral("2"));
-        QVERIFY(!QFile::exists(f + ".lock"));
+        QVERIFY(killed || QFile::exists(f + ".lock")); // not ours: left as it is
+        QVERIFY(!killed || !QFile::exists(f + ".lock"));
+    }
+
+    // A write waits for the writer that holds the file (also while the file
+    // is missing and its folder is locked), then makes its change on top of
+    // what that writer stored.
+    void writeWaitsForHolder_data()
+    {
+        QTest::addColumn<bool>("exists");
+        QTest::newRow("file there") << true;
+        QTest::newRow("file missing") << false;
+    }
+    void writeWaitsForHolder()
+    {
+        QFETCH(bool, exists);
+        const QString f = dir.filePath("held.ini");
+        QFile::remove(f);
+        if (exists) write("held.ini", "[a]\r\nx=1\r\n");
+        replace_lock held(f);
+        QCOMPARE(held.lock(0), replace_lock::result::held);
+        QCOMPARE(held.fd() >= 0, exists);
+        std::atomic<int> rc{0};
+        QThread* waiter = QThread::create([&] { rc = setprofilestring(f, "a", "y", "2"); });
+        waiter->start();
+        QVERIFY(!waiter->wait(300)); // still waiting for the lock
+        QCOMPARE(rc.load(), 0);
+        QVERIFY(durable_replace(f, "[a]\r\nx=held\r\n"));
+        held.release();
+        QVERIFY(waiter->wait(20000));
+        delete waiter;
+        QCOMPARE(rc.load(), 1);
+        QCOMPARE(read(f), QByteArray("[a]\r\nx=held\r\ny=2\r\n"));
     }
 
     // Two writers of one file at once: every key of both ends up in it.
@@ -298,6 +356,106 @@ private slots:
             QCOMPARE(batch.set(s[0], s[1], s[2]), single);
         }
         QCOMPARE(read(many), start); // nothing written before the commit
+        QCOMPARE(batch.commit(), 1);
+        QCOMPARE(read(many), read(one));
+    }
+
+    // Where one write puts its line, byte for byte.
+    void writePlacement_data()
+    {
+        QTest::addColumn<QByteArray>("start");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QByteArray>("want");
+        QTest::newRow("first of duplicate keys, its spelling, blanks dropped")
+            << QByteArray("[a]\r\n  Xy = 1\r\nxy=2\r\n") << "a" << "XY" << QByteArray("[a]\r\nXy=v\r\nxy=2\r\n");
+        QTest::newRow("first of duplicate sections")
+            << QByteArray("[a]\r\nx=1\r\n[b]\r\n[A]\r\ny=2\r\n") << "a" << "y" << QByteArray("[a]\r\nx=1\r\ny=v\r\n[b]\r\n[A]\r\ny=2\r\n");
+        QTest::newRow("new key after the last non-blank line")
+            << QByteArray("[a]\r\nx=1\r\n\r\n;c\r\n\r\n[b]\r\n") << "a" << "y" << QByteArray("[a]\r\nx=1\r\n\r\n;c\r\ny=v\r\n\r\n[b]\r\n");
+        QTest::newRow("new key into an empty section")
+            << QByteArray("[a]\r\n\r\n[b]\r\n") << "a" << "y" << QByteArray("[a]\r\ny=v\r\n\r\n[b]\r\n");
+        QTest::newRow("new section after an empty line")
+            << QByteArray("[a]\r\nx=1") << "b" << "y" << QByteArray("[a]\r\nx=1\r\n\r\n[b]\r\ny=v\r\n");
+        QTest::newRow("new section after the file's blank line")
+            << QByteArray("[a]\r\nx=1\r\n\r\n") << "b" << "y" << QByteArray("[a]\r\nx=1\r\n\r\n[b]\r\ny=v\r\n");
+        QTest::newRow("keys before any section are not the section's")
+            << QByteArray("y=0\r\n[a]\r\n") << "a" << "y" << QByteArray("y=0\r\n[a]\r\ny=v\r\n");
+        QTest::newRow("LF and CR lines come out CR LF")
+            << QByteArray("[a]\nx=1\r[b]\n") << "b" << "x" << QByteArray("[a]\r\nx=1\r\n[b]\r\nx=v\r\n");
+        QTest::newRow("byte-order mark dropped")
+            << QByteArray("\xEF\xBB\xBF[a]\r\n") << "a" << "x" << QByteArray("[a]\r\nx=v\r\n");
+        QTest::newRow("empty file") << QByteArray("") << "a" << "x" << QByteArray("[a]\r\nx=v\r\n");
+    }
+    void writePlacement()
+    {
+        QFETCH(QByteArray, start);
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QByteArray, want);
+        const QString f = write("place.ini", start);
+        QCOMPARE(setprofilestring(f, section, key, "v"), 1);
+        QCOMPARE(read(f), want);
+    }
+
+    // A batch leaves the file byte for byte as the same writes one by one,
+    // whatever the file and the names: start content (null: no file) and
+    // writes as section|key|value.
+    void batchAsOneByOne_data()
+    {
+        QTest::addColumn<QByteArray>("start");
+        QTest::addColumn<QStringList>("writes");
+        const QByteArray exam = "[selsin]\r\ntotal=3\r\ntype1=1\r\nnum1=4\r\nans1=1000\r\n\r\n[selmul]\r\ntotal=1\r\n";
+        QTest::newRow("existing keys, other case") << exam << QStringList{"SELSIN|ANS1|0100", "selmul|Total|2"};
+        QTest::newRow("new keys in order") << exam << QStringList{"selsin|ans3|0010", "selsin|ans2|0001", "selmul|ans1|1100"};
+        QTest::newRow("new key twice") << exam << QStringList{"selsin|ans2|0001", "selsin|ANS2|0010", "selsin|ans2|1000"};
+        QTest::newRow("new sections") << exam << QStringList{"wzlr|context|a", "Wzlr|time|30", "grade|s|1", "WZLR|context|b"};
+        QTest::newRow("no file") << QByteArray() << QStringList{"a|x|1", "b|y|2", "a|z|3"};
+        QTest::newRow("empty file") << QByteArray("") << QStringList{"a|x|1", "a|x|2"};
+        QTest::newRow("no line end at the end") << QByteArray("[a]\r\nx=1") << QStringList{"a|y|2", "b|z|3"};
+        QTest::newRow("blank lines end the file") << QByteArray("[a]\r\nx=1\r\n\r\n\r\n") << QStringList{"a|y|2", "b|z|3", "a|w|4"};
+        QTest::newRow("blank lines inside a section") << QByteArray("[a]\r\n\r\nx=1\r\n\r\n[b]\r\n") << QStringList{"a|y|2", "b|z|3"};
+        QTest::newRow("empty section last") << QByteArray("[a]\r\nx=1\r\n[b]") << QStringList{"b|k|1", "b|l|2", "c|m|3"};
+        QTest::newRow("duplicate keys") << QByteArray("[a]\r\nx=1\r\nX=2\r\n x = 3\r\n") << QStringList{"a|x|9", "a|X|8"};
+        QTest::newRow("duplicate sections") << QByteArray("[a]\r\nx=1\r\n[b]\r\n[A]\r\ny=2\r\n") << QStringList{"a|y|5", "a|x|6", "A|z|7"};
+        QTest::newRow("keys before any section") << QByteArray("x=0\r\n;c\r\n[a]\r\n") << QStringList{"a|x|1", "a|y|2"};
+        QTest::newRow("comments and odd lines") << QByteArray("[a]\r\n;x=1\r\nnoequals\r\n=v\r\n  [b] tail\r\nx=2\r\n") << QStringList{"a|x|1", "b|x|3", "a|noequals|4"};
+        QTest::newRow("LF file") << QByteArray("[a]\nx=1\n\n[b]\ny=2\n") << QStringList{"a|x|3", "b|z|4", "c|w|5"};
+        QTest::newRow("CR file") << QByteArray("[a]\rx=1\r[b]\ry=2\r") << QStringList{"b|y|3", "a|n|4"};
+        QTest::newRow("byte-order mark") << QByteArray("\xEF\xBB\xBF[a]\r\nx=1\r\n") << QStringList{"a|x|2", "a|y|3"};
+        QTest::newRow("GBK names and values") << gbk::encode(QStringLiteral("[考试]\r\n姓名=张三\r\n"))
+                                             << QStringList{QStringLiteral("考试|姓名|李四"), QStringLiteral("考试|科目|一"), QStringLiteral("成绩|总分|90")};
+        QTest::newRow("keys differing in case beyond ASCII")
+            << gbk::encode(QStringLiteral("[Σ]\r\nДа=1\r\n"))
+            << QStringList{QStringLiteral("σ|дА|2"), QStringLiteral("Σ|ДА|3"), QStringLiteral("σ|Нет|4")};
+        QTest::newRow("bytes that are not GBK") << QByteArray("[a]\r\n\x80\xFF=1\r\nx=\xFE\r\n") << QStringList{"a|x|2", "a|?|3", "a|x|4"};
+        QTest::newRow("value not in GBK") << QByteArray("[a]\r\n") << QStringList{QStringLiteral("a|x|😀"), "a|y|2", QStringLiteral("a|😀|3"), "a|?|4"};
+        QTest::newRow("names with blanks") << QByteArray("[a]\r\nx=1\r\n") << QStringList{"a| x |2", "a| x |3", "a|x|4", " a |k|1", " a |k|2"};
+        QTest::newRow("key that reads as a section") << QByteArray("[a]\r\nx=1\r\n") << QStringList{"a|[b|c]", "a|y|2", "b|z|3", "a|x|5"};
+        QTest::newRow("key with = and comment mark") << QByteArray("[a]\r\nk=0\r\n") << QStringList{"a|k=v|1", "a|k|2", "a|;c|3", "a|;c|4"};
+        QTest::newRow("section names with ] and empty") << QByteArray("[a]\r\n") << QStringList{"a]b|x|1", "a|y|2", "a]b|z|3", "|e|1", "|e|2"};
+        QStringList many;
+        for (int n = 1; n <= 60; ++n)
+            many << QStringLiteral("selsin|ans%1|%2").arg(n % 40 + 1).arg(n % 2 ? "0100" : "1000");
+        QTest::newRow("a page's answers") << exam << many;
+    }
+    void batchAsOneByOne()
+    {
+        QFETCH(QByteArray, start);
+        QFETCH(QStringList, writes);
+        const QString one = dir.filePath("one.ini"), many = dir.filePath("many.ini");
+        QFile::remove(one);
+        QFile::remove(many);
+        if (!start.isNull()) {
+            write("one.ini", start);
+            write("many.ini", start);
+        }
+        profilebatch batch(many);
+        for (const QString& w : writes) {
+            const QStringList p = w.split(QLatin1Char('|'));
+            QCOMPARE(setprofilestring(one, p[0], p[1], p[2]), 1);
+            QCOMPARE(batch.set(p[0], p[1], p[2]), 1);
+        }
         QCOMPARE(batch.commit(), 1);
         QCOMPARE(read(many), read(one));
     }
