@@ -32,8 +32,8 @@ public:
     QString floppy() const;   // floppy folder
     QString config() const;   // user config folder (XDG_CONFIG_HOME)
 
-    // Registers every component file of ocx/ now (the start-up only starts
-    // the registrations and does not wait).
+    // Registers every component file of ocx/ now, for tests that skip the
+    // set-up window (which runs the registrations and waits for them).
     bool register_components();
 
     // What the start-up does up to the first window, without the set-up
