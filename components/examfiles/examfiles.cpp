@@ -1,6 +1,7 @@
 #include "examfiles.h"
 
 #include "platform/gbk.h"
+#include "platform/boundedread.h"
 #include "platform/paths.h"
 
 #include <QDir>
@@ -53,27 +54,7 @@ bool read_regular(const QString& path, qint64 maxBytes, QByteArray& out, const Q
         const QString real = QFile::symLinkTarget(QStringLiteral("/proc/self/fd/%1").arg(fd));
         ok = !real.isEmpty() && paths::is_inside(real, base);
     }
-    if (ok) {
-        // Read up to one byte past the bound: a file that grew meanwhile
-        // beyond it is refused.
-        out.resize(qsizetype(qMin<qint64>(st.st_size, maxBytes) + 1));
-        qint64 got = 0;
-        for (;;) {
-            if (got == out.size()) {
-                if (got > maxBytes) break;
-                out.resize(qsizetype(qMin<qint64>(got * 2, maxBytes + 1)));
-            }
-            const ssize_t n = ::read(fd, out.data() + got, size_t(out.size() - got));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
-                ok = n == 0;
-                break;
-            }
-            got += n;
-        }
-        ok = ok && got <= maxBytes;
-        out.truncate(qsizetype(got));
-    }
+    ok = ok && read_fd_bounded(fd, maxBytes, out) == bounded_read::ok;
     ::close(fd);
     if (!ok) out.clear();
     return ok;

@@ -1,5 +1,6 @@
 #include "grading/htmlcheck.h"
 
+#include "platform/boundedread.h"
 #include "platform/paths.h"
 
 #include <QColor>
@@ -197,23 +198,13 @@ bool read_regular(const QString& path, qint64 maxBytes, QByteArray& out, QString
     }
     struct stat st {};
     bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    if (!ok) error = QStringLiteral("is not a regular file");
-    else if (st.st_size > maxBytes) error = QStringLiteral("is larger than %1 bytes").arg(maxBytes), ok = false;
-    if (ok) {
-        out.resize(maxBytes + 1);
-        qint64 got = 0;
-        while (got < out.size()) {
-            const ssize_t n = ::read(fd, out.data() + got, size_t(out.size() - got));
-            if (n < 0 && errno == EINTR) continue;
-            if (n <= 0) {
-                ok = n == 0;
-                break;
-            }
-            got += n;
-        }
-        out.truncate(got);
-        if (!ok) error = QStringLiteral("cannot be read");
-        else if (got > maxBytes) error = QStringLiteral("is larger than %1 bytes").arg(maxBytes), ok = false;
+    if (!ok) {
+        error = QStringLiteral("is not a regular file");
+    } else {
+        const bounded_read r = read_fd_bounded(fd, maxBytes, out);
+        ok = r == bounded_read::ok;
+        if (r == bounded_read::too_large) error = QStringLiteral("is larger than %1 bytes").arg(maxBytes);
+        else if (r == bounded_read::failed) error = QStringLiteral("cannot be read");
     }
     ::close(fd);
     return ok;

@@ -1,6 +1,7 @@
 #include "platform/profile.h"
 #include "platform/profilesection.h"
 
+#include "platform/boundedread.h"
 #include "platform/durable.h"
 #include "platform/gbk.h"
 #include "platform/paths.h"
@@ -82,24 +83,7 @@ QStringList readLines(const QString& file, readstate* state = nullptr)
 // The whole of the regular file open as fd, within the size bound.
 bool readOpen(int fd, QByteArray* bytes)
 {
-    struct stat st;
-    if (::fstat(fd, &st) != 0 || st.st_size > max_settings_file_size) return false;
-    // One byte past the bound at most: a file still growing is caught too.
-    bytes->resize(qsizetype(st.st_size) + 1);
-    qsizetype got = 0;
-    for (;;) {
-        if (got == bytes->size()) {
-            if (got > max_settings_file_size) return false;
-            bytes->resize(qMin(got * 2, qsizetype(max_settings_file_size) + 1));
-        }
-        const ssize_t n = ::pread(fd, bytes->data() + got, size_t(bytes->size() - got), off_t(got));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return false;
-        if (n == 0) break;
-        got += n;
-    }
-    bytes->resize(got);
-    return true;
+    return read_fd_bounded(fd, max_settings_file_size, *bytes) == bounded_read::ok;
 }
 
 // Ini values and names lose blanks and tabs at either end (only those: an
