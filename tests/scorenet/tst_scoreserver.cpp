@@ -5,6 +5,7 @@
 #include "scorenet/score_datagram.h"
 #include "udp_peer.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -13,6 +14,34 @@
 
 #include <memory>
 #include <vector>
+
+// The score server writing its CSV file into a folder of its own, on a
+// free port of 127.0.0.1; lines() stops it and gives the file's lines.
+struct csv_server {
+    QTemporaryDir dir;
+    QProcess process;
+    QByteArray out;
+    quint16 port = 0;
+    csv_server()
+    {
+        QObject::connect(&process, &QProcess::readyReadStandardOutput, [this] { out += process.readAllStandardOutput(); });
+        process.start(QStringLiteral(SCORESERVER_PROGRAM), {QStringLiteral("--csv"), file(), QStringLiteral("0"),
+                                                            QStringLiteral("127.0.0.1")});
+        if (!process.waitForStarted(5000)) return;
+        for (QDeadlineTimer dl(5000); !out.contains('\n') && !dl.hasExpired();) QTest::qWait(10);
+        const auto m = QRegularExpression(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)")).match(QString::fromUtf8(out));
+        if (m.hasMatch()) port = quint16(m.captured(1).toUInt());
+    }
+    QString file() const { return dir.filePath(QStringLiteral("scores.csv")); }
+    QStringList lines()
+    {
+        process.kill();
+        process.waitForFinished(5000);
+        QFile f(file());
+        if (!f.open(QIODevice::ReadOnly)) return {};
+        return QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
+};
 
 class tst_scoreserver : public QObject {
     Q_OBJECT
@@ -136,19 +165,10 @@ private slots:
     // and the sender; refused datagrams leave no row.
     void csvKeepsAcknowledgedScores()
     {
-        QTemporaryDir dir;
-        const QString file = dir.filePath(QStringLiteral("scores.csv"));
-        QProcess second;
-        QByteArray out2;
-        connect(&second, &QProcess::readyReadStandardOutput, this, [&] { out2 += second.readAllStandardOutput(); });
-        second.start(QStringLiteral(SCORESERVER_PROGRAM),
-                     {QStringLiteral("--csv"), file, QStringLiteral("0"), QStringLiteral("127.0.0.1")});
-        QVERIFY(second.waitForStarted(5000));
-        QTRY_VERIFY(out2.contains('\n'));
-        const auto m = QRegularExpression(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)"))
-                           .match(QString::fromUtf8(out2));
-        QVERIFY2(m.hasMatch(), out2.constData());
-        const quint16 port2 = quint16(m.captured(1).toUInt());
+        csv_server server;
+        QVERIFY2(server.port, server.out.constData());
+        const quint16 port2 = server.port;
+        QByteArray& out2 = server.out;
         udp_peer client;
         const QString msg = score_datagram::compose(QStringLiteral("pc01"), QStringLiteral("张三,李"),
                                                     QStringLiteral("E001"), 1, {85, 7.5, 0, 0, 0, 0, 0, 0, 16, -1379});
@@ -156,11 +176,7 @@ private slots:
         QVERIFY(client.send("QVRX-TheScore-pc\\A\\E1\\1", QHostAddress::LocalHost, port2));
         QTRY_COMPARE(client.datagrams.size(), 1);
         QTRY_VERIFY(out2.contains("not a score message"));
-        second.kill();
-        second.waitForFinished(5000);
-        QFile f(file);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QStringList lines = server.lines();
         QCOMPARE(lines.size(), 2);
         QVERIFY(lines[0].startsWith(QStringLiteral("time,sender,host,name,examcode,status,sc_wincz")));
         const auto row = QRegularExpression(
@@ -228,27 +244,14 @@ private slots:
         QFETCH(QString, host);
         QFETCH(QString, name);
         QFETCH(QString, cells);
-        QTemporaryDir dir;
-        const QString file = dir.filePath(QStringLiteral("scores.csv"));
-        QProcess second;
-        QByteArray out2;
-        connect(&second, &QProcess::readyReadStandardOutput, this, [&] { out2 += second.readAllStandardOutput(); });
-        second.start(QStringLiteral(SCORESERVER_PROGRAM),
-                     {QStringLiteral("--csv"), file, QStringLiteral("0"), QStringLiteral("127.0.0.1")});
-        QVERIFY(second.waitForStarted(5000));
-        QTRY_VERIFY(out2.contains('\n'));
-        const auto m = QRegularExpression(QStringLiteral("listening on 127\\.0\\.0\\.1:(\\d+)")).match(QString::fromUtf8(out2));
-        QVERIFY2(m.hasMatch(), out2.constData());
+        csv_server server;
+        QVERIFY2(server.port, server.out.constData());
         udp_peer client;
         const QString msg =
             score_datagram::compose(host, name, QStringLiteral("E001"), 1, {85, 7.5, 0, 0, 0, 0, 0, 0, 16, -1379});
-        QVERIFY(client.send(score_datagram::payload(msg), QHostAddress::LocalHost, quint16(m.captured(1).toUInt())));
+        QVERIFY(client.send(score_datagram::payload(msg), QHostAddress::LocalHost, server.port));
         QTRY_COMPARE(client.datagrams.size(), 1);
-        second.kill();
-        second.waitForFinished(5000);
-        QFile f(file);
-        QVERIFY(f.open(QIODevice::ReadOnly));
-        const QStringList lines = QString::fromUtf8(f.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        const QStringList lines = server.lines();
         QCOMPARE(lines.size(), 2);
         const QString row = lines[1].section(QLatin1Char(','), 2);
         QCOMPARE(row, cells + QStringLiteral(",E001,1,85,7.5,0,0,0,0,0,0,16,-1379"));
