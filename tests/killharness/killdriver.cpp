@@ -193,11 +193,15 @@ struct score_server {
     }
 };
 
-// Answers the grading lock whenever it is up.
+// Answers the grading lock whenever it is up. Its first showing confirms the
+// hand-in (written to the side file) and begins the grading phase.
 struct lock_opener {
     QTimer poll;
     bool seen = false;
-    std::function<void()> on_seen;
+    std::function<void()> on_seen = [] {
+        side(QStringLiteral("HANDIN"));
+        shim_phase("grading");
+    };
     lock_opener()
     {
         poll.setInterval(30);
@@ -376,10 +380,6 @@ int sitting()
     score_server server;
     if (!server.peer.ok()) return say("FAIL no score server"), 1;
     lock_opener lock;
-    lock.on_seen = [] {
-        side(QStringLiteral("HANDIN"));
-        shim_phase("grading");
-    };
 
     shim_phase("startup");
     if (!start_program()) return say("FAIL start-up: " + g_boxes.join(" | ")), 1;
@@ -521,10 +521,6 @@ int resume(const QString& reference)
     // Killed in its turn (the sweep of the second start), this run leaves
     // what it confirmed for the run after it, as the sitting does.
     lock_opener lock;
-    lock.on_seen = [] {
-        side(QStringLiteral("HANDIN"));
-        shim_phase("grading");
-    };
 
     shim_phase("restart");
     if (!start_program()) return result("refused start-up", g_boxes.join(" | "));
