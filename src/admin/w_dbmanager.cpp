@@ -1,11 +1,14 @@
 #include "admin/w_dbmanager.h"
 
+#include "admin/rostercopy.h"
+
 #include "app/globals.h"
 #include "grading/w_pingfen.h"
 #include "platform/component.h"
 #include "platform/durable.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
+#include "prepare/bankblob.h"
 #include "scorenet/win_main.h"
 #include "shared/messagebox.h"
 
@@ -31,8 +34,6 @@
 #include <QTabWidget>
 #include <QTemporaryDir>
 #include <QTableView>
-
-#include <sqlite3.h>
 
 
 namespace {
@@ -163,86 +164,6 @@ bool in_one_unit(transaction& t, const std::function<bool()>& body)
 constexpr int kInsertBlock = 100;
 // Least time between two redraws of the import's progress bar, in ms.
 constexpr int kBarRedraw = 40;
-
-const QString kReadRoster = QStringLiteral("SELECT examcode, schno, sname, sex, zhye, xueyuan FROM xuesheng");
-
-// True when text is well-formed UTF-8 without a NUL: the values SQLite, Qt and
-// the data source all turn into the same characters.
-bool plain_utf8(const unsigned char* text, int size)
-{
-    const QByteArrayView bytes(text, size);
-    return !bytes.contains('\0') && bytes.isValidUtf8();
-}
-
-// The roster rows, six values a row, read from file straight through SQLite,
-// for the usual roster file: an SQLite file whose six roster columns are
-// declared TEXT and hold only plain text or null. The data source hands such
-// values over unchanged, but fetches them one at a time at a high cost per
-// value. The texts are kept back to back in texts, which the values only view.
-// False for any other file, or when the file cannot be read this way: the
-// caller then reads the roster through the data source, which keeps its own
-// handling (and messages) of other values and of damaged files.
-bool read_text_roster(const QString& file, QVariantList& values, QString& texts)
-{
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly) || !f.read(16).startsWith(QByteArray("SQLite format 3\0", 16))) return false;
-    f.close();
-    sqlite3* db = nullptr;
-    // Read only: the file is never changed or created here.
-    if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) !=
-        SQLITE_OK) {
-        sqlite3_close_v2(db);
-        return false;
-    }
-    sqlite3_stmt* st = nullptr;
-    const QByteArray sql = kReadRoster.toUtf8();
-    bool ok = sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr) == SQLITE_OK && st &&
-              sqlite3_column_count(st) == 6;
-    for (int c = 0; ok && c < 6; ++c) {
-        const char* declared = sqlite3_column_decltype(st, c);
-        ok = declared && qstricmp(declared, "TEXT") == 0;
-    }
-    // Every text's bytes one after the other, and each value's length in
-    // characters (-1: null).
-    QByteArray utf8;
-    QList<qsizetype> lengths;
-    utf8.reserve(qMin<qint64>(f.size(), 64 << 20));
-    lengths.reserve(values.capacity());
-    int rc = SQLITE_DONE;
-    while (ok && (rc = sqlite3_step(st)) == SQLITE_ROW)
-        for (int c = 0; ok && c < 6; ++c) {
-            const int type = sqlite3_column_type(st, c);
-            if (type == SQLITE_NULL) {
-                lengths << -1;
-                continue;
-            }
-            const unsigned char* text = sqlite3_column_text(st, c);
-            const int size = sqlite3_column_bytes(st, c);
-            ok = type == SQLITE_TEXT && text && plain_utf8(text, size);
-            if (!ok) break;
-            // UTF-16 units: one for each byte that starts a character, two
-            // for characters of four bytes.
-            qsizetype units = 0;
-            for (int i = 0; i < size; ++i) units += (text[i] & 0xC0) != 0x80 ? (text[i] >= 0xF0 ? 2 : 1) : 0;
-            utf8.append(reinterpret_cast<const char*>(text), size);
-            lengths << units;
-        }
-    ok = ok && rc == SQLITE_DONE;
-    sqlite3_finalize(st);
-    sqlite3_close_v2(db);
-    if (!ok) return false;
-    texts = QString::fromUtf8(utf8);
-    static const QString empty = QStringLiteral("");
-    qsizetype at = 0;
-    values.reserve(lengths.size());
-    for (qsizetype n : lengths) {
-        if (n < 0) values << QVariant(QMetaType::fromType<QString>());
-        else if (n == 0) values << empty;
-        else values << QString::fromRawData(texts.constData() + at, n);
-        at += qMax<qsizetype>(0, n);
-    }
-    return at == texts.size();
-}
 
 // A write of the data-source file failed: which file.
 QString data_source_failure()
@@ -762,13 +683,11 @@ void w_dbmanager::import_roster(const QString& file)
     }
 
     // The whole roster is read and checked before anything is changed.
-    // Six values a row, one row after the other.
-    QVariantList values;
-    values.reserve(6 * count.value(0).toLongLong());
-    QString texts; // what the values of a roster read straight from its file view
-    if (!read_text_roster(file, values, texts)) {
-        values.clear();
-        QSqlQuery ksdata = scoretoa.cursor(kReadRoster);
+    rostercopy text;
+    const bool direct = text.read(file);
+    QVariantList values; // six values a row, one row after the other, when not read straight
+    if (!direct) {
+        QSqlQuery ksdata = scoretoa.cursor(rostercopy::select_sql());
         while (scoretoa.sqlcode == 0 && ksdata.next()) {
             for (int c = 0; c < 6; ++c) values << ksdata.value(c);
         }
@@ -779,13 +698,16 @@ void w_dbmanager::import_roster(const QString& file)
         }
         ksdata.finish();
     }
+    auto value = [&](qsizetype row, int column) {
+        return direct ? text.text(row, column) : values[6 * row + column].toString();
+    };
     QSet<QString> seen;
     QString problem;
-    const qsizetype rows = values.size() / 6;
+    const qsizetype rows = direct ? text.rows() : values.size() / 6;
     seen.reserve(rows);
     for (qsizetype i = 0; i < rows && problem.isEmpty(); ++i) {
-        const QString code = values[6 * i].toString();
-        const QString name = values[6 * i + 2].toString();
+        const QString code = value(i, 0);
+        const QString name = value(i, 2);
         const QString folded = code.toLower();
         auto where = [i] { return QStringLiteral("第%1个考生").arg(i + 1); };
         if (code.isEmpty())
@@ -816,52 +738,65 @@ void w_dbmanager::import_roster(const QString& file)
     hpb_1->setValue(0);
     hpb_1->setVisible(true);
     cb_6->setVisible(false);
+    // The bar moves in steps of a hundredth, not once per row, and is drawn
+    // again at most every kBarRedraw ms: each step is drawn at once.
+    const qsizetype step = qMax<qsizetype>(1, rows / 100);
+    qsizetype shown = 0;
+    QElapsedTimer sinceShown;
+    auto show_progress = [&](qsizetype done) {
+        if (done / step != shown / step && (!sinceShown.isValid() || sinceShown.elapsed() >= kBarRedraw)) {
+            hpb_1->setValue(int(done));
+            shown = done;
+            sinceShown.start();
+        }
+    };
     // The old roster goes and the new one comes in one unit: a failure on the
     // way leaves the old roster whole.
-    const bool ok = in_one_unit(sqlca, [&] {
-        for (const char* table : {"ksfshk", "ksksxx", "ksxx"})
-            if (!sqlca.exec(QStringLiteral("DELETE FROM ") + QLatin1String(table))) return false;
-        // Many rows to a statement, each statement prepared once and its values
-        // bound again for every block of rows: the data source's cost is per
-        // statement run, not per value.
-        static const int order[] = {0, 2, 3, 4, 1, 5};
-        const QString head = QStringLiteral("INSERT INTO ksxx (examcode, stuname, stusex, stuline, stuno, stuschool) VALUES ");
-        const QString marks = QStringLiteral("(?, ?, ?, ?, ?, ?)");
-        QSqlQuery insert(QSqlDatabase::database(sqlca.connection_name(), false));
-        int prepared = 0; // rows of the statement in insert
-        auto failed = [&] {
-            sqlca.sqlcode = -1;
-            sqlca.sqlerrtext = insert.lastError().text();
-            return false;
-        };
-        const qsizetype step = qMax<qsizetype>(1, rows / 100);
-        qsizetype done = 0, shown = 0;
-        QElapsedTimer sinceShown;
-        while (done < rows) {
-            const int block = int(qMin<qsizetype>(kInsertBlock, rows - done));
-            if (block != prepared) {
-                QString sql = head + marks;
-                for (int i = 1; i < block; ++i) sql += QStringLiteral(", ") + marks;
-                if (!insert.prepare(sql)) return failed();
-                prepared = block;
+    const QString database = direct ? bankblob::database_file() : QString();
+    QString error;
+    bool ok;
+    if (!database.isEmpty()) {
+        ok = text.replace_roster(database, show_progress, error);
+    } else {
+        if (direct) values = text.values();
+        ok = in_one_unit(sqlca, [&] {
+            for (const char* table : {"ksfshk", "ksksxx", "ksxx"})
+                if (!sqlca.exec(QStringLiteral("DELETE FROM ") + QLatin1String(table))) return false;
+            // Many rows to a statement, each statement prepared once and its
+            // values bound again for every block of rows: the data source's
+            // cost is per statement run, not per value.
+            static const int order[] = {0, 2, 3, 4, 1, 5};
+            const QString head =
+                QStringLiteral("INSERT INTO ksxx (examcode, stuname, stusex, stuline, stuno, stuschool) VALUES ");
+            const QString marks = QStringLiteral("(?, ?, ?, ?, ?, ?)");
+            QSqlQuery insert(QSqlDatabase::database(sqlca.connection_name(), false));
+            int prepared = 0; // rows of the statement in insert
+            auto failed = [&] {
+                sqlca.sqlcode = -1;
+                sqlca.sqlerrtext = insert.lastError().text();
+                return false;
+            };
+            qsizetype done = 0;
+            while (done < rows) {
+                const int block = int(qMin<qsizetype>(kInsertBlock, rows - done));
+                if (block != prepared) {
+                    QString sql = head + marks;
+                    for (int i = 1; i < block; ++i) sql += QStringLiteral(", ") + marks;
+                    if (!insert.prepare(sql)) return failed();
+                    prepared = block;
+                }
+                for (int i = 0; i < block; ++i)
+                    for (int c = 0; c < 6; ++c) insert.bindValue(i * 6 + c, values[6 * (done + i) + order[c]]);
+                if (!insert.exec()) return failed();
+                done += block;
+                show_progress(done);
             }
-            for (int i = 0; i < block; ++i)
-                for (int c = 0; c < 6; ++c) insert.bindValue(i * 6 + c, values[6 * (done + i) + order[c]]);
-            if (!insert.exec()) return failed();
-            done += block;
-            // The bar moves in steps of a hundredth, not once per row, and is
-            // drawn again at most every kBarRedraw ms: each step is drawn at once.
-            if (done / step != shown / step && (!sinceShown.isValid() || sinceShown.elapsed() >= kBarRedraw)) {
-                hpb_1->setValue(int(done));
-                shown = done;
-                sinceShown.start();
-            }
-        }
-        hpb_1->setValue(done);
-        return true;
-    });
-    if (!ok)
-        messagebox(QStringLiteral("数据库连接错误!"), sqlca.sqlerrtext + QStringLiteral("\r\n原有的考生数据没有改变。"));
+            return true;
+        });
+        error = sqlca.sqlerrtext;
+    }
+    if (ok) hpb_1->setValue(int(rows));
+    else messagebox(QStringLiteral("数据库连接错误!"), error + QStringLiteral("\r\n原有的考生数据没有改变。"));
     messagebox(QStringLiteral("完成"), QStringLiteral("导入操作结束！"));
 }
 

@@ -4,7 +4,11 @@
 #include "adminfixture.h"
 
 #include <QElapsedTimer>
+#include <QFileDialog>
+#include <QLineEdit>
+#include <QTimer>
 
+#include <algorithm>
 #include <cstdio>
 #include <QProcess>
 #include <QStandardPaths>
@@ -14,7 +18,30 @@ using namespace admin_fixture;
 
 namespace {
 constexpr int kRows = 10000;
+constexpr int kRuns = 5;
 double g_ratio = -1; // the window's time over the sqlite3 program's
+
+// Chooses the file the moment the file dialog shows, as typed into its name
+// entry: the time a user takes to choose is not the program's (polling for
+// the dialog would add up to a polling period to the measured time).
+class instant_pick : public QObject {
+public:
+    explicit instant_pick(const QString& path) : m_path(path) { qApp->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        auto* d = qobject_cast<QFileDialog*>(watched);
+        if (d && event->type() == QEvent::Show)
+            QTimer::singleShot(0, d, [d, path = m_path] {
+                if (auto* name = d->findChild<QLineEdit*>(QStringLiteral("fileNameEdit"))) name->setText(path);
+                else d->selectFile(path);
+                static_cast<QDialog*>(d)->accept();
+            });
+        return false;
+    }
+
+private:
+    QString m_path;
+};
 
 QString chinese_name(int i)
 {
@@ -49,30 +76,8 @@ private slots:
         clear_examinees();
         roster("OLD1");
 
-        messagebox_recorder boxes;
-        boxes.answers = {1};
-        QObject scope;
-        w_dbmanager* w = open_window<w_dbmanager>();
-        w->tab_1->setCurrentIndex(2);
-        pick_file(&scope, file);
-        QElapsedTimer t;
-        t.start();
-        w->cb_6->click();
-        const qint64 ours = t.elapsed();
-        QCOMPARE(boxes.texts().last(), QStringLiteral("导入操作结束！"));
-        QCOMPARE(count_of("ksxx"), kRows);
-        QVariantList r{QString()};
-        QVERIFY(sqlca.selectinto("SELECT stuname FROM ksxx WHERE examcode = '2024000123'", {}, r));
-        QCOMPARE(r[0].toString(), chinese_name(123));
-        w->close_window();
-        delete w;
-
-        // The same rows through the sqlite3 program's CSV import.
+        // The same rows for the sqlite3 program's CSV import.
         const QString sqlite3 = QStandardPaths::findExecutable(QStringLiteral("sqlite3"));
-        if (sqlite3.isEmpty()) {
-            qInfo("roster import of %d rows through the window: %lld ms (sqlite3 program not installed)", kRows, ours);
-            return;
-        }
         const QString csv = inst->root() + QStringLiteral("/roster.csv");
         {
             QFile f(csv);
@@ -82,20 +87,53 @@ private slots:
                 out << row[0].toString() << ',' << row[2].toString() << ',' << row[3].toString() << ','
                     << row[4].toString() << ',' << row[1].toString() << ',' << row[5].toString() << '\n';
         }
-        const QString db = inst->root() + QStringLiteral("/cli.db");
-        QProcess p;
-        p.start(sqlite3, {db, QStringLiteral("CREATE TABLE ksxx (examcode TEXT PRIMARY KEY, stuname TEXT, stusex TEXT, "
-                                             "stuline TEXT, stuno TEXT, stuschool TEXT);")});
-        QVERIFY(p.waitForFinished(30000) && p.exitCode() == 0);
-        t.restart();
-        p.start(sqlite3, {db, QStringLiteral(".mode csv"), QStringLiteral(".import ") + csv + QStringLiteral(" ksxx")});
-        QVERIFY(p.waitForFinished(60000) && p.exitCode() == 0);
-        const qint64 cli = t.elapsed();
-        p.start(sqlite3, {db, QStringLiteral("SELECT COUNT(*) FROM ksxx;")});
-        QVERIFY(p.waitForFinished(30000));
-        QCOMPARE(p.readAllStandardOutput().trimmed(), QByteArray::number(kRows));
-        qInfo("roster import of %d rows: through the window %lld ms, sqlite3 program's .import %lld ms", kRows, ours, cli);
-        g_ratio = double(ours) / double(qMax<qint64>(1, cli));
+
+        // Both in turns, the median of each: the machines are shared and noisy.
+        QList<qint64> ours, cli;
+        for (int run = 0; run < kRuns; ++run) {
+            messagebox_recorder boxes;
+            boxes.answers = {1};
+            w_dbmanager* w = open_window<w_dbmanager>();
+            w->tab_1->setCurrentIndex(2);
+            instant_pick pick(file);
+            QElapsedTimer t;
+            t.start();
+            w->cb_6->click();
+            ours << t.elapsed();
+            QCOMPARE(boxes.texts().last(), QStringLiteral("导入操作结束！"));
+            QCOMPARE(count_of("ksxx"), kRows);
+            QVariantList r{QString()};
+            QVERIFY(sqlca.selectinto("SELECT stuname FROM ksxx WHERE examcode = '2024000123'", {}, r));
+            QCOMPARE(r[0].toString(), chinese_name(123));
+            w->close_window();
+            delete w;
+
+            if (sqlite3.isEmpty()) continue;
+            const QString db = inst->root() + QStringLiteral("/cli%1.db").arg(run);
+            QProcess p;
+            p.start(sqlite3, {db, QStringLiteral("CREATE TABLE ksxx (examcode TEXT PRIMARY KEY, stuname TEXT, "
+                                                 "stusex TEXT, stuline TEXT, stuno TEXT, stuschool TEXT);")});
+            QVERIFY(p.waitForFinished(30000) && p.exitCode() == 0);
+            t.restart();
+            p.start(sqlite3, {db, QStringLiteral(".mode csv"), QStringLiteral(".import ") + csv + QStringLiteral(" ksxx")});
+            QVERIFY(p.waitForFinished(60000) && p.exitCode() == 0);
+            cli << t.elapsed();
+            p.start(sqlite3, {db, QStringLiteral("SELECT COUNT(*) FROM ksxx;")});
+            QVERIFY(p.waitForFinished(30000));
+            QCOMPARE(p.readAllStandardOutput().trimmed(), QByteArray::number(kRows));
+        }
+        auto median = [](QList<qint64> v) {
+            std::sort(v.begin(), v.end());
+            return v[v.size() / 2];
+        };
+        if (cli.isEmpty()) {
+            qInfo("roster import of %d rows through the window: %lld ms (sqlite3 program not installed)", kRows,
+                  median(ours));
+            return;
+        }
+        qInfo("roster import of %d rows, median of %d: through the window %lld ms, sqlite3 program's .import %lld ms",
+              kRows, kRuns, median(ours), median(cli));
+        g_ratio = double(median(ours)) / double(qMax<qint64>(1, median(cli)));
     }
 };
 

@@ -5,8 +5,12 @@
 
 #include "platform/registry.h"
 
+#include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
+
+#include <csignal>
+#include <sys/resource.h>
 
 using namespace admin_fixture;
 
@@ -401,6 +405,33 @@ private slots:
         QCOMPARE(boxes->calls.size(), 3);
         QCOMPARE(boxes->calls[1].title, QStringLiteral("数据库连接错误!"));
         QVERIFY(boxes->calls[1].text.contains(QStringLiteral("refused")));
+        QCOMPARE(boxes->calls[2].text, QStringLiteral("导入操作结束！"));
+        oldRosterIntact();
+    }
+
+    // The exam database cannot grow (a full disk, here the process's file
+    // size limit): the copy fails with the database's words and the old
+    // roster stays whole.
+    void databaseThatCannotGrowKeepsTheOldRoster()
+    {
+        QList<QVariantList> rows;
+        for (int i = 0; i < 3000; ++i) rows << row(QStringLiteral("G%1").arg(i), QString(QStringLiteral("名")).repeated(40));
+        QVERIFY(make_roster(file("big.mdb"), rows));
+        const qint64 size = QFileInfo(exam_database()).size();
+        QVERIFY(size > 0);
+        struct rlimit old {};
+        QCOMPARE(getrlimit(RLIMIT_FSIZE, &old), 0);
+        const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+        struct rlimit limited = old;
+        limited.rlim_cur = rlim_t(size + 8192);
+        QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
+        boxes->answers = {1};
+        import(file("big.mdb"));
+        setrlimit(RLIMIT_FSIZE, &old);
+        std::signal(SIGXFSZ, oldSignal);
+        QCOMPARE(boxes->calls.size(), 3);
+        QCOMPARE(boxes->calls[1].title, QStringLiteral("数据库连接错误!"));
+        QVERIFY2(boxes->calls[1].text.endsWith(QStringLiteral("原有的考生数据没有改变。")), qPrintable(boxes->calls[1].text));
         QCOMPARE(boxes->calls[2].text, QStringLiteral("导入操作结束！"));
         oldRosterIntact();
     }
