@@ -15,6 +15,7 @@
 #include "platform/paths.h"
 #include "platform/pbwindow.h"
 #include "platform/profile.h"
+#include "platform/profilesection.h"
 #include "platform/registry.h"
 #include "shared/messagebox.h"
 
@@ -44,12 +45,27 @@ int countOf(const QString& text)
     return ok ? v : 0;
 }
 
-short readCount(const char* switchKey, const char* countKey)
-{
-    const QString sw = profilestring(inifile, QStringLiteral("system"), QLatin1String(switchKey), QStringLiteral("false"));
-    if (sw == QLatin1String("false")) return 0;
-    return short(countOf(profilestring(inifile, QStringLiteral("number"), QLatin1String(countKey), QStringLiteral("0"))));
-}
+// The two sections of system.ini the start-up reads, each read once; a key
+// reads as profilestring() reads it.
+struct system_settings {
+    const QHash<QString, QString> system = profilesection(inifile, QStringLiteral("system"));
+    const QHash<QString, QString> number = profilesection(inifile, QStringLiteral("number"));
+
+    static QString value(const QHash<QString, QString>& section, const QString& key, const QString& def)
+    {
+        const auto it = section.constFind(key.toCaseFolded());
+        return it == section.cend() ? def : it.value();
+    }
+    QString sys(const QString& key, const QString& def) const { return value(system, key, def); }
+    QString num(const QString& key, const QString& def) const { return value(number, key, def); }
+
+    // A module's count; 0 when its switch is off.
+    short count(const char* switchKey, const char* countKey) const
+    {
+        if (sys(QLatin1String(switchKey), QStringLiteral("false")) == QLatin1String("false")) return 0;
+        return short(countOf(num(QLatin1String(countKey), QStringLiteral("0"))));
+    }
+};
 
 bool isNumber(const QString& text)
 {
@@ -109,27 +125,27 @@ void qorvex::create_event() { appname = QStringLiteral("qorvex"); }
 
 void qorvex::read_system_ini()
 {
-    const QString sys = QStringLiteral("system");
-    themode = profilestring(inifile, sys, QStringLiteral("themode"), QStringLiteral("ks")) != QLatin1String("lx");
-    testdir = profilestring(inifile, sys, QStringLiteral("testdir"), QStringLiteral("testdir"));
-    wincz = readCount("wincz", "windows");
-    wzlr = readCount("wzlr", "wzlr");
-    word = readCount("word", "word");
-    excel = readCount("excel", "excel");
-    ppt = readCount("ppt", "ppt");
-    fp = readCount("fp", "fp");
-    if (profilestring(inifile, sys, QStringLiteral("net"), QStringLiteral("false")) == QLatin1String("false")) {
+    const system_settings ini;
+    themode = ini.sys(QStringLiteral("themode"), QStringLiteral("ks")) != QLatin1String("lx");
+    testdir = ini.sys(QStringLiteral("testdir"), QStringLiteral("testdir"));
+    wincz = ini.count("wincz", "windows");
+    wzlr = ini.count("wzlr", "wzlr");
+    word = ini.count("word", "word");
+    excel = ini.count("excel", "excel");
+    ppt = ini.count("ppt", "ppt");
+    fp = ini.count("fp", "fp");
+    if (ini.sys(QStringLiteral("net"), QStringLiteral("false")) == QLatin1String("false")) {
         outlook = 0;
         net = 0;
     } else {
-        outlook = short(countOf(profilestring(inifile, QStringLiteral("number"), QStringLiteral("outlook"), QStringLiteral("0"))));
-        net = short(countOf(profilestring(inifile, QStringLiteral("number"), QStringLiteral("net"), QStringLiteral("0"))));
+        outlook = short(countOf(ini.num(QStringLiteral("outlook"), QStringLiteral("0"))));
+        net = short(countOf(ini.num(QStringLiteral("net"), QStringLiteral("0"))));
     }
-    selsin = readCount("selsin", "selsin");
-    selmul = readCount("selmul", "selmul");
-    gs_time = profilestring(inifile, sys, QStringLiteral("totaltime"), QStringLiteral("90")) + QStringLiteral("00");
-    ifshow = profilestring(inifile, sys, QStringLiteral("ifshow"), QStringLiteral("no")) == QLatin1String("yes");
-    ifxk = profilestring(inifile, sys, QStringLiteral("ifxk"), QStringLiteral("no")) == QLatin1String("yes");
+    selsin = ini.count("selsin", "selsin");
+    selmul = ini.count("selmul", "selmul");
+    gs_time = ini.sys(QStringLiteral("totaltime"), QStringLiteral("90")) + QStringLiteral("00");
+    ifshow = ini.sys(QStringLiteral("ifshow"), QStringLiteral("no")) == QLatin1String("yes");
+    ifxk = ini.sys(QStringLiteral("ifxk"), QStringLiteral("no")) == QLatin1String("yes");
 }
 
 QString qorvex::system_ini_number_problem()
@@ -139,7 +155,8 @@ QString qorvex::system_ini_number_problem()
         return QStringLiteral("[") + section + QStringLiteral("] 中 ") + key + QStringLiteral(" 的值“") + v +
                QStringLiteral("”不是数字");
     };
-    const QString total = profilestring(inifile, sys, QStringLiteral("totaltime"), QStringLiteral("90"));
+    const system_settings ini;
+    const QString total = ini.sys(QStringLiteral("totaltime"), QStringLiteral("90"));
     if (!isNumber(total)) return bad(sys, QStringLiteral("totaltime"), total);
     // Each module's count matters only when its switch is on (net switches two).
     const QList<QPair<QString, QStringList>> modules{
@@ -149,9 +166,9 @@ QString qorvex::system_ini_number_problem()
         {QStringLiteral("net"), {QStringLiteral("outlook"), QStringLiteral("net")}},
         {QStringLiteral("selsin"), {QStringLiteral("selsin")}}, {QStringLiteral("selmul"), {QStringLiteral("selmul")}}};
     for (const auto& m : modules) {
-        if (profilestring(inifile, sys, m.first, QStringLiteral("false")) == QLatin1String("false")) continue;
+        if (ini.sys(m.first, QStringLiteral("false")) == QLatin1String("false")) continue;
         for (const QString& key : m.second) {
-            const QString v = profilestring(inifile, num, key, QStringLiteral("0"));
+            const QString v = ini.num(key, QStringLiteral("0"));
             if (!isNumber(v)) return bad(num, key, v);
         }
     }
