@@ -74,16 +74,23 @@ QString find_work_file(const workplace& place, const QString& workfile, office_f
     if (named.isEmpty()) return refuse(w);
     const QFileInfo fi(named);
     const QString base = QFileInfo(workfile).completeBaseName();
+    // A candidate that is no link and lies in a folder inside the work place
+    // (once links are followed) is inside too; only links are followed one by
+    // one.
+    const bool folderInside = place.contains(fi.path());
     QString best;
-    QDateTime bestTime;
+    qint64 bestTime = -1;
     for (const QFileInfo& e : QDir(fi.path()).entryInfoList(QDir::Files | QDir::Hidden)) {
         if (e.completeBaseName().compare(base, Qt::CaseInsensitive) != 0) continue;
         if (!exts.contains(e.suffix().toLower())) continue;
-        const QString rel = QDir(place.root()).relativeFilePath(e.absoluteFilePath());
-        if (place.resolve(rel, &w).isEmpty()) continue; // a link out of the work place
-        if (best.isEmpty() || e.lastModified() > bestTime) {
+        if (!folderInside || e.isSymLink()) {
+            const QString rel = QDir(place.root()).relativeFilePath(e.absoluteFilePath());
+            if (place.resolve(rel, &w).isEmpty()) continue; // a link out of the work place
+        }
+        const qint64 time = modified_msecs(e.absoluteFilePath());
+        if (best.isEmpty() || time > bestTime) {
             best = e.absoluteFilePath();
-            bestTime = e.lastModified();
+            bestTime = time;
         }
     }
     if (best.isEmpty()) return refuse(QStringLiteral("the document \"%1\" is missing").arg(workfile));
