@@ -112,7 +112,7 @@ QString workplace::resolve(const QString& rel, QString* why) const
         return refuse(QStringLiteral("\"%1\" is not a path inside the work place").arg(rel));
     for (const QString& part : r.split(QLatin1Char('/'), Qt::SkipEmptyParts))
         if (part == QLatin1String("..")) return refuse(QStringLiteral("\"%1\" leaves the work place").arg(rel));
-    const QString path = paths::resolve(m_root + QLatin1Char('/') + r);
+    const QString path = paths::resolve_below(m_root, r);
     // The deepest part that exists must stay inside the work place once links
     // are followed.
     QString probe = path;
