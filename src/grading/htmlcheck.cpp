@@ -533,7 +533,8 @@ QString page::style(int e, const QString& property) const
         if (colon < 0) continue;
         if (d.left(colon).trimmed().toLower() == property) value = d.mid(colon + 1).trimmed();
     }
-    value.remove(QRegularExpression(QStringLiteral("\\s*!important$")));
+    static const QRegularExpression important(QStringLiteral("\\s*!important$"));
+    value.remove(important);
     return value;
 }
 
