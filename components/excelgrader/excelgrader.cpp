@@ -6,7 +6,7 @@ bool excelgrader_grade::read(const office_source& src, QString* why)
     return read_workbook(src, m_book, why);
 }
 
-void excelgrader_grade::add_checks(check_table& table, const QString&)
+void excelgrader_grade::add_checks(check_table& table, const QString&, const workplace&)
 {
     add_sheet_checks(table, m_book);
 }

@@ -23,7 +23,7 @@ public:
 
 protected:
     bool read(const office_source& src, QString* why) override;
-    void add_checks(check_table& table, const QString& path) override;
+    void add_checks(check_table& table, const QString& path, const workplace& place) override;
 
 private:
     workbook m_book;

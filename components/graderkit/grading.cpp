@@ -112,7 +112,7 @@ QString workplace::resolve(const QString& rel, QString* why) const
         return refuse(QStringLiteral("\"%1\" is not a path inside the work place").arg(rel));
     for (const QString& part : r.split(QLatin1Char('/'), Qt::SkipEmptyParts))
         if (part == QLatin1String("..")) return refuse(QStringLiteral("\"%1\" leaves the work place").arg(rel));
-    const QString path = paths::resolve(m_root + QLatin1Char('/') + r);
+    const QString path = paths::resolve_below(m_root, r);
     // The deepest part that exists must stay inside the work place once links
     // are followed.
     QString probe = path;
@@ -121,15 +121,61 @@ QString workplace::resolve(const QString& rel, QString* why) const
         if (up == probe) break;
         probe = up;
     }
-    const QFileInfo pi(probe);
-    const QString canon = pi.canonicalFilePath();
-    if (canon.isEmpty() && pi.isSymLink()) return refuse(QStringLiteral("\"%1\" is a broken link").arg(rel));
+    const QString canon = canonical(probe);
+    if (canon.isEmpty() && QFileInfo(probe).isSymLink())
+        return refuse(QStringLiteral("\"%1\" is a broken link").arg(rel));
     if (canon != m_root && !canon.startsWith(m_root + QLatin1Char('/')))
         return refuse(QStringLiteral("\"%1\" leads out of the work place").arg(rel));
     return path;
 }
 
-answer_grade grade_answer_file(const QString& answerFolder, const QString& answerName, const QString& workFolder,
+bool workplace::contains(const QString& path) const
+{
+    const QString canon = canonical(path);
+    return !m_root.isEmpty() && (canon == m_root || canon.startsWith(m_root + QLatin1Char('/')));
+}
+
+QString workplace::canonical(const QString& path) const
+{
+    // The root is canonical: below it, a path of parts that are no links is
+    // its own canonical form. Only a path with a link on the way (or one that
+    // vanished meanwhile) is handed to the system whole.
+    const QString prefix = m_root + QLatin1Char('/');
+    if (!m_root.isEmpty() && (path == m_root || path.startsWith(prefix))) {
+        QString cur = m_root;
+        bool plain = true;
+        const QString below = path.size() > prefix.size() ? path.mid(prefix.size()) : QString();
+        for (const QString& part : below.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+            if (part == QLatin1String(".")) continue;
+            cur += QLatin1Char('/') + part;
+            struct stat st {};
+            if (part == QLatin1String("..") || ::lstat(QFile::encodeName(cur).constData(), &st) != 0 || S_ISLNK(st.st_mode)) {
+                plain = false;
+                break;
+            }
+        }
+        if (plain) return cur;
+    }
+    return QFileInfo(path).canonicalFilePath();
+}
+
+const workplace& workplace_cache::get(const QString& folder)
+{
+    if (!m_place || !m_place->ok() || folder != m_folder) {
+        m_place.emplace(folder);
+        m_folder = folder;
+    }
+    return *m_place;
+}
+
+qint64 modified_msecs(const QString& path)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return -1;
+    return qint64(st.st_mtim.tv_sec) * 1000 + st.st_mtim.tv_nsec / 1000000;
+}
+
+answer_grade grade_answer_file(const QString& answerFolder, const QString& answerName, const workplace& place,
                                bool practice, const check_maker& makeChecks)
 {
     answer_grade g;
@@ -139,7 +185,6 @@ answer_grade grade_answer_file(const QString& answerFolder, const QString& answe
         g.error = key.error;
         g.key_broken = !key.missing;
     } else {
-        const workplace place(workFolder);
         QString error;
         check_table table;
         try {

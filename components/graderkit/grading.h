@@ -8,6 +8,7 @@
 #include <QHash>
 #include <QString>
 #include <functional>
+#include <optional>
 
 struct verdict {
     bool passed = false;
@@ -55,10 +56,33 @@ public:
     QString root() const { return m_root; }
     // The on-disk path for rel (it need not exist); empty with why when refused.
     QString resolve(const QString& rel, QString* why = nullptr) const;
+    // True when path, an existing path at or below the root, stays inside the
+    // work place once links are followed.
+    bool contains(const QString& path) const;
 
 private:
+    // The canonical form of an existing path at or below the root; empty when
+    // it cannot be resolved (a broken link).
+    QString canonical(const QString& path) const;
     QString m_root; // canonical, no trailing "/"
 };
+
+// The work place a component instance grades in, made once for all its answer
+// files: again only when it is given another folder, or while the folder it
+// was given does not exist.
+class workplace_cache {
+public:
+    const workplace& get(const QString& folder);
+
+private:
+    QString m_folder;
+    std::optional<workplace> m_place;
+};
+
+// The modification time of path (links followed) in whole milliseconds since
+// the epoch, as QFileInfo::lastModified() gives it but without the conversion
+// to local time; -1 when it cannot be read.
+qint64 modified_msecs(const QString& path);
 
 // The grading run of one answer file, shared by the components: reads the key
 // "<answerFolder><answerName>", lets makeChecks build the table for it (it
@@ -67,5 +91,5 @@ private:
 // key_broken: the components then answer their readings with no number in
 // exam mode, so the grading reports a damaged component instead of a silent 0.
 using check_maker = std::function<check_table(const answer_key& key, const workplace& place, QString* error)>;
-answer_grade grade_answer_file(const QString& answerFolder, const QString& answerName, const QString& workFolder,
+answer_grade grade_answer_file(const QString& answerFolder, const QString& answerName, const workplace& place,
                                bool practice, const check_maker& makeChecks);

@@ -3,7 +3,6 @@
 #include <QColor>
 #include <QDir>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <cmath>
 
 QList<const xml_node*> office_source::odf_roots() const
@@ -74,16 +73,23 @@ QString find_work_file(const workplace& place, const QString& workfile, office_f
     if (named.isEmpty()) return refuse(w);
     const QFileInfo fi(named);
     const QString base = QFileInfo(workfile).completeBaseName();
+    // A candidate that is no link and lies in a folder inside the work place
+    // (once links are followed) is inside too; only links are followed one by
+    // one.
+    const bool folderInside = place.contains(fi.path());
     QString best;
-    QDateTime bestTime;
+    qint64 bestTime = -1;
     for (const QFileInfo& e : QDir(fi.path()).entryInfoList(QDir::Files | QDir::Hidden)) {
         if (e.completeBaseName().compare(base, Qt::CaseInsensitive) != 0) continue;
         if (!exts.contains(e.suffix().toLower())) continue;
-        const QString rel = QDir(place.root()).relativeFilePath(e.absoluteFilePath());
-        if (place.resolve(rel, &w).isEmpty()) continue; // a link out of the work place
-        if (best.isEmpty() || e.lastModified() > bestTime) {
+        if (!folderInside || e.isSymLink()) {
+            const QString rel = QDir(place.root()).relativeFilePath(e.absoluteFilePath());
+            if (place.resolve(rel, &w).isEmpty()) continue; // a link out of the work place
+        }
+        const qint64 time = modified_msecs(e.absoluteFilePath());
+        if (best.isEmpty() || time > bestTime) {
             best = e.absoluteFilePath();
-            bestTime = e.lastModified();
+            bestTime = time;
         }
     }
     if (best.isEmpty()) return refuse(QStringLiteral("the document \"%1\" is missing").arg(workfile));
@@ -135,11 +141,30 @@ std::unique_ptr<office_source> open_work_file(const workplace& place, const QStr
 
 double length_cm(const QString& text)
 {
-    static const QRegularExpression re(QStringLiteral("^\\s*(-?[0-9]*\\.?[0-9]+)\\s*([a-z%]*)\\s*$"));
-    const auto m = re.match(text.toLower());
-    if (!m.hasMatch()) return NAN;
-    const double v = m.captured(1).toDouble();
-    const QString u = m.captured(2);
+    // "<number><unit>" with blanks around either: the number "-" (optional),
+    // digits with at most one "." and a digit last; the unit letters a-z or "%".
+    // (Read by hand: a pattern would be compiled for every component that
+    // grades, and this is read for every style.)
+    const QString s = text.toLower();
+    const auto blank = [](QChar c) { return c == QLatin1Char(' ') || (c.unicode() >= 9 && c.unicode() <= 13); };
+    const auto digit = [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); };
+    const qsizetype n = s.size();
+    qsizetype i = 0;
+    while (i < n && blank(s[i])) ++i;
+    const qsizetype numberStart = i;
+    if (i < n && s[i] == QLatin1Char('-')) ++i;
+    const qsizetype digitsStart = i;
+    int dots = 0;
+    for (; i < n && (digit(s[i]) || s[i] == QLatin1Char('.')); ++i)
+        if (s[i] == QLatin1Char('.')) ++dots;
+    if (i == digitsStart || dots > 1 || !digit(s[i - 1])) return NAN;
+    const double v = QStringView(s).mid(numberStart, i - numberStart).toDouble();
+    while (i < n && blank(s[i])) ++i;
+    const qsizetype unitStart = i;
+    while (i < n && ((s[i] >= QLatin1Char('a') && s[i] <= QLatin1Char('z')) || s[i] == QLatin1Char('%'))) ++i;
+    const QString u = s.mid(unitStart, i - unitStart);
+    while (i < n && blank(s[i])) ++i;
+    if (i != n) return NAN;
     if (u == QLatin1String("cm")) return v;
     if (u == QLatin1String("mm")) return v / 10;
     if (u == QLatin1String("in") || u == QLatin1String("inch")) return v * 2.54;

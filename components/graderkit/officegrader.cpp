@@ -10,20 +10,21 @@ void office_grader::run()
     answer_grade g;
     try {
         g = grade_answer_file(
-        m_ansPath, m_ansName, m_work, m_debug, [this](const answer_key& key, const workplace& place, QString* error) {
+        m_ansPath, m_ansName, m_place.get(m_work), m_debug, [this](const answer_key& key, const workplace& place, QString* error) {
             check_table t;
             const QString path = find_work_file(place, key.workfile(), m_family, error);
             if (path.isEmpty()) return t;
             const QFileInfo fi(path);
-            if (path != m_readPath || fi.size() != m_readSize || fi.lastModified() != m_readTime) {
+            const qint64 time = modified_msecs(path);
+            if (path != m_readPath || fi.size() != m_readSize || time != m_readTime) {
                 m_readPath.clear();
                 const auto src = open_office_file(path, error);
                 if (!src || !read(*src, error)) return t;
                 m_readPath = path;
                 m_readSize = fi.size();
-                m_readTime = fi.lastModified();
+                m_readTime = time;
             }
-            add_checks(t, path);
+            add_checks(t, path, place);
             return t;
         });
     } catch (const std::exception&) {

@@ -5,12 +5,12 @@
 // any of them changed. A component adds its members' names and the reading of
 // its document family. The document read for one answer file is kept for the
 // next one while the file is unchanged: a question with several answer files
-// reads and parses its document once. The readings are numbers; in exam mode
+// reads and parses its document once, and the work place is resolved once for
+// all of them (again when another folder is set). The readings are numbers; in exam mode
 // a key that cannot be read gives no number (a null value), so the grading
 // reports the component as damaged rather than storing 0.
 #include "officedoc.h"
 
-#include <QDateTime>
 #include <QObject>
 #include <QVariant>
 
@@ -35,8 +35,9 @@ public:
 protected:
     // Reads the opened document into the component; false with why.
     virtual bool read(const office_source& src, QString* why) = 0;
-    // Fills the table with the checks on the document read last (found at path).
-    virtual void add_checks(check_table& table, const QString& path) = 0;
+    // Fills the table with the checks on the document read last (found at path
+    // in place; the checks may keep place, which lives as long as the component).
+    virtual void add_checks(check_table& table, const QString& path, const workplace& place) = 0;
 
 private:
     void run();
@@ -45,8 +46,9 @@ private:
     QString m_ansPath, m_work, m_ansName;
     double m_possible = 0, m_achieved = 0;
     bool m_keyBroken = false;
+    workplace_cache m_place;
     // The document read last: its path, size and change time.
     QString m_readPath;
     qint64 m_readSize = -1;
-    QDateTime m_readTime;
+    qint64 m_readTime = -1;
 };

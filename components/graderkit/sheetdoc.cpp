@@ -2,7 +2,6 @@
 
 #include "odfstyles.h"
 
-#include <QRegularExpression>
 #include <algorithm>
 #include <cmath>
 
@@ -394,15 +393,30 @@ const sheet_data* workbook::data_sheet() const
     return best;
 }
 
-bool cell_ref(const QString& ref, int* row, int* col)
+bool cell_ref(const QString& refIn, int* row, int* col)
 {
-    static const QRegularExpression re(QStringLiteral("^\\$?([A-Za-z]{1,3})\\$?([0-9]{1,7})$"));
-    const auto m = re.match(ref.trimmed());
-    if (!m.hasMatch()) return false;
+    // "$A$1": 1 to 3 letters and 1 to 7 digits, each optionally after "$".
+    const QString ref = refIn.trimmed();
+    const qsizetype n = ref.size();
+    qsizetype i = 0;
+    if (i < n && ref[i] == QLatin1Char('$')) ++i;
     int c = 0;
-    for (const QChar ch : m.captured(1).toUpper()) c = c * 26 + (ch.unicode() - 'A' + 1);
+    const qsizetype letters = i;
+    for (; i < n && i - letters <= 3; ++i) {
+        const char16_t ch = ref[i].unicode();
+        if (ch >= 'a' && ch <= 'z') c = c * 26 + (ch - 'a' + 1);
+        else if (ch >= 'A' && ch <= 'Z') c = c * 26 + (ch - 'A' + 1);
+        else break;
+    }
+    if (i - letters < 1 || i - letters > 3) return false;
+    if (i < n && ref[i] == QLatin1Char('$')) ++i;
+    int r = 0;
+    const qsizetype digits = i;
+    for (; i < n && i - digits <= 7 && ref[i] >= QLatin1Char('0') && ref[i] <= QLatin1Char('9'); ++i)
+        r = r * 10 + (ref[i].unicode() - '0');
+    if (i - digits < 1 || i - digits > 7 || i != n) return false;
     *col = c - 1;
-    *row = m.captured(2).toInt() - 1;
+    *row = r - 1;
     return *row >= 0;
 }
 

@@ -8,12 +8,11 @@ bool slidegrader_grade::read(const office_source& src, QString* why)
     return read_presentation(src, m_pres, why);
 }
 
-void slidegrader_grade::add_checks(check_table& table, const QString& path)
+void slidegrader_grade::add_checks(check_table& table, const QString& path, const workplace& place)
 {
     // Pictures named by the key are looked for next to the document the
     // examinee saved.
-    m_place = std::make_unique<workplace>(work());
-    add_slide_checks(table, m_pres, *m_place, QDir(m_place->root()).relativeFilePath(path));
+    add_slide_checks(table, m_pres, place, QDir(place.root()).relativeFilePath(path));
 }
 
 QObject* slidegrader_factory::create(const QString& progid)

@@ -21,11 +21,10 @@ public:
 
 protected:
     bool read(const office_source& src, QString* why) override;
-    void add_checks(check_table& table, const QString& path) override;
+    void add_checks(check_table& table, const QString& path, const workplace& place) override;
 
 private:
     presentation_data m_pres;
-    std::unique_ptr<workplace> m_place;
 };
 
 class slidegrader_factory : public QObject, public component_factory {

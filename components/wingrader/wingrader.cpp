@@ -8,7 +8,7 @@ QVariant wingrader_grade::wingrade() const
 {
     answer_grade g;
     try {
-        g = grade_answer_file(m_ansPath, m_ansName, m_stu, m_debug,
+        g = grade_answer_file(m_ansPath, m_ansName, m_place.get(m_stu), m_debug,
                               [](const answer_key&, const workplace& place, QString* error) {
                                   check_table t;
                                   if (!place.ok()) *error = QStringLiteral("the work place does not exist");

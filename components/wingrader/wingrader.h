@@ -5,6 +5,7 @@
 // answer file and gives the points earned. With debugok true a practice report
 // "<answername>.report.txt" is written next to the answer file. In exam mode
 // an answer file that is there but cannot be read gives no number (null).
+#include "grading.h"
 #include "platform/component.h"
 
 #include <QObject>
@@ -23,6 +24,7 @@ public:
 private:
     bool m_debug = false;
     QString m_stu, m_ansPath, m_ansName;
+    mutable workplace_cache m_place; // one work place for all answer files
 };
 
 class wingrader_factory : public QObject, public component_factory {

@@ -6,7 +6,7 @@ bool wordgrader_grade::read(const office_source& src, QString* why)
     return read_text_document(src, m_doc, why);
 }
 
-void wordgrader_grade::add_checks(check_table& table, const QString&)
+void wordgrader_grade::add_checks(check_table& table, const QString&, const workplace&)
 {
     add_text_checks(table, m_doc);
 }

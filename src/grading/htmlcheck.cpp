@@ -325,7 +325,12 @@ page page::load(const QString& folderIn, const QString& file)
     // gumbo reads UTF-8.
     const QByteArray utf8 = page_text(raw).toUtf8();
 
-    GumboOutput* out = gumbo_parse_with_options(&kGumboDefaultOptions, utf8.constData(), size_t(utf8.size()));
+    // Parse errors are not kept: gumbo copies the whole stack of open elements
+    // into each one, so a page of deeply nested unclosed tags would cost memory
+    // and time with the square of its depth. The tree is the same either way.
+    GumboOptions options = kGumboDefaultOptions;
+    options.max_errors = 0;
+    GumboOutput* out = gumbo_parse_with_options(&options, utf8.constData(), size_t(utf8.size()));
     if (!out) {
         p.m_error = QStringLiteral("%1 cannot be parsed").arg(file);
         return p;
@@ -363,7 +368,7 @@ page page::load(const QString& folderIn, const QString& file)
         for (unsigned i = children.length; i-- > 0;)
             stack.append({static_cast<const GumboNode*>(children.data[i]), index, it.depth + 1});
     }
-    gumbo_destroy_output(&kGumboDefaultOptions, out);
+    gumbo_destroy_output(&options, out);
     if (!p.compute_styles()) {
         p.m_error = QStringLiteral("%1 has style sheets too costly to apply").arg(file);
         p.m_nodes.clear();
@@ -528,7 +533,8 @@ QString page::style(int e, const QString& property) const
         if (colon < 0) continue;
         if (d.left(colon).trimmed().toLower() == property) value = d.mid(colon + 1).trimmed();
     }
-    value.remove(QRegularExpression(QStringLiteral("\\s*!important$")));
+    static const QRegularExpression important(QStringLiteral("\\s*!important$"));
+    value.remove(important);
     return value;
 }
 

@@ -19,6 +19,7 @@
 #include "platform/component.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
+#include "platform/profilesection.h"
 #include "shared/messagebox.h"
 #include "shared/modules.h"
 
@@ -69,13 +70,14 @@ qint32 whole_points(double d) { return qint32(std::llround(std::clamp(d, -2e9, 2
 // examinee_folder with its final separator, the work place of the components.
 QString examinee_place() { return paths::examinee_folder(testdir, gs_examcode) + QLatin1Char('/'); }
 
-// The answer files listed in exam.ini, one by one, empty entries skipped.
+// The answer files listed in exam.ini, one by one, empty entries skipped. The
+// module's section is read once, not once per answer file.
 template <typename Fn>
 bool for_each_answer_file(const QString& section, Fn&& fn)
 {
-    const QString ini = uo_ping::examini_path();
+    const QHash<QString, QString> keys = profilesection(uo_ping::examini_path(), section);
     bool ok = false;
-    int ansnum = profilestring(ini, section, QStringLiteral("ansnum"), QStringLiteral("0")).trimmed().toInt(&ok);
+    int ansnum = keys.value(QStringLiteral("ansnum"), QStringLiteral("0")).trimmed().toInt(&ok);
     // A damaged count cannot keep the grading (behind the lock) busy without
     // end: the same bound as the choice questions'.
     if (ok && ansnum > max_item_count) {
@@ -88,7 +90,7 @@ bool for_each_answer_file(const QString& section, Fn&& fn)
         ansnum = max_item_count;
     }
     for (int i = 1; ok && i <= ansnum; ++i) {
-        const QString memo = profilestring(ini, section, QStringLiteral("ans") + QString::number(i), QString());
+        const QString memo = keys.value(QStringLiteral("ans") + QString::number(i));
         if (memo.isEmpty()) continue;
         QString thepath, winczans;
         uo_ping::uf_spstr(memo, thepath, winczans);

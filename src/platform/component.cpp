@@ -5,6 +5,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QHash>
+#include <QMutex>
 #include <QMetaMethod>
 #include <QPluginLoader>
 
@@ -12,22 +14,50 @@ oleobject::~oleobject() { disconnectobject(); }
 
 QString oleobject::classes_key(const QString& progid) { return QStringLiteral("HKEY_CLASSES_ROOT\\") + progid; }
 
+namespace {
+
+// The plugins this process has loaded, by ProgID: the program folder and the
+// file the registry named when the file was checked and loaded. The same
+// record again gives the plugin already in memory without checking and
+// resolving the file again; another program folder or record is checked
+// anew. A loaded plugin stays loaded for the life of the process anyway.
+struct loaded_plugin {
+    QString program, file;
+    QPointer<QObject> instance;
+};
+QMutex g_loadedLock;
+QHash<QString, loaded_plugin> g_loaded;
+
+} // namespace
+
 int oleobject::connecttonewobject(const QString& progid)
 {
     disconnectobject();
-    QVariant file;
-    if (progid.isEmpty() || registry::get(classes_key(progid), QString(), file) != 1 || file.toString().isEmpty())
+    QVariant record;
+    if (progid.isEmpty() || registry::get(classes_key(progid), QString(), record) != 1 || record.toString().isEmpty())
         return -2;
-    // The store is the user's own file: a component is loaded only from the
-    // program's ocx/ folder, whatever the record names.
-    const QString ocx = QFileInfo(QDir(paths::program_folder()).filePath(QStringLiteral("ocx"))).canonicalFilePath();
-    const QFileInfo fi(file.toString());
-    const QString real = fi.canonicalFilePath();
-    if (ocx.isEmpty() || real.isEmpty() || !QFileInfo(real).isFile() || QFileInfo(real).absolutePath() != ocx ||
-        !fi.isAbsolute())
-        return -3;
-    QPluginLoader loader(real);
-    QObject* inst = loader.instance();
+    const QString file = record.toString(), program = paths::program_folder();
+    QObject* inst = nullptr;
+    {
+        const QMutexLocker hold(&g_loadedLock);
+        const auto known = g_loaded.constFind(progid);
+        if (known != g_loaded.cend() && known->program == program && known->file == file) inst = known->instance;
+    }
+    if (!inst) {
+        // The store is the user's own file: a component is loaded only from
+        // the program's ocx/ folder, whatever the record names.
+        const QString ocx = QFileInfo(QDir(program).filePath(QStringLiteral("ocx"))).canonicalFilePath();
+        const QFileInfo fi(file);
+        const QString real = fi.canonicalFilePath();
+        if (ocx.isEmpty() || real.isEmpty() || !QFileInfo(real).isFile() || QFileInfo(real).absolutePath() != ocx ||
+            !fi.isAbsolute())
+            return -3;
+        QPluginLoader loader(real);
+        inst = loader.instance();
+        if (!qobject_cast<component_factory*>(inst)) return -3;
+        const QMutexLocker hold(&g_loadedLock);
+        g_loaded.insert(progid, {program, file, inst});
+    }
     auto* factory = qobject_cast<component_factory*>(inst);
     if (!factory) return -3;
     QObject* obj = factory->create(progid);

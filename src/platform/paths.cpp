@@ -13,17 +13,18 @@ namespace {
 QString g_programFolder;
 }
 
-QString resolve(const QString& path)
+namespace {
+
+// Appends parts onto cur (a path as spelled on disk; "" for the current
+// folder), each existing one in its on-disk spelling. first: the index parts
+// has in the whole path (a final empty part after the first keeps its "/").
+QString walk(QString cur, const QStringList& parts, int first)
 {
-    if (path.isEmpty() || QFileInfo::exists(path)) return path;
-    const bool absolute = path.startsWith(QLatin1Char('/'));
-    const QStringList parts = path.split(QLatin1Char('/'), Qt::KeepEmptyParts);
-    QString cur = absolute ? QStringLiteral("/") : QString();
     bool missing = false;
     for (int i = 0; i < parts.size(); ++i) {
         const QString& p = parts[i];
         if (p.isEmpty()) {
-            if (i == parts.size() - 1 && i > 0) cur += QLatin1Char('/'); // keep a trailing "/"
+            if (i == parts.size() - 1 && first + i > 0) cur += QLatin1Char('/'); // keep a trailing "/"
             continue;
         }
         QString next = cur.isEmpty() || cur.endsWith(QLatin1Char('/')) ? cur + p : cur + QLatin1Char('/') + p;
@@ -45,6 +46,22 @@ QString resolve(const QString& path)
         cur = next;
     }
     return cur;
+}
+
+} // namespace
+
+QString resolve(const QString& path)
+{
+    if (path.isEmpty() || QFileInfo::exists(path)) return path;
+    const bool absolute = path.startsWith(QLatin1Char('/'));
+    return walk(absolute ? QStringLiteral("/") : QString(), path.split(QLatin1Char('/'), Qt::KeepEmptyParts), 0);
+}
+
+QString resolve_below(const QString& folder, const QString& relative)
+{
+    const QString path = folder + QLatin1Char('/') + relative;
+    if (relative.isEmpty() || QFileInfo::exists(path)) return path;
+    return walk(folder, relative.split(QLatin1Char('/'), Qt::KeepEmptyParts), 1);
 }
 
 QString program_folder()

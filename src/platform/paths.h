@@ -10,6 +10,9 @@ namespace paths {
 // Maps each existing component of path onto its on-disk spelling; components
 // that do not exist keep the spelling given.
 QString resolve(const QString& path);
+// resolve(folder + "/" + relative) for a folder that exists as spelled: only
+// the components below it are looked up.
+QString resolve_below(const QString& folder, const QString& relative);
 
 // The folder of the running program with a trailing "/". Tests point it at
 // their own installation with set_program_folder().

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include <cerrno>
+#include <cstring>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,17 +34,19 @@ readstate readBytes(const QString& path, QByteArray* bytes, QString* why = nullp
         if (why) *why = QStringLiteral("文件无法读取：") + f.errorString();
         return readstate::failed;
     }
-    if (f.size() > max_settings_file_size) {
+    // Read by the file's size, one byte past the bound at most: a file still
+    // growing is caught too.
+    switch (read_fd_bounded(f.handle(), max_settings_file_size, *bytes)) {
+    case bounded_read::ok:
+        return readstate::read;
+    case bounded_read::too_large:
         if (why) *why = QStringLiteral("文件过大（超过 %1 MiB），可能已损坏").arg(max_settings_file_size >> 20);
         return readstate::failed;
+    case bounded_read::failed:
+        break;
     }
-    // Read one byte past the bound: a file still growing is caught too.
-    *bytes = f.read(max_settings_file_size + 1);
-    if (bytes->size() > max_settings_file_size || f.error() != QFileDevice::NoError) {
-        if (why) *why = QStringLiteral("文件无法读取：") + f.errorString();
-        return readstate::failed;
-    }
-    return readstate::read;
+    if (why) *why = QStringLiteral("文件无法读取：") + QString::fromLocal8Bit(std::strerror(errno));
+    return readstate::failed;
 }
 
 // The lines of an ini file's bytes, as every reader and writer sees them.

@@ -9,7 +9,11 @@
 #include <QMap>
 #include <QStandardPaths>
 
+#include <QMutex>
+
 #include <cstdlib>
+#include <optional>
+#include <sys/stat.h>
 
 namespace registry {
 
@@ -64,15 +68,36 @@ struct Store {
 
 QString storeFile() { return user_folder() + QStringLiteral("/registry.dat"); }
 
+// Which file a store was read from: every write replaces the file (a new
+// inode, new times), so an unchanged stamp means unchanged contents.
+struct file_stamp {
+    dev_t dev = 0;
+    ino_t ino = 0;
+    off_t size = -1;
+    qint64 mtime = 0, ctime = 0; // nanoseconds
+    bool operator==(const file_stamp&) const = default;
+};
+
+file_stamp stamp_of(const struct stat& st)
+{
+    return {st.st_dev, st.st_ino, st.st_size, qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec,
+            qint64(st.st_ctim.tv_sec) * 1000000000 + st.st_ctim.tv_nsec};
+}
+
 // The store's bytes; false when the file is there but cannot be read whole
-// (unreadable, too large): such a store is never taken as empty.
-bool readStore(const QString& file, QByteArray* bytes)
+// (unreadable, too large): such a store is never taken as empty. stamp (when
+// given) tells the regular file that was read; it stays unset otherwise.
+bool readStore(const QString& file, QByteArray* bytes, std::optional<file_stamp>* stamp = nullptr)
 {
     QFile f(file);
     if (!f.open(QIODevice::ReadOnly)) return !QFileInfo::exists(file) && !QFileInfo(file).isSymLink();
     if (f.size() > max_settings_file_size) return false;
+    struct stat st {};
+    const bool regular = ::fstat(f.handle(), &st) == 0 && S_ISREG(st.st_mode);
     *bytes = f.read(max_settings_file_size + 1);
-    return bytes->size() <= max_settings_file_size && f.error() == QFileDevice::NoError;
+    const bool ok = bytes->size() <= max_settings_file_size && f.error() == QFileDevice::NoError;
+    if (ok && regular && stamp) *stamp = stamp_of(st);
+    return ok;
 }
 
 // Replaces file durably with bytes, unless it already holds exactly these
@@ -87,11 +112,11 @@ bool replace_unless_same(const QString& file, const QByteArray& bytes)
     return durable_replace(file, bytes);
 }
 
-bool load(Store* store)
+bool load(Store* store, std::optional<file_stamp>* stamp = nullptr)
 {
     Store& s = *store;
     QByteArray bytes;
-    if (!readStore(storeFile(), &bytes)) return false;
+    if (!readStore(storeFile(), &bytes, stamp)) return false;
     const QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
     int cur = -1;
     for (const QString& line : lines) {
@@ -297,18 +322,50 @@ int set_number(const QString& key, const QString& name, quint32 value)
     return one.commit();
 }
 
+namespace {
+
+// The store as get() read it last and the file it came from. While the store
+// file is that same file, get() answers from it without taking the lock and
+// reading and parsing the file again (component creation reads the store for
+// every object it makes).
+struct cached_store {
+    QString file;
+    file_stamp stamp;
+    Store store;
+};
+QMutex g_cacheLock;
+std::optional<cached_store> g_cache;
+
+} // namespace
+
 int get(const QString& key, const QString& name, QVariant& value)
 {
     const QString k = normKey(key);
     QString section;
     const bool odbc = odbcSection(k, &section);
-    return locked(false, [&] {
-        Store s;
-        if (odbc ? !loadOdbc(&s) : !load(&s)) return -1;
+    const auto answer = [&](const Store& s) {
         const QString* v = s.find(odbc ? section : k, name);
         if (!v) return -1;
         value = odbc ? QVariant(*v) : decodeValue(*v);
         return 1;
+    };
+    const QString file = odbc ? QString() : storeFile();
+    if (!odbc) {
+        struct stat st {};
+        if (::stat(QFile::encodeName(file).constData(), &st) == 0 && S_ISREG(st.st_mode)) {
+            const QMutexLocker hold(&g_cacheLock);
+            if (g_cache && g_cache->file == file && g_cache->stamp == stamp_of(st)) return answer(g_cache->store);
+        }
+    }
+    return locked(false, [&] {
+        Store s;
+        std::optional<file_stamp> stamp;
+        if (odbc ? !loadOdbc(&s) : !load(&s, &stamp)) return -1;
+        if (stamp) {
+            const QMutexLocker hold(&g_cacheLock);
+            g_cache = cached_store{file, *stamp, s};
+        }
+        return answer(s);
     }, -1);
 }
 

@@ -2,13 +2,16 @@
 // (Word, Excel, PowerPoint, each question, the seed's flat file and each
 // format LibreOffice saves), next to the time to unzip and parse the same
 // documents without grading. The last line is the ratio of the two sums,
-// "ratio graders <value>".
+// "ratio graders <value>". An optional argument sets the rounds per document
+// (5 by default; more for profiling).
 #include "paperfixture.h"
 #include "package.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 
 int main(int argc, char** argv)
 {
@@ -16,7 +19,7 @@ int main(int argc, char** argv)
     paper_fixture p;
     p.fx = new prep_fixture;
     if (!p.fx->ok()) return 1;
-    const int rounds = 5;
+    const int rounds = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     std::printf("%-14s %12s %12s %12s\n", "document", "grade ms", "read ms", "create ms");
     double gradeAll = 0, readAll = 0, createAll = 0;
     for (int m = 1; m <= 3; ++m)

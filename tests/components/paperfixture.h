@@ -9,6 +9,7 @@
 #include "app/globals.h"
 #include "platform/component.h"
 #include "platform/profile.h"
+#include "platform/profilesection.h"
 #include "prepare/uo_inital.h"
 
 #include <QProcess>
@@ -57,15 +58,16 @@ public:
     {
         oleobject ole;
         if (ole.connecttonewobject(m.progid) != 0) return {-1, -1};
-        const QString ini = fx->exam_ini();
+        // The module's section of exam.ini in one read, as the engine reads it.
         const QString section = m.module;
-        const int n = profileint(ini, section, "ansnum", 0);
+        const QHash<QString, QString> keys = profilesection(fx->exam_ini(), section);
+        const int n = keys.value("ansnum", "0").trimmed().toInt();
         // The work place once per module, as the engine sets it.
         const QString examinee = fx->work() + "/";
         const QString work = examinee + QString::fromLatin1(m.sub).mid(1);
         double possible = 0, achieved = 0;
         for (int i = 1; i <= n; ++i) {
-            const QString memo = profilestring(ini, section, QStringLiteral("ans%1").arg(i), "");
+            const QString memo = keys.value(QStringLiteral("ans%1").arg(i));
             if (memo.isEmpty()) continue;
             const QString folder = memo.left(memo.lastIndexOf('/') + 1), name = memo.mid(memo.lastIndexOf('/') + 1);
             if (section == "wincz") {

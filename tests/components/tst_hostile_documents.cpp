@@ -295,6 +295,69 @@ private slots:
         QVERIFY(r.open(QIODevice::ReadOnly));
         qInfo().noquote() << QString::fromUtf8(r.readAll()).section('\n', -2).trimmed();
     }
+
+    // Of the document's forms the newest is graded, but never one reached
+    // through a link out of the work place, however new; a link that stays
+    // inside counts like the file it names, also for the document's folder.
+    void newest_form_stays_inside_data()
+    {
+        QTest::addColumn<QString>("workfile");
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<double>("achieved");
+        QTest::newRow("older file, newer link out") << "word1.fodt" << "linkout" << 4.0;
+        QTest::newRow("older file, newer link inside") << "word1.fodt" << "linkin" << 4.0;
+        QTest::newRow("older link inside, newer file") << "word1.fodt" << "linkinolder" << 0.0;
+        QTest::newRow("folder linked inside") << "sub/word1.fodt" << "dirin" << 4.0;
+        QTest::newRow("folder linked out") << "sub/word1.fodt" << "dirout" << 0.0;
+    }
+    void newest_form_stays_inside()
+    {
+        QFETCH(QString, workfile);
+        QFETCH(QString, setup);
+        QFETCH(double, achieved);
+        QVERIFY(write_file(bak + "/word1.wrd",
+                           answer_file("word", workfile, {"check=text_present\ntext=ok\npoints=4"})));
+        QByteArray bad = text_doc;
+        bad.replace("<text:p>ok</text:p>", "<text:p>no</text:p>");
+        const auto zipped = [](const QByteArray& doc) {
+            return QList<QPair<QString, QByteArray>>{
+                {"mimetype", "application/vnd.oasis.opendocument.text"},
+                {"content.xml", doc},
+                {"styles.xml", "<office:document-styles xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\"/>"}};
+        };
+        const auto age = [](const QString& file, int seconds) {
+            QFile f(file);
+            return f.open(QIODevice::ReadWrite) &&
+                   f.setFileTime(QDateTime::currentDateTime().addSecs(-seconds), QFileDevice::FileModificationTime);
+        };
+        if (setup == "linkout") { // the plain file earns the points, the link out would not
+            QVERIFY(write_file(work + "/word1.fodt", text_doc) && age(work + "/word1.fodt", 100));
+            QVERIFY(write_zip(outside + "/word1.odt", zipped(bad)));
+            QVERIFY(QFile::link(outside + "/word1.odt", work + "/word1.odt"));
+        }
+        if (setup == "linkin" || setup == "linkinolder") {
+            QVERIFY(write_zip(work + "/word1.odt", zipped(bad)));
+            QVERIFY(write_file(work + "/keep/copy.fodt", text_doc));
+            QVERIFY(QFile::link(work + "/keep/copy.fodt", work + "/word1.fodt"));
+            QVERIFY(age(setup == "linkin" ? work + "/word1.odt" : work + "/keep/copy.fodt", 100));
+        }
+        if (setup == "dirin") {
+            QVERIFY(write_file(work + "/real/word1.fodt", text_doc));
+            QVERIFY(QFile::link(work + "/real", work + "/sub"));
+        }
+        if (setup == "dirout") {
+            QVERIFY(write_file(outside + "/word1.fodt", text_doc));
+            QVERIFY(QFile::link(outside, work + "/sub"));
+        }
+        auto g = load_component("wordgrader.ocx", "WordGrader.grade");
+        QVERIFY(g);
+        g->setProperty("edebug2", true);
+        g->setProperty("pathofans", bak + "/");
+        g->setProperty("pathofwordfile", tmp.path() + "/work/wordkt/");
+        g->setProperty("ansname", "word1.wrd");
+        QCOMPARE(g->property("wordallgrade").toDouble(), 4.0);
+        QCOMPARE(g->property("stuexcelgradeget").toDouble(), achieved);
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_hostile_documents)

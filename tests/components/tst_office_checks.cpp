@@ -5,10 +5,13 @@
 #include "graderfixture.h"
 #include "material.h"
 #include "officedoc.h"
+#include "sheetdoc.h"
 
 #include <QDateTime>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <cmath>
 
 class tst_office_checks : public QObject {
     Q_OBJECT
@@ -53,6 +56,71 @@ class tst_office_checks : public QObject {
     }
 
 private slots:
+    // Lengths as the documents and the answer files write them.
+    void lengths_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<double>("cm"); // NaN: not a length
+        const double no = std::nan("");
+        QTest::newRow("cm") << "2.5cm" << 2.5;
+        QTest::newRow("mm with blanks") << " 25 mm " << 2.5;
+        QTest::newRow("inch") << "1in" << 2.54;
+        QTest::newRow("points") << "72pt" << 2.54;
+        QTest::newRow("twips") << "1440 twip" << 2.54;
+        QTest::newRow("negative, no leading digit, upper case") << "-.5CM" << -0.5;
+        QTest::newRow("tab and line end") << "\t3cm\n" << 3.0;
+        QTest::newRow("no unit") << "3" << no;
+        QTest::newRow("ends in a point") << "1.cm" << no;
+        QTest::newRow("two points") << "1.2.3cm" << no;
+        QTest::newRow("no number") << "cm" << no;
+        QTest::newRow("split unit") << "5 c m" << no;
+        QTest::newRow("exponent") << "1e2cm" << no;
+        QTest::newRow("two signs") << "--1cm" << no;
+        QTest::newRow("unknown unit") << "12px" << no;
+        QTest::newRow("ideographic space") << "3cm\u3000" << no;
+    }
+    void lengths()
+    {
+        QFETCH(QString, text);
+        QFETCH(double, cm);
+        const double got = length_cm(text);
+        if (std::isnan(cm)) QVERIFY2(std::isnan(got), qPrintable(QString::number(got)));
+        else QVERIFY2(std::abs(got - cm) < 1e-9, qPrintable(QString::number(got)));
+    }
+
+    void cell_references_data()
+    {
+        QTest::addColumn<QString>("ref");
+        QTest::addColumn<int>("row"); // -1: not a reference
+        QTest::addColumn<int>("col");
+        QTest::newRow("A1") << "A1" << 0 << 0;
+        QTest::newRow("absolute, lower case") << "$b$2" << 1 << 1;
+        QTest::newRow("blanks around") << " AA10 " << 9 << 26;
+        QTest::newRow("last cell") << "XFD1048576" << 1048575 << 16383;
+        QTest::newRow("seven digits") << "A9999999" << 9999998 << 0;
+        QTest::newRow("four letters") << "ABCD1" << -1 << -1;
+        QTest::newRow("row 0") << "A0" << -1 << -1;
+        QTest::newRow("eight digits") << "A12345678" << -1 << -1;
+        QTest::newRow("digits first") << "1A" << -1 << -1;
+        QTest::newRow("no digits") << "A$" << -1 << -1;
+        QTest::newRow("two dollars") << "$$A1" << -1 << -1;
+        QTest::newRow("letter outside a-z") << "\u00C41" << -1 << -1;
+        QTest::newRow("trailing text") << "A1B" << -1 << -1;
+        QTest::newRow("many digits") << "A99999999999999999999" << -1 << -1;
+    }
+    void cell_references()
+    {
+        QFETCH(QString, ref);
+        QFETCH(int, row);
+        QFETCH(int, col);
+        int r = -1, c = -1;
+        QCOMPARE(cell_ref(ref, &r, &c), row >= 0);
+        if (row >= 0) {
+            QCOMPARE(r, row);
+            QCOMPARE(c, col);
+        }
+    }
+
     void untouched_documents_data()
     {
         QTest::addColumn<QString>("base");

@@ -9,6 +9,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 
 using edits = QList<QPair<QString, QString>>;
@@ -327,6 +328,7 @@ private slots:
         QTest::newRow("solved page over the tag bound") << "solvedtags" << 0.0f;
         QTest::newRow("solved page just under the tag bound") << "solvedunder" << 10.0f;
         QTest::newRow("deep nesting under the tag bound") << "deep" << 0.0f;
+        QTest::newRow("formatting tags opened again in every paragraph") << "deepformat" << 2.5f;
         QTest::newRow("binary noise") << "noise" << 0.0f;
         QTest::newRow("page is a folder") << "folder" << 0.0f;
         QTest::newRow("page is a FIFO") << "fifo" << 0.0f;
@@ -357,6 +359,10 @@ private slots:
             // The link lies far below the depth bound: what lies deeper is left out.
             write(page, "<title>x</title><body>" + QByteArray("<div>").repeated(9000) +
                             "<a href=\"index.html\">返回首页</a>");
+        } else if (kind == "deepformat") {
+            // Formatting tags the parser opens again inside each new paragraph.
+            write(page, "<title>x</title><body>" + QByteArray("<p><b><i><u>").repeated(htmlcheck::kMaxTags / 4 - 2) +
+                            "<a href=\"index.html\">返回首页</a>");
         } else if (kind == "noise") {
             QByteArray b;
             for (unsigned i = 0; i < 200000; ++i) b += char((i * 7919u) % 256);
@@ -374,10 +380,19 @@ private slots:
         } else {
             QVERIFY(QDir(fropkt()).removeRecursively());
         }
+        // The process's peak memory (MB) may grow by a few pages' worth, not
+        // with the square of the page's nesting.
+        const auto peakMb = [] {
+            rusage u{};
+            getrusage(RUSAGE_SELF, &u);
+            return u.ru_maxrss / 1024;
+        };
+        const long peakBefore = peakMb();
         QElapsedTimer clock;
         clock.start();
         QCOMPARE(grade(2, fropkt()), points);
         QVERIFY(clock.elapsed() < 10000);
+        QVERIFY2(peakMb() - peakBefore < 100, qPrintable(QStringLiteral("%1 MB more").arg(peakMb() - peakBefore)));
     }
 };
 

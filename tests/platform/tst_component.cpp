@@ -93,6 +93,28 @@ private slots:
         QCOMPARE(ole.isconnected(), result == 0);
     }
 
+    // A component created once is not checked again while its record stays the
+    // same; a record that names another file is checked anew.
+    void aChangedRecordIsCheckedAgain()
+    {
+        test_installation inst;
+        QVERIFY(inst.register_components());
+        const QString own = inst.program() + "ocx/pathkit.ocx";
+        const QString outside = inst.root() + "/elsewhere/pathkit.ocx";
+        QVERIFY(QDir().mkpath(inst.root() + "/elsewhere"));
+        QVERIFY(QFile::copy(own, outside));
+        oleobject ole;
+        QCOMPARE(ole.connecttonewobject("PathKit.pathops"), 0);
+        QCOMPARE(ole.connecttonewobject("PathKit.pathops"), 0);
+        QCOMPARE(registry::set_string(oleobject::classes_key("PathKit.pathops"), QString(), outside), 1);
+        QCOMPARE(ole.connecttonewobject("PathKit.pathops"), -3);
+        QVERIFY(!ole.isconnected());
+        QCOMPARE(registry::set_string(oleobject::classes_key("PathKit.pathops"), QString(), own), 1);
+        QCOMPARE(ole.connecttonewobject("PathKit.pathops"), 0);
+        QVERIFY(registry::remove_key(oleobject::classes_key("PathKit.pathops")) == 1);
+        QCOMPARE(ole.connecttonewobject("PathKit.pathops"), -2);
+    }
+
     void regsvr32UnregistersAndRejectsOtherFiles()
     {
         test_installation inst;

@@ -28,12 +28,15 @@ private slots:
         QTest::newRow("missing tail keeps spelling") << "prog/velbran/new/god.ini" << "prog/VELBRAN/new/god.ini";
         QTest::newRow("folder") << "PROG/velbran/sub" << "prog/VELBRAN/Sub";
         QTest::newRow("trailing slash") << "prog/velbran/" << "prog/VELBRAN/";
+        QTest::newRow("missing in the middle") << "prog/none/velbran" << "prog/none/velbran";
     }
     void resolve()
     {
         QFETCH(QString, given);
         QFETCH(QString, want);
         QCOMPARE(paths::resolve(dir.path() + "/" + given), dir.path() + "/" + want);
+        // The same below a folder known to exist.
+        QCOMPARE(paths::resolve_below(dir.path(), given), dir.path() + "/" + want);
     }
 
     void programFolderEndsWithSlash() { QCOMPARE(paths::program_folder(), dir.filePath("prog") + "/"); }

@@ -247,6 +247,35 @@ private slots:
         }
     }
 
+    // A reader keeps what it read only while the store file stays the same
+    // file: a value another process writes, a store edited in place and a
+    // store removed are seen at the next read.
+    void readersSeeEveryChange()
+    {
+        const QString key = QStringLiteral("HKEY_CURRENT_USER\\Software\\Test\\7");
+        const QString store = dir.path() + "/qorvex/registry.dat";
+        QCOMPARE(registry::set_string(key, "v0", "mine"), 1);
+        QVariant v;
+        QCOMPARE(registry::get(key, "v0", v), 1);
+        QCOMPARE(v.toString(), QStringLiteral("mine"));
+        QProcess p;
+        p.start(QCoreApplication::applicationDirPath() + "/regwriter", {"store", "7", "1"});
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 0);
+        QCOMPARE(registry::get(key, "v0", v), 1);
+        QCOMPARE(v.toString(), QStringLiteral("7-0"));
+
+        QFile f(store);
+        QVERIFY(f.open(QIODevice::Append));
+        f.write("[HKEY_CURRENT_USER\\Software\\Test\\8]\n.added=sz:by hand\n");
+        f.close();
+        QCOMPARE(registry::get("HKEY_CURRENT_USER\\Software\\Test\\8", "added", v), 1);
+        QCOMPARE(v.toString(), QStringLiteral("by hand"));
+
+        QVERIFY(QFile::remove(store));
+        QCOMPARE(registry::get(key, "v0", v), -1);
+    }
+
     void concurrentWritersLoseNothing_data()
     {
         QTest::addColumn<QString>("kind");
