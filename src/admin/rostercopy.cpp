@@ -1,6 +1,9 @@
 #include "admin/rostercopy.h"
 
+#include "platform/transaction.h"
+
 #include <QFile>
+#include <QFileInfo>
 
 #include <sqlite3.h>
 
@@ -33,10 +36,8 @@ bool rostercopy::read(const QString& file)
     m_bytes.clear();
     m_at.clear();
     m_size.clear();
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly) || !f.read(16).startsWith(QByteArray("SQLite format 3\0", 16))) return false;
-    const qint64 fileSize = f.size();
-    f.close();
+    if (!transaction::is_sqlite_file(file)) return false;
+    const qint64 fileSize = QFileInfo(file).size();
     sqlite3* db = nullptr;
     // Read only: the file is never changed or created here.
     if (sqlite3_open_v2(QFile::encodeName(file).constData(), &db, SQLITE_OPEN_READONLY | SQLITE_OPEN_NOMUTEX, nullptr) !=

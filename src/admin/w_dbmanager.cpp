@@ -8,7 +8,6 @@
 #include "platform/durable.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
-#include "prepare/bankblob.h"
 #include "scorenet/win_main.h"
 #include "shared/messagebox.h"
 
@@ -752,7 +751,7 @@ void w_dbmanager::import_roster(const QString& file)
     };
     // The old roster goes and the new one comes in one unit: a failure on the
     // way leaves the old roster whole.
-    const QString database = direct ? bankblob::database_file() : QString();
+    const QString database = direct ? sqlca.sqlite_file() : QString();
     QString error;
     bool ok;
     if (!database.isEmpty()) {

@@ -1,9 +1,11 @@
 #include "platform/transaction.h"
 
+#include "platform/paths.h"
 #include "platform/registry.h"
 
 #include <QAtomicInt>
 #include <QCoreApplication>
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -12,7 +14,18 @@
 
 namespace {
 QAtomicInt g_counter;
+
+// The database file the data source dsn names now ("Database"); empty when
+// it names none.
+QString database_of(const QString& dsn)
+{
+    QVariant file;
+    if (registry::get(QStringLiteral("HKEY_CURRENT_USER\\Software\\ODBC\\ODBC.INI\\") + dsn, QStringLiteral("Database"),
+                      file) != 1)
+        return {};
+    return file.toString();
 }
+} // namespace
 
 transaction::transaction() : m_name(QStringLiteral("qorvex_tx_%1").arg(g_counter.fetchAndAddRelaxed(1))) {}
 
@@ -87,11 +100,8 @@ int transaction::connect()
     // would still open the first database. The database the data source names
     // now is read from the file and given in the connection itself.
     QString connection = dsn;
-    QVariant file;
-    if (registry::get(QStringLiteral("HKEY_CURRENT_USER\\Software\\ODBC\\ODBC.INI\\") + dsn, QStringLiteral("Database"),
-                      file) == 1 &&
-        !file.toString().isEmpty())
-        connection += QStringLiteral(";Database=") + connection_value(file.toString());
+    const QString file = database_of(dsn);
+    if (!file.isEmpty()) connection += QStringLiteral(";Database=") + connection_value(file);
     QSqlDatabase db = QSqlDatabase::contains(m_name) ? QSqlDatabase::database(m_name, false)
                                                      : QSqlDatabase::addDatabase(QStringLiteral("QODBC"), m_name);
     if (db.isOpen()) db.close();
@@ -221,4 +231,20 @@ bool transaction::rollback()
     }
     setOk();
     return true;
+}
+
+QString transaction::sqlite_file() const
+{
+    QString dsn;
+    parse_dbparm(dbparm, &dsn, nullptr);
+    const QString file = dsn.isEmpty() ? QString() : database_of(dsn);
+    if (file.isEmpty()) return {};
+    const QString path = paths::resolve(file);
+    return is_sqlite_file(path) ? path : QString();
+}
+
+bool transaction::is_sqlite_file(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) && f.read(16) == QByteArray("SQLite format 3\0", 16);
 }

@@ -56,6 +56,12 @@ public:
     bool selectblob(const QString& sql, const QVariantList& binds, QByteArray& out);
     bool updateblob(const QString& sql, const QByteArray& blob, const QVariantList& whereBinds);
 
+    // The database file this transaction's data source names when it is an
+    // SQLite file (for bulk copies straight through SQLite); empty otherwise.
+    QString sqlite_file() const;
+    // True when path is a readable SQLite database file (by its header).
+    static bool is_sqlite_file(const QString& path);
+
     // Name of the Qt connection behind this transaction (for item views).
     QString connection_name() const { return m_name; }
 

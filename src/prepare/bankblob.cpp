@@ -2,7 +2,6 @@
 
 #include "app/globals.h"
 #include "platform/paths.h"
-#include "platform/registry.h"
 
 #include <QFile>
 
@@ -38,21 +37,6 @@ bankblob::bankblob(const QString& database) : m_database(database) {}
 bankblob::~bankblob()
 {
     if (m_db) sqlite3_close_v2(m_db);
-}
-
-QString bankblob::database_file()
-{
-    QString dsn;
-    transaction::parse_dbparm(sqlca.dbparm, &dsn, nullptr);
-    QVariant file;
-    if (dsn.isEmpty() ||
-        registry::get(QStringLiteral("HKEY_CURRENT_USER\\Software\\ODBC\\ODBC.INI\\") + dsn, QStringLiteral("Database"),
-                      file) != 1)
-        return {};
-    const QString path = paths::resolve(file.toString());
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly) || f.read(16) != QByteArray("SQLite format 3\0", 16)) return {};
-    return path;
 }
 
 bool bankblob::open_direct()

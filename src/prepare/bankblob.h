@@ -17,14 +17,11 @@ struct sqlite3;
 
 class bankblob {
 public:
-    // database: the SQLite file to stream from (database_file()), or empty
-    // to read everything through sqlca.
+    // database: the SQLite file to stream from (sqlca.sqlite_file()), or
+    // empty to read everything through sqlca.
     explicit bankblob(const QString& database);
     ~bankblob();
 
-    // The database file the data source of sqlca names, when it is an SQLite
-    // file; empty otherwise.
-    static QString database_file();
     bankblob(const bankblob&) = delete;
     bankblob& operator=(const bankblob&) = delete;
 

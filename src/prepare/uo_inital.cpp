@@ -319,7 +319,7 @@ QString uo_inital::read_text(const QString& why, const QString& first)
 
 QString uo_inital::bank_file()
 {
-    if (!m_bankknown) m_bankfile = bankblob::database_file();
+    if (!m_bankknown) m_bankfile = sqlca.sqlite_file();
     m_bankknown = true;
     return m_bankfile;
 }
