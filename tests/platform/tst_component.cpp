@@ -19,6 +19,15 @@ class tst_component : public QObject {
         return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
     }
 
+    // An installation with its components registered, and a copy of the
+    // path component outside the program folder.
+    static bool with_outside_copy(test_installation& inst, QString& own, QString& outside)
+    {
+        own = inst.program() + "ocx/pathkit.ocx";
+        outside = inst.root() + "/elsewhere/pathkit.ocx";
+        return inst.register_components() && QDir().mkpath(inst.root() + "/elsewhere") && QFile::copy(own, outside);
+    }
+
 private slots:
     void creationAnswersNonZeroUntilRegistered()
     {
@@ -61,11 +70,8 @@ private slots:
         QFETCH(QString, kind);
         QFETCH(int, result);
         test_installation inst;
-        QVERIFY(inst.register_components());
-        const QString own = inst.program() + "ocx/pathkit.ocx";
-        const QString outside = inst.root() + "/elsewhere/pathkit.ocx";
-        QVERIFY(QDir().mkpath(inst.root() + "/elsewhere"));
-        QVERIFY(QFile::copy(own, outside));
+        QString own, outside;
+        QVERIFY(with_outside_copy(inst, own, outside));
         QString file = own;
         const QString cwd = QDir::currentPath();
         const auto restore = qScopeGuard([&] { QDir::setCurrent(cwd); });
@@ -98,11 +104,8 @@ private slots:
     void aChangedRecordIsCheckedAgain()
     {
         test_installation inst;
-        QVERIFY(inst.register_components());
-        const QString own = inst.program() + "ocx/pathkit.ocx";
-        const QString outside = inst.root() + "/elsewhere/pathkit.ocx";
-        QVERIFY(QDir().mkpath(inst.root() + "/elsewhere"));
-        QVERIFY(QFile::copy(own, outside));
+        QString own, outside;
+        QVERIFY(with_outside_copy(inst, own, outside));
         oleobject ole;
         QCOMPARE(ole.connecttonewobject("PathKit.pathops"), 0);
         QCOMPARE(ole.connecttonewobject("PathKit.pathops"), 0);
