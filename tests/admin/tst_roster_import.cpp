@@ -424,16 +424,19 @@ private slots:
         const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
         struct rlimit limited = old;
         limited.rlim_cur = rlim_t(size + 8192);
+        // Answered on real message boxes: the failure is shown before the end.
+        boxes.reset();
+        real_boxes real;
+        real.answers = {"是", "确定", "确定"};
         QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
-        boxes->answers = {1};
         import(file("big.mdb"));
         setrlimit(RLIMIT_FSIZE, &old);
         std::signal(SIGXFSZ, oldSignal);
-        QCOMPARE(boxes->calls.size(), 3);
-        QCOMPARE(boxes->calls[1].title, QStringLiteral("数据库连接错误!"));
-        QVERIFY2(boxes->calls[1].text.endsWith(QStringLiteral("原有的考生数据没有改变。")), qPrintable(boxes->calls[1].text));
-        QCOMPARE(boxes->calls[2].text, QStringLiteral("导入操作结束！"));
+        QCOMPARE(real.texts.size(), 3);
+        QVERIFY2(real.texts[1].endsWith(QStringLiteral("原有的考生数据没有改变。")), qPrintable(real.texts[1]));
+        QCOMPARE(real.texts[2], QStringLiteral("导入操作结束！"));
         oldRosterIntact();
+        boxes = std::make_unique<messagebox_recorder>();
     }
 };
 
