@@ -97,7 +97,7 @@ choice_page::choice_page(QWidget* parent, bool single) : QWidget(parent), m_sing
     set_backcolor(cbx_3, kWhite);
     if (!single) cbx_3->setVisible(false);
 
-    lb_1 = new QListWidget(this);
+    lb_1 = new question_list(this);
     put(lb_1, L.lb_1);
     lb_1->setSelectionMode(QAbstractItemView::SingleSelection);
     lb_1->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);

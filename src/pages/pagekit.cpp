@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QInputMethod>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 #include <QListWidget>
@@ -111,6 +112,23 @@ template <class F> void quietly(QListWidget* list, F f) {
 
 } // namespace
 
+void question_list::focusOutEvent(QFocusEvent* e) {
+    if (!palette().isEqual(QPalette::Active, QPalette::Inactive) || !styleSheet().isEmpty() ||
+        !qApp->styleSheet().isEmpty()) {
+        QListWidget::focusOutEvent(e);
+        return;
+    }
+    // What QWidget's handler does besides drawing.
+    if (qApp->autoSipEnabled() && testAttribute(Qt::WA_InputMethodEnabled))
+        QGuiApplication::inputMethod()->hide();
+    update(QRegion(rect()).subtracted(QRegion(contentsRect())));
+    QRegion items;
+    if (currentIndex().isValid()) items += visualRect(currentIndex());
+    for (const QModelIndex& i : selectedIndexes())
+        items += visualRect(i);
+    viewport()->update(items);
+}
+
 void list_additem(QListWidget* list, const QString& text) {
     // After the last item whose text is not greater: equal texts keep the
     // order in which they came.
@@ -157,15 +175,18 @@ void list_replaceitem(QListWidget* list, int position, const QString& text) {
     quietly(list, [&] {
         QListWidgetItem* selected = list->selectedItems().value(0);
         QListWidgetItem* item = list->item(row);
-        item->setText(text);
         // What deleting the item leaves: the selection of another item, or
-        // none at all.
+        // none at all. The selection changes before the text: a new text
+        // makes the view lay its items out again, and a selection change
+        // after it would have that done at once, inside the click, instead
+        // of when the event loop is idle.
         if (selected && selected != item) {
             list->setCurrentItem(selected);
         } else {
             list->setCurrentRow(-1);
             list->clearSelection();
         }
+        item->setText(text);
     });
 }
 

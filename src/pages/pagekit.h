@@ -5,10 +5,9 @@
 #include "platform/pbwindow.h"
 
 #include <QLabel>
+#include <QListWidget>
 #include <QPlainTextEdit>
 #include <QString>
-
-class QListWidget;
 
 namespace pagekit {
 
@@ -52,6 +51,20 @@ void list_deleteitem(QListWidget* list, int position);
 // is, so the list is not laid out (and its scroll bar not redrawn) again.
 void list_replaceitem(QListWidget* list, int position, const QString& text);
 void list_selectitem(QListWidget* list, int position);
+
+// The question list. When it loses the focus (the examinee clicks an option
+// after picking a question) it draws again only what the focus changes: its
+// frame and its current and selected items. A list view would draw every
+// visible item and its scroll bar again, inside the click that gives the
+// answer. Where the palette's active and inactive colours differ, or a style
+// sheet may style the focus, it draws everything again as a list view does.
+class question_list : public QListWidget {
+public:
+    using QListWidget::QListWidget;
+
+protected:
+    void focusOutEvent(QFocusEvent* e) override;
+};
 
 // A rectangle with a line and a fill colour, drawn behind its neighbours.
 class rectangle : public QWidget {

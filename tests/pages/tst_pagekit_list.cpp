@@ -1,10 +1,14 @@
 // The question list's item replacement: whatever the list and its selection,
 // list_replaceitem() leaves the list exactly as deleting the item and adding
-// the new text do (items, selection, current item).
+// the new text do (items, selection, current item). And the question list,
+// which draws less again when it loses the focus, leaves on screen what a
+// fresh paint of it shows.
 #include "pages/pagekit.h"
 
 #include <QApplication>
 #include <QListWidget>
+#include <QRadioButton>
+#include <QScreen>
 #include <QTest>
 
 namespace {
@@ -82,6 +86,67 @@ private slots:
         const list_state want = state_of(expected), got = state_of(replaced);
         QVERIFY2(got == want, qPrintable(QStringLiteral("got %1, want %2").arg(describe(got), describe(want))));
         QCOMPARE(selections, 0); // a change from code raises no selection event
+    }
+
+    void screenAfterFocusLossIsAFreshPaint_data() {
+        QTest::addColumn<bool>("distinct"); // inactive colours differ from the active ones
+        QTest::addColumn<int>("select");    // position clicked, 0: none
+        QTest::addColumn<bool>("answer");   // the option's click replaces the selected item
+        QTest::newRow("picked item") << false << 3 << false;
+        QTest::newRow("picked item answered") << false << 3 << true;
+        QTest::newRow("item scrolled to") << false << 37 << true;
+        QTest::newRow("nothing picked") << false << 0 << false;
+        QTest::newRow("inactive colours differ") << true << 3 << false;
+        QTest::newRow("inactive colours differ, answered") << true << 5 << true;
+    }
+    // The window as the screen shows it after the examinee picks a question
+    // in the list and clicks an option (the list loses the focus) is what a
+    // fresh paint of the whole window gives.
+    void screenAfterFocusLossIsAFreshPaint() {
+        QFETCH(bool, distinct);
+        QFETCH(int, select);
+        QFETCH(bool, answer);
+        QWidget window;
+        window.resize(220, 220);
+        if (distinct) {
+            QPalette p = window.palette();
+            p.setColor(QPalette::Inactive, QPalette::Text, Qt::darkGreen);
+            p.setColor(QPalette::Inactive, QPalette::Highlight, Qt::red);
+            p.setColor(QPalette::Inactive, QPalette::Base, Qt::yellow);
+            window.setPalette(p);
+        }
+        auto* list = new pagekit::question_list(&window);
+        list->setGeometry(10, 10, 80, 180);
+        auto* option = new QRadioButton(QStringLiteral("Ａ"), &window);
+        option->setGeometry(110, 10, 60, 20);
+        for (int n = 1; n <= 40; ++n)
+            pagekit::list_additem(list, QStringLiteral("%1：Ｘ").arg(n, 3, 10, QLatin1Char('0')));
+        connect(option, &QAbstractButton::clicked, list, [&] {
+            const int row = list->currentRow();
+            if (answer && row >= 0)
+                pagekit::list_replaceitem(list, row + 1, QStringLiteral("%1：Ａ").arg(row + 1, 3, 10, QLatin1Char('0')));
+        });
+        window.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&window));
+        if (select > 0) {
+            QListWidgetItem* item = list->item(select - 1);
+            list->scrollToItem(item);
+            QTest::mouseClick(list->viewport(), Qt::LeftButton, Qt::NoModifier, list->visualItemRect(item).center());
+        } else {
+            list->setFocus();
+        }
+        QTRY_VERIFY(list->hasFocus());
+        QCoreApplication::processEvents();
+
+        QTest::mouseClick(option, Qt::LeftButton);
+        QVERIFY(!list->hasFocus());
+        for (int round = 0; round < 3; ++round) QCoreApplication::processEvents();
+        QTest::qWait(20); // a delayed layout of the list runs on a timer
+
+        const QImage shown = window.screen()->grabWindow(window.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+        const QImage fresh = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        QCOMPARE(shown.size(), fresh.size());
+        QVERIFY2(shown == fresh, "the screen differs from a fresh paint");
     }
 };
 
