@@ -9,6 +9,7 @@
 #include "platform/pbwindow.h"
 #include "platform/registry.h"
 
+#include <functional>
 #include <thread>
 
 class QLabel;
@@ -36,6 +37,10 @@ public:
     bool ifsetup = false;
     // False after the last opening could not write the data sources (it said so).
     static inline bool sources_written = true;
+    // Work of the start-up that comes after this window and needs nothing the
+    // window does but the data sources: run once, on the window's thread,
+    // after the window has been painted, while it waits out its 2 seconds.
+    static inline std::function<void()> while_waiting;
 
     QLabel* st_2 = nullptr;
     QLabel* p_1 = nullptr;
@@ -43,6 +48,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    void paintEvent(QPaintEvent* e) override;
 
 private:
     void writeDataSource(const QString& name, const QString& databaseFile);
@@ -53,6 +59,7 @@ private:
     // the start page; the registration tool's path and the component folder
     // (empty when the system folder could not be read).
     bool m_pending = false;
+    bool m_waitPosted = false;
     QString m_startPage, m_tool, m_components;
     std::thread m_background;
 };

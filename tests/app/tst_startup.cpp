@@ -89,6 +89,9 @@ private slots:
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("connected");
         QTest::newRow("component missing") << "component" << "应用程序被破坏。找不到注册信息。" << false;
+        // The database is looked at first now, but reported after the component.
+        QTest::newRow("component missing, database damaged")
+            << "component db zeroed" << "应用程序被破坏。找不到注册信息。" << false;
         QTest::newRow("database does not connect") << "database" << "无法连接数据库！\r\n" << false;
         QTest::newRow("data folder test fails") << "datafolder" << "还没有导入考试信息文件" << true;
         QTest::newRow("testdir not a folder name") << "testdir" << "考试目录名称无效" << true;
@@ -121,7 +124,7 @@ private slots:
         }
         test_installation inst(opt);
         QVERIFY(inst.ok());
-        if (damage == "component") QVERIFY(QFile::remove(inst.program() + "ocx/pathkit.ocx"));
+        if (damage.startsWith("component")) QVERIFY(QFile::remove(inst.program() + "ocx/pathkit.ocx"));
         if (damage == "database") QVERIFY(QDir(inst.program() + "VELBRAN").removeRecursively());
         if (damage == "datafolder") {
             // The folder is there, so the database connects, but it is hidden: the
@@ -132,7 +135,7 @@ private slots:
         }
         const QString db = inst.program() + "VELBRAN/qorv.mdb";
         if (damage == "db missing") QVERIFY(QFile::remove(db));
-        if (damage == "db zeroed") {
+        if (damage.endsWith("db zeroed")) {
             QFile f(db);
             QVERIFY(f.open(QIODevice::ReadWrite));
             f.write(QByteArray(100, '\0'));
@@ -179,7 +182,8 @@ private slots:
         QCOMPARE(boxes.calls[0].icon, mb_icon::stopsign);
         if (damage == "database") QVERIFY(boxes.calls[0].text.size() > text.size());
         QCOMPARE(sqlca.connected(), connected);
-        if (damage == "component") QVERIFY(sqlca.dbparm.isEmpty()); // no connection was tried
+        // The exam database is connected while the set-up window waits: a start-up
+        // that ends before the database (component missing) closes it again.
         application().close_event();
     }
 
