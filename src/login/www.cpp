@@ -25,7 +25,7 @@
 #include <gmime/gmime.h>
 #pragma pop_macro("signals")
 
-#include <mutex>
+#include <dlfcn.h>
 
 namespace {
 
@@ -34,10 +34,61 @@ constexpr int kMaxParts = 200;
 constexpr int kMaxNesting = 16;
 constexpr int kMaxImageSide = 4096;
 
-void initGmime()
+// GMime and the GObject libraries under it are loaded when the first archive
+// is read, not with the program: they and what they need cost a start-up of
+// the program several milliseconds, for a window only some runs open. The
+// calls used, looked up once by name (the types are those of the headers).
+#define GMIME_CALLS(X)                                                                                                 \
+    X(g_mime_init)                                                                                                     \
+    X(g_mime_stream_mem_new)                                                                                           \
+    X(g_mime_stream_mem_new_with_buffer)                                                                               \
+    X(g_mime_stream_mem_get_byte_array)                                                                                \
+    X(g_mime_parser_new_with_stream)                                                                                   \
+    X(g_mime_parser_construct_message)                                                                                 \
+    X(g_mime_message_get_mime_part)                                                                                    \
+    X(g_mime_multipart_get_type)                                                                                       \
+    X(g_mime_multipart_get_count)                                                                                      \
+    X(g_mime_multipart_get_part)                                                                                       \
+    X(g_mime_part_get_type)                                                                                            \
+    X(g_mime_part_get_content)                                                                                         \
+    X(g_mime_data_wrapper_write_to_stream)                                                                             \
+    X(g_mime_object_get_header)                                                                                        \
+    X(g_mime_object_get_content_type)                                                                                  \
+    X(g_mime_object_get_content_type_parameter)                                                                        \
+    X(g_mime_object_get_content_id)                                                                                    \
+    X(g_mime_content_type_is_type)                                                                                     \
+    X(g_mime_content_type_get_mime_type)                                                                               \
+    X(g_type_check_instance_is_a)                                                                                      \
+    X(g_object_unref)                                                                                                  \
+    X(g_free)
+
+struct gmime_calls {
+#define GMIME_DECLARE(f) decltype(&::f) f = nullptr;
+    GMIME_CALLS(GMIME_DECLARE)
+#undef GMIME_DECLARE
+};
+
+// The library's calls, initialised; null when it cannot be loaded.
+const gmime_calls* gmime()
 {
-    static std::once_flag once;
-    std::call_once(once, [] { g_mime_init(); });
+    static const gmime_calls* const loaded = []() -> const gmime_calls* {
+        void* lib = dlopen("libgmime-3.0.so.0", RTLD_NOW | RTLD_LOCAL);
+        if (!lib) return nullptr;
+        static gmime_calls calls;
+        bool all = true;
+#define GMIME_LOOK_UP(f) all = all && (calls.f = reinterpret_cast<decltype(calls.f)>(dlsym(lib, #f))) != nullptr;
+        GMIME_CALLS(GMIME_LOOK_UP)
+#undef GMIME_LOOK_UP
+        if (!all) return nullptr;
+        calls.g_mime_init();
+        return &calls;
+    }();
+    return loaded;
+}
+
+bool is_a(const gmime_calls& g, void* o, GType type)
+{
+    return o && g.g_type_check_instance_is_a(static_cast<GTypeInstance*>(o), type);
 }
 
 // Counts the multipart headers of the raw file before the parser sees it: the
@@ -55,21 +106,21 @@ int multipartHeaders(const QByteArray& raw)
     return n;
 }
 
-QByteArray decodedContent(GMimePart* part)
+QByteArray decodedContent(const gmime_calls& g, GMimePart* part)
 {
-    GMimeDataWrapper* content = g_mime_part_get_content(part);
+    GMimeDataWrapper* content = g.g_mime_part_get_content(part);
     if (!content) return {};
-    GMimeStream* out = g_mime_stream_mem_new();
-    g_mime_data_wrapper_write_to_stream(content, out);
-    GByteArray* bytes = g_mime_stream_mem_get_byte_array(GMIME_STREAM_MEM(out));
+    GMimeStream* out = g.g_mime_stream_mem_new();
+    g.g_mime_data_wrapper_write_to_stream(content, out);
+    GByteArray* bytes = g.g_mime_stream_mem_get_byte_array(reinterpret_cast<GMimeStreamMem*>(out));
     QByteArray data(reinterpret_cast<const char*>(bytes->data), qsizetype(bytes->len));
-    g_object_unref(out);
+    g.g_object_unref(out);
     return data;
 }
 
-QString headerText(GMimeObject* o, const char* name)
+QString headerText(const gmime_calls& g, GMimeObject* o, const char* name)
 {
-    const char* v = g_mime_object_get_header(o, name);
+    const char* v = g.g_mime_object_get_header(o, name);
     return v ? QString::fromUtf8(v).simplified() : QString();
 }
 
@@ -92,6 +143,7 @@ QString decodeHtml(const QByteArray& data, const QString& charset)
 }
 
 struct walker {
+    const gmime_calls& g;
     mht_page& page;
     int parts = 0;
     bool failed = false;
@@ -103,32 +155,32 @@ struct walker {
             failed = true;
             return;
         }
-        if (GMIME_IS_MULTIPART(o)) {
-            GMimeMultipart* mp = GMIME_MULTIPART(o);
-            const int n = g_mime_multipart_get_count(mp);
-            for (int i = 0; i < n && !failed; ++i) visit(g_mime_multipart_get_part(mp, i), depth + 1);
+        if (is_a(g, o, g.g_mime_multipart_get_type())) {
+            GMimeMultipart* mp = reinterpret_cast<GMimeMultipart*>(o);
+            const int n = g.g_mime_multipart_get_count(mp);
+            for (int i = 0; i < n && !failed; ++i) visit(g.g_mime_multipart_get_part(mp, i), depth + 1);
             return;
         }
-        if (!GMIME_IS_PART(o)) return; // embedded messages are not followed
-        GMimeContentType* ct = g_mime_object_get_content_type(o);
-        const bool html = ct && g_mime_content_type_is_type(ct, "text", "html");
-        const QByteArray data = decodedContent(GMIME_PART(o));
+        if (!is_a(g, o, g.g_mime_part_get_type())) return; // embedded messages are not followed
+        GMimeContentType* ct = g.g_mime_object_get_content_type(o);
+        const bool html = ct && g.g_mime_content_type_is_type(ct, "text", "html");
+        const QByteArray data = decodedContent(g, reinterpret_cast<GMimePart*>(o));
         if (html && !page.ok) {
-            const char* cs = g_mime_object_get_content_type_parameter(o, "charset");
+            const char* cs = g.g_mime_object_get_content_type_parameter(o, "charset");
             page.html = decodeHtml(data, cs ? QString::fromLatin1(cs) : QString());
-            page.location = headerText(o, "Content-Location");
+            page.location = headerText(g, o, "Content-Location");
             page.ok = true;
             return;
         }
         mht_page::resource r;
         if (ct) {
-            char* mt = g_mime_content_type_get_mime_type(ct);
+            char* mt = g.g_mime_content_type_get_mime_type(ct);
             r.mime_type = QString::fromLatin1(mt).toLower();
-            g_free(mt);
+            g.g_free(mt);
         }
         r.data = data;
-        if (const char* id = g_mime_object_get_content_id(o)) page.by_content_id.insert(QString::fromUtf8(id), r);
-        const QString loc = headerText(o, "Content-Location");
+        if (const char* id = g.g_mime_object_get_content_id(o)) page.by_content_id.insert(QString::fromUtf8(id), r);
+        const QString loc = headerText(g, o, "Content-Location");
         if (!loc.isEmpty()) {
             page.by_location.insert(loc, r);
             page.by_location.insert(QUrl(loc).toString(), r); // as a resolved name reads
@@ -146,16 +198,17 @@ mht_page read_mht(const QString& file, qint64 max_bytes)
     const QByteArray raw = f.read(max_bytes + 1);
     if (raw.size() > max_bytes || multipartHeaders(raw) > kMaxNesting * 4) return page;
 
-    initGmime();
-    GMimeStream* stream = g_mime_stream_mem_new_with_buffer(raw.constData(), size_t(raw.size()));
-    GMimeParser* parser = g_mime_parser_new_with_stream(stream);
-    g_object_unref(stream);
-    GMimeMessage* msg = g_mime_parser_construct_message(parser, nullptr);
-    g_object_unref(parser);
+    const gmime_calls* g = gmime();
+    if (!g) return page;
+    GMimeStream* stream = g->g_mime_stream_mem_new_with_buffer(raw.constData(), size_t(raw.size()));
+    GMimeParser* parser = g->g_mime_parser_new_with_stream(stream);
+    g->g_object_unref(stream);
+    GMimeMessage* msg = g->g_mime_parser_construct_message(parser, nullptr);
+    g->g_object_unref(parser);
     if (!msg) return page;
-    walker w{page};
-    if (GMimeObject* body = g_mime_message_get_mime_part(msg)) w.visit(body, 0);
-    g_object_unref(msg);
+    walker w{*g, page};
+    if (GMimeObject* body = g->g_mime_message_get_mime_part(msg)) w.visit(body, 0);
+    g->g_object_unref(msg);
     if (w.failed) return mht_page();
     return page;
 }
