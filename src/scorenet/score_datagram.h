@@ -8,8 +8,9 @@
 // The scores follow the ksfshk column order (sc_wincz ... sc_selmul) and go out
 // exactly as stored (scrambled in the xk edition). The server answers with a
 // datagram whose bytes 1-4 are "QVRX" and bytes 6-13 are "ScoreACK".
+#include "scorenet/winsock.h"
+
 #include <QByteArray>
-#include <QHostAddress>
 #include <QString>
 #include <QStringList>
 
@@ -54,8 +55,8 @@ bool is_acknowledgement_text(const QByteArray& datagram);
 
 // The full test: the text test, and the reply comes from the address and port
 // the message was sent to. A null sentTo (nothing sent yet) never matches.
-bool is_acknowledgement(const QByteArray& datagram, const QHostAddress& from, quint16 fromPort,
-                        const QHostAddress& sentTo, quint16 sentPort);
+bool is_acknowledgement(const QByteArray& datagram, const ipv4_address& from, quint16 fromPort,
+                        const ipv4_address& sentTo, quint16 sentPort);
 
 // A received score message split into its parts (for the collection server).
 // Only a message of exactly the wire format is one: the head, fourteen fields

@@ -12,8 +12,7 @@
 // socket cannot be set up, bound or sent from; an acknowledgement once
 // recognised stops the limit.
 #include "platform/pbwindow.h"
-
-#include <QHostAddress>
+#include "scorenet/winsock.h"
 
 class QGroupBox;
 class QLabel;
@@ -73,6 +72,6 @@ private:
 
     bool m_message_ok = false;
     bool m_resetting = false;
-    QHostAddress m_sentTo; // null until the message has gone out
+    ipv4_address m_sentTo; // null until the message has gone out
     quint16 m_sentPort = 0;
 };

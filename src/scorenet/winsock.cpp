@@ -2,10 +2,44 @@
 
 #include "platform/gbk.h"
 
-#include <QHostInfo>
-#include <QNetworkInterface>
-#include <QNetworkDatagram>
-#include <QUdpSocket>
+#include <QSocketNotifier>
+
+#include <algorithm>
+#include <arpa/inet.h>
+#include <cerrno>
+#include <cstring>
+#include <ifaddrs.h>
+#include <net/if.h>
+#include <netdb.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+#include <vector>
+
+namespace {
+
+QString systemError(int error) { return QString::fromLocal8Bit(std::strerror(error)); }
+
+bool isLoopback(quint32 address) { return (address >> 24) == 127; }
+
+} // namespace
+
+ipv4_address ipv4_address::from_text(const QString& text)
+{
+    in_addr a{};
+    if (inet_pton(AF_INET, text.toLatin1().constData(), &a) != 1 || text.contains(QChar(0))) return {};
+    return ipv4_address(ntohl(a.s_addr));
+}
+
+QString ipv4_address::toString() const
+{
+    if (!m_set) return {};
+    return QStringLiteral("%1.%2.%3.%4")
+        .arg(m_value >> 24)
+        .arg((m_value >> 16) & 0xff)
+        .arg((m_value >> 8) & 0xff)
+        .arg(m_value & 0xff);
+}
 
 winsock::winsock(QObject* parent) : QObject(parent) {}
 
@@ -26,19 +60,35 @@ bool winsock::portValue(const QString& text, int* port)
     return true;
 }
 
-QString winsock::localhostname() const { return QHostInfo::localHostName(); }
+QString winsock::localhostname() const
+{
+    char name[256] = {};
+    if (gethostname(name, sizeof name - 1) != 0) return {};
+    return QString::fromLocal8Bit(name);
+}
 
 QString winsock::localip() const
 {
-    for (const QNetworkInterface& nif : QNetworkInterface::allInterfaces()) {
-        const auto flags = nif.flags();
-        if (flags.testFlag(QNetworkInterface::IsLoopBack) || !flags.testFlag(QNetworkInterface::IsUp) ||
-            !flags.testFlag(QNetworkInterface::IsRunning))
-            continue;
-        for (const QNetworkAddressEntry& e : nif.addressEntries())
-            if (e.ip().protocol() == QAbstractSocket::IPv4Protocol && !e.ip().isLoopback()) return e.ip().toString();
+    // The interfaces in the order of their index, as the system numbers them.
+    ifaddrs* all = nullptr;
+    if (getifaddrs(&all) != 0) return QStringLiteral("127.0.0.1");
+    struct candidate {
+        unsigned index;
+        quint32 address;
+    };
+    std::vector<candidate> found;
+    for (const ifaddrs* i = all; i; i = i->ifa_next) {
+        if (!i->ifa_addr || i->ifa_addr->sa_family != AF_INET) continue;
+        const unsigned flags = i->ifa_flags;
+        if ((flags & IFF_LOOPBACK) || !(flags & IFF_UP) || !(flags & IFF_RUNNING)) continue;
+        const quint32 a = ntohl(reinterpret_cast<const sockaddr_in*>(i->ifa_addr)->sin_addr.s_addr);
+        if (isLoopback(a)) continue;
+        found.push_back({if_nametoindex(i->ifa_name), a});
     }
-    return QStringLiteral("127.0.0.1");
+    freeifaddrs(all);
+    std::stable_sort(found.begin(), found.end(),
+                     [](const candidate& x, const candidate& y) { return x.index < y.index; });
+    return found.empty() ? QStringLiteral("127.0.0.1") : ipv4_address(found.front().address).toString();
 }
 
 bool winsock::set_protocol(int p)
@@ -70,12 +120,17 @@ bool winsock::set_remoteport(const QString& port)
 
 bool winsock::close()
 {
-    if (m_sock) {
-        QUdpSocket* s = m_sock;
-        m_sock = nullptr;
-        s->disconnect(this);
-        s->close(); // the port is free from here on
-        s->deleteLater();
+    if (m_fd >= 0) {
+        // Called from a dataarrival handler too: the notifier goes when the
+        // event loop is back.
+        if (m_notifier) {
+            m_notifier->setEnabled(false);
+            m_notifier->disconnect(this);
+            m_notifier->deleteLater();
+        }
+        m_notifier = nullptr;
+        ::close(m_fd); // the port is free from here on
+        m_fd = -1;
     }
     m_sentTo.clear();
     m_sentPort = 0;
@@ -90,18 +145,23 @@ bool winsock::bind()
 {
     if (m_protocol != udp)
         return fail(err_wrong_protocol_or_state, QStringLiteral("Wrong protocol or connection state"));
-    if (m_sock) return fail(err_invalid_operation, QStringLiteral("Invalid operation at current state"));
-    auto* s = new QUdpSocket(this);
-    if (!s->bind(QHostAddress::AnyIPv4, quint16(m_localport), QAbstractSocket::DontShareAddress)) {
-        const QString text = s->errorString();
-        const bool inUse = s->error() == QAbstractSocket::AddressInUseError;
-        delete s;
-        return fail(inUse ? err_address_in_use : err_invalid_operation, text);
+    if (m_fd >= 0) return fail(err_invalid_operation, QStringLiteral("Invalid operation at current state"));
+    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd < 0) return fail(err_invalid_operation, systemError(errno));
+    // Every IPv4 interface; the port is not shared with another socket.
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    at.sin_addr.s_addr = htonl(INADDR_ANY);
+    at.sin_port = htons(quint16(m_localport));
+    if (::bind(fd, reinterpret_cast<const sockaddr*>(&at), sizeof at) != 0) {
+        const int e = errno;
+        ::close(fd);
+        return fail(e == EADDRINUSE ? err_address_in_use : err_invalid_operation, systemError(e));
     }
-    m_sock = s;
-    connect(s, &QUdpSocket::readyRead, this, &winsock::readPending);
-    connect(s, &QAbstractSocket::errorOccurred, this,
-            [this, s](QAbstractSocket::SocketError e) { emit ocx_error(int(e), s->errorString()); });
+    m_fd = fd;
+    ++m_binding;
+    m_notifier = new QSocketNotifier(qintptr(fd), QSocketNotifier::Read, this);
+    connect(m_notifier, &QSocketNotifier::activated, this, &winsock::readPending);
     if (g_boundHook) g_boundHook();
     return true;
 }
@@ -112,28 +172,41 @@ bool winsock::senddata(const QString& data)
 {
     if (m_protocol != udp)
         return fail(err_wrong_protocol_or_state, QStringLiteral("Wrong protocol or connection state"));
-    if (!m_sock && !bind()) return false;
-    QHostAddress to;
-    if (!to.setAddress(m_remotehost.trimmed())) {
-        const QHostInfo info =
-            m_remotehost.trimmed().isEmpty() ? QHostInfo() : QHostInfo::fromName(m_remotehost.trimmed());
-        for (const QHostAddress& a : info.addresses())
-            if (a.protocol() == QAbstractSocket::IPv4Protocol) {
-                to = a;
-                break;
+    if (m_fd < 0 && !bind()) return false;
+    const QString host = m_remotehost.trimmed();
+    ipv4_address to = ipv4_address::from_text(host);
+    if (to.isNull()) {
+        in6_addr v6{};
+        if (inet_pton(AF_INET6, host.toLatin1().constData(), &v6) == 1) {
+            // An IPv6 address serves only when it carries an IPv4 one.
+            if (!IN6_IS_ADDR_V4MAPPED(&v6))
+                return fail(err_host_not_found, QStringLiteral("No IPv4 address: ") + m_remotehost);
+            quint32 a = 0;
+            std::memcpy(&a, v6.s6_addr + 12, 4);
+            to = ipv4_address(ntohl(a));
+        } else if (!host.isEmpty()) {
+            addrinfo hints{};
+            hints.ai_family = AF_INET;
+            hints.ai_socktype = SOCK_DGRAM;
+            addrinfo* found = nullptr;
+            if (getaddrinfo(host.toUtf8().constData(), nullptr, &hints, &found) == 0) {
+                for (const addrinfo* i = found; i && to.isNull(); i = i->ai_next)
+                    if (i->ai_family == AF_INET)
+                        to = ipv4_address(ntohl(reinterpret_cast<const sockaddr_in*>(i->ai_addr)->sin_addr.s_addr));
+                freeaddrinfo(found);
             }
+        }
         if (to.isNull()) return fail(err_host_not_found, QStringLiteral("Host not found: ") + m_remotehost);
-    }
-    if (to.protocol() != QAbstractSocket::IPv4Protocol) {
-        bool v4 = false;
-        const quint32 ip = to.toIPv4Address(&v4);
-        if (!v4) return fail(err_host_not_found, QStringLiteral("No IPv4 address: ") + m_remotehost);
-        to = QHostAddress(ip);
     }
     if (m_remoteport == 0) return fail(err_invalid_operation, QStringLiteral("No remote port"));
     const QByteArray bytes = gbk::encode(data);
-    if (m_sock->writeDatagram(bytes, to, quint16(m_remoteport)) != bytes.size())
-        return fail(err_network_unreachable, m_sock->errorString());
+    sockaddr_in dest{};
+    dest.sin_family = AF_INET;
+    dest.sin_addr.s_addr = htonl(to.value());
+    dest.sin_port = htons(quint16(m_remoteport));
+    const ssize_t sent = ::sendto(m_fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL,
+                                  reinterpret_cast<const sockaddr*>(&dest), sizeof dest);
+    if (sent != bytes.size()) return fail(err_network_unreachable, systemError(sent < 0 ? errno : EMSGSIZE));
     m_sentTo = to;
     m_sentPort = quint16(m_remoteport);
     emit sendprogress(long(bytes.size()), 0);
@@ -141,14 +214,35 @@ bool winsock::senddata(const QString& data)
     return true;
 }
 
+qint64 winsock::pendingSize() const
+{
+    if (m_fd < 0) return -1;
+    // The whole datagram's length, also of an empty one (0).
+    const ssize_t n = ::recv(m_fd, nullptr, 0, MSG_PEEK | MSG_TRUNC | MSG_DONTWAIT);
+    return n < 0 ? -1 : qint64(n);
+}
+
+bool winsock::receive(QByteArray* data, ipv4_address* from, quint16* fromPort)
+{
+    const qint64 size = pendingSize();
+    if (size < 0) return false;
+    QByteArray bytes(qsizetype(size), Qt::Uninitialized);
+    sockaddr_in sender{};
+    socklen_t length = sizeof sender;
+    const ssize_t n = ::recvfrom(m_fd, bytes.data(), size_t(bytes.size()), MSG_DONTWAIT,
+                                 reinterpret_cast<sockaddr*>(&sender), &length);
+    if (n < 0) return false;
+    bytes.truncate(qsizetype(n));
+    if (data) *data = bytes;
+    if (from) *from = sender.sin_family == AF_INET ? ipv4_address(ntohl(sender.sin_addr.s_addr)) : ipv4_address();
+    if (fromPort) *fromPort = ntohs(sender.sin_port);
+    return true;
+}
+
 bool winsock::getdata(QByteArray& data)
 {
-    if (!m_sock || !m_sock->hasPendingDatagrams())
+    if (m_fd < 0 || pendingSize() < 0 || !receive(&data, &m_from, &m_fromPort))
         return fail(err_invalid_operation, QStringLiteral("No data to fetch"));
-    const QNetworkDatagram d = m_sock->receiveDatagram();
-    data = d.data();
-    m_from = d.senderAddress();
-    m_fromPort = quint16(d.senderPort());
     if (m_announcing) m_fetched = true;
     return true;
 }
@@ -163,25 +257,33 @@ bool winsock::getdata(QString& data)
 
 void winsock::discard_pending()
 {
-    while (m_sock && m_sock->hasPendingDatagrams())
-        m_sock->receiveDatagram();
+    while (m_fd >= 0 && receive(nullptr, nullptr, nullptr)) {
+    }
 }
 
 void winsock::readPending()
 {
     if (m_announcing) return; // announced from the running loop below
+    if (m_fd >= 0 && pendingSize() < 0) {
+        // Readable without a datagram: an error the socket holds (taking it
+        // clears it).
+        int e = 0;
+        socklen_t length = sizeof e;
+        if (::getsockopt(m_fd, SOL_SOCKET, SO_ERROR, &e, &length) == 0 && e != 0) emit ocx_error(e, systemError(e));
+        return;
+    }
     QPointer<winsock> self(this);
     m_announcing = true;
-    while (self && m_sock && m_sock->hasPendingDatagrams()) {
-        QPointer<QUdpSocket> s = m_sock;
+    qint64 size;
+    while (self && (size = pendingSize()) >= 0) {
+        const quint64 binding = m_binding;
         m_fetched = false;
-        emit dataarrival(long(s->pendingDatagramSize()));
+        emit dataarrival(long(size));
         if (!self) return;
-        if (!s || s != m_sock) break;         // the handler closed the socket
-        if (!m_fetched) s->receiveDatagram(); // not fetched: dropped
+        if (m_fd < 0 || binding != m_binding) break;         // the handler closed the socket
+        if (!m_fetched) receive(nullptr, nullptr, nullptr); // not fetched: dropped
     }
     m_announcing = false;
     // A socket bound anew by a handler may hold datagrams announced meanwhile.
-    if (m_sock && m_sock->hasPendingDatagrams())
-        QMetaObject::invokeMethod(this, &winsock::readPending, Qt::QueuedConnection);
+    if (pendingSize() >= 0) QMetaObject::invokeMethod(this, &winsock::readPending, Qt::QueuedConnection);
 }

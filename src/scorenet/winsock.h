@@ -1,22 +1,39 @@
 #pragma once
-// The hosted Winsock control ("MSWinsock.Winsock") of the score client, over
-// QUdpSocket: UDP only. Its members keep the control's names. A property set or
-// a method call that fails raises the hosting layer's error event (signal
-// error) while the call runs and then returns false, so the calling script can
-// stop there as the runtime stops it.
+// The hosted Winsock control ("MSWinsock.Winsock") of the score client, over a
+// plain IPv4 datagram socket: UDP only. Its members keep the control's names. A
+// property set or a method call that fails raises the hosting layer's error
+// event (signal error) while the call runs and then returns false, so the
+// calling script can stop there as the runtime stops it.
 //
 // Received datagrams are announced one at a time by dataarrival; a datagram
 // that the handler of its dataarrival does not fetch with getdata is dropped,
 // so the next one is announced in its turn.
 #include <QByteArray>
-#include <QHostAddress>
-
-#include <functional>
 #include <QObject>
 #include <QPointer>
 #include <QString>
 
-#include <QUdpSocket>
+#include <functional>
+
+class QSocketNotifier;
+
+// An IPv4 address (host byte order); null until one is set.
+class ipv4_address {
+public:
+    ipv4_address() = default;
+    explicit ipv4_address(quint32 value) : m_value(value), m_set(true) {}
+    // The address written in dotted form; null for any other text.
+    static ipv4_address from_text(const QString& text);
+    bool isNull() const { return !m_set; }
+    quint32 value() const { return m_value; }
+    QString toString() const;
+    void clear() { *this = ipv4_address(); }
+    bool operator==(const ipv4_address&) const = default;
+
+private:
+    quint32 m_value = 0;
+    bool m_set = false;
+};
 
 class winsock : public QObject {
     Q_OBJECT
@@ -57,12 +74,12 @@ public:
     bool getdata(QByteArray& data);     // the announced datagram's bytes
     bool getdata(QString& data);        // the same, decoded from GBK
 
-    bool is_bound() const { return m_sock != nullptr; }
+    bool is_bound() const { return m_fd >= 0; }
     // Where the last datagram went (null before the first send since close).
-    QHostAddress sent_address() const { return m_sentTo; }
+    ipv4_address sent_address() const { return m_sentTo; }
     quint16 sent_port() const { return m_sentPort; }
     // Who sent the last datagram fetched with getdata.
-    QHostAddress sender_address() const { return m_from; }
+    ipv4_address sender_address() const { return m_from; }
     quint16 sender_port() const { return m_fromPort; }
     // Drops every datagram waiting on the socket now.
     void discard_pending();
@@ -84,15 +101,21 @@ private:
     bool fail(unsigned number, const QString& text);
     void readPending();
     static bool portValue(const QString& text, int* port);
+    // Size of the next datagram waiting on the socket; -1 when none waits.
+    qint64 pendingSize() const;
+    // Takes the next waiting datagram off the socket.
+    bool receive(QByteArray* data, ipv4_address* from, quint16* fromPort);
 
-    QPointer<QUdpSocket> m_sock;
+    int m_fd = -1;
+    QPointer<QSocketNotifier> m_notifier;
+    quint64 m_binding = 0; // counts binds: tells a socket bound anew from the one before
     int m_protocol = tcp;
     int m_localport = 0;
     QString m_remotehost;
     int m_remoteport = 0;
-    QHostAddress m_sentTo;
+    ipv4_address m_sentTo;
     quint16 m_sentPort = 0;
-    QHostAddress m_from;
+    ipv4_address m_from;
     quint16 m_fromPort = 0;
     bool m_announcing = false; // a dataarrival handler runs
     bool m_fetched = false;    // it fetched the announced datagram

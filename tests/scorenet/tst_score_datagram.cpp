@@ -7,6 +7,8 @@
 #include <QLocale>
 #include <QTest>
 
+#include "udp_peer.h"
+
 #include <clocale>
 
 using namespace score_datagram;
@@ -232,20 +234,45 @@ private slots:
         QFETCH(QByteArray, reply);
         QFETCH(bool, ack);
         QCOMPARE(is_acknowledgement_text(reply), ack);
-        const QHostAddress server(QStringLiteral("127.0.0.1"));
+        const ipv4_address server = ipv4_address::from_text(QStringLiteral("127.0.0.1"));
         QCOMPARE(is_acknowledgement(reply, server, 9000, server, 9000), ack);
     }
 
     void acknowledgementSender()
     {
         const QByteArray ack(acknowledgement);
-        const QHostAddress server(QStringLiteral("192.168.1.20"));
+        const ipv4_address server = ipv4_address::from_text(QStringLiteral("192.168.1.20"));
         QVERIFY(is_acknowledgement(ack, server, 9000, server, 9000));
-        QVERIFY(
-            is_acknowledgement(ack, QHostAddress(QStringLiteral("::ffff:192.168.1.20")), 9000, server, 9000));
-        QVERIFY(!is_acknowledgement(ack, QHostAddress(QStringLiteral("192.168.1.21")), 9000, server, 9000));
+        QVERIFY(is_acknowledgement(ack, v4(QHostAddress(QStringLiteral("::ffff:192.168.1.20"))), 9000, server, 9000));
+        QVERIFY(!is_acknowledgement(ack, ipv4_address::from_text(QStringLiteral("192.168.1.21")), 9000, server, 9000));
         QVERIFY(!is_acknowledgement(ack, server, 9001, server, 9000));
-        QVERIFY(!is_acknowledgement(ack, server, 9000, QHostAddress(), 0)); // nothing sent yet
+        QVERIFY(!is_acknowledgement(ack, server, 9000, ipv4_address(), 0)); // nothing sent yet
+        QVERIFY(!is_acknowledgement(ack, ipv4_address(), 9000, server, 9000));
+    }
+
+    void ipv4Text_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("read"); // null: not an address
+        QTest::newRow("dotted") << "192.168.1.20" << "192.168.1.20";
+        QTest::newRow("all ones") << "255.255.255.255" << "255.255.255.255";
+        QTest::newRow("zero") << "0.0.0.0" << "0.0.0.0";
+        QTest::newRow("three parts") << "192.168.1" << QString();
+        QTest::newRow("part too large") << "256.1.1.1" << QString();
+        QTest::newRow("blank around") << " 10.0.0.1" << QString();
+        QTest::newRow("host name") << "localhost" << QString();
+        QTest::newRow("IPv6") << "::1" << QString();
+        QTest::newRow("empty") << "" << QString();
+        QTest::newRow("NUL inside") << QString::fromLatin1("10.0.0.1\0x", 10) << QString();
+    }
+    void ipv4Text()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, read);
+        const ipv4_address a = ipv4_address::from_text(text);
+        QCOMPARE(a.isNull(), read.isNull());
+        QCOMPARE(a.toString(), read);
+        if (!read.isNull()) QCOMPARE(v4(QHostAddress(read)), a);
     }
 
     void parseRoundTrip()

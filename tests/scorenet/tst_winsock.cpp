@@ -6,6 +6,7 @@
 #include "udp_peer.h"
 
 #include <QHostInfo>
+#include <QNetworkInterface>
 #include <QSignalSpy>
 #include <QTest>
 #include <QThread>
@@ -83,7 +84,7 @@ private slots:
         QCOMPARE(peer.datagrams[0].data, QByteArray("\xD5\xC5\xC8\xFD\\1"));
         QCOMPARE(progress.size(), 1);
         QCOMPARE(complete.size(), 1);
-        QCOMPARE(s.sent_address(), QHostAddress(QStringLiteral("127.0.0.1")));
+        QCOMPARE(s.sent_address().toString(), QStringLiteral("127.0.0.1"));
         QCOMPARE(s.sent_port(), peer.port());
     }
 
@@ -97,7 +98,7 @@ private slots:
         QVERIFY(s.set_remotehost(QStringLiteral("localhost")));
         QVERIFY(s.set_remoteport(QString::number(peer.port())));
         QVERIFY(s.senddata(QStringLiteral("x")));
-        QCOMPARE(s.sent_address(), QHostAddress(QStringLiteral("127.0.0.1")));
+        QCOMPARE(s.sent_address().toString(), QStringLiteral("127.0.0.1"));
         QTRY_COMPARE(peer.datagrams.size(), 1);
     }
 
@@ -125,7 +126,7 @@ private slots:
         const quint16 port = boundPort(s, peer);
         QVERIFY(port != 0);
         QByteArray got;
-        QHostAddress from;
+        ipv4_address from;
         quint16 fromPort = 0;
         connect(&s, &winsock::dataarrival, this, [&](long n) {
             QCOMPARE(n, 4L);
@@ -136,7 +137,7 @@ private slots:
         QVERIFY(peer.send("\xBF\xBC\xCA\xD4", QHostAddress::LocalHost, port));
         QTRY_VERIFY(!got.isEmpty());
         QCOMPARE(got, QByteArray("\xBF\xBC\xCA\xD4"));
-        QCOMPARE(from, QHostAddress(QStringLiteral("127.0.0.1")));
+        QCOMPARE(from.toString(), QStringLiteral("127.0.0.1"));
         QCOMPARE(fromPort, peer.port());
     }
 
@@ -210,6 +211,26 @@ private slots:
     }
 
     void hostName() { QCOMPARE(winsock().localhostname(), QHostInfo::localHostName()); }
+
+    // The machine's address as Qt's own interface list gives it: the first
+    // IPv4 address of the first running interface other than the loopback.
+    void localAddress()
+    {
+        QString want = QStringLiteral("127.0.0.1");
+        bool found = false;
+        for (const QNetworkInterface& nif : QNetworkInterface::allInterfaces()) {
+            const auto flags = nif.flags();
+            if (found || flags.testFlag(QNetworkInterface::IsLoopBack) || !flags.testFlag(QNetworkInterface::IsUp) ||
+                !flags.testFlag(QNetworkInterface::IsRunning))
+                continue;
+            for (const QNetworkAddressEntry& e : nif.addressEntries())
+                if (!found && e.ip().protocol() == QAbstractSocket::IPv4Protocol && !e.ip().isLoopback()) {
+                    want = e.ip().toString();
+                    found = true;
+                }
+        }
+        QCOMPARE(winsock().localip(), want);
+    }
 };
 
 QTEST_GUILESS_MAIN(tst_winsock)

@@ -8,7 +8,17 @@
 #include <QObject>
 #include <QUdpSocket>
 
+#include "scorenet/winsock.h"
+
 #include <functional>
+
+// The socket control's form of an IPv4 address (also of an IPv4-mapped one).
+inline ipv4_address v4(const QHostAddress& a)
+{
+    bool ok = false;
+    const quint32 v = a.toIPv4Address(&ok);
+    return ok ? ipv4_address(v) : ipv4_address();
+}
 
 class udp_peer : public QObject {
     Q_OBJECT
