@@ -163,7 +163,7 @@ const window_seen* find(const run_result& r, const std::string& name)
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    int runs = 7;
+    int runs = 11; // the machines are noisy: medians of more runs hold still
     bool practice = true;
     for (const QString& a : app.arguments().mid(1)) {
         if (a == QLatin1String("--no-practice")) practice = false;
