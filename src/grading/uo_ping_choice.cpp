@@ -75,10 +75,14 @@ void uo_ping::grade_choice(exam_module m)
 
     // The module's correct codes in one query, by group and number. A code
     // that cannot be read (no row, a database error, a null code) earns
-    // nothing and is never borrowed from another question.
+    // nothing and is never borrowed from another question. The two text
+    // columns are read as expressions (the same text, null stays null): the
+    // data source's driver gives a TEXT column a size of 64K and the ODBC layer
+    // clears a read buffer of that size for every value; an expression gets
+    // one of 255 characters.
     QHash<QString, QString> correct;
     if (total >= 1) {
-        QSqlQuery q = sqlca.cursor(QStringLiteral("SELECT chk_type, chk_no, chk_answ FROM sel_k WHERE chk_sm = ?"), {kind});
+        QSqlQuery q = sqlca.cursor(QStringLiteral("SELECT chk_type || '', chk_no, chk_answ || '' FROM sel_k WHERE chk_sm = ?"), {kind});
         if (sqlca.sqlcode == 0) {
             while (q.next()) {
                 const QVariant answ = q.value(2);
