@@ -107,7 +107,7 @@ class tst_practice_exam : public QObject {
             for (int r = 0; r < d->dw_1->rowCount(); ++r)
                 rows.append({d->dw_1->item(r, 0)->text(), d->dw_1->item(r, 1)->text(),
                              d->dw_1->item(r, 1)->background().color()});
-            d->grab().save(png);
+            d->grab().save(QCoreApplication::applicationDirPath() + QLatin1Char('/') + png);
             QTest::mouseClick(d->cb_1, Qt::LeftButton);
         });
         QTest::mouseClick(w->cb_1, Qt::LeftButton);
