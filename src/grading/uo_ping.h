@@ -13,6 +13,8 @@
 #include <QStringList>
 #include <QVariant>
 
+#include <optional>
+
 class uo_ping : public QLabel {
     Q_OBJECT
 public:
@@ -63,6 +65,10 @@ public:
     // exam.ini of the examinee being graded, and god.ini of the installation.
     static QString examini_path();
     static QString godini_path();
+
+    // The points of web-page question id (1..8) graded on the page at path by
+    // its page grader (one instance, one call); none for another id.
+    static std::optional<float> page_points(int id, const QString& path);
 
     // The module's weight from system.ini [score] (0 when missing or not a number).
     static double weight_of(exam_module m);

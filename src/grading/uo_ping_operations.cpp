@@ -159,22 +159,6 @@ void grade_office(uo_ping& engine, const office_member& m)
     engine.store_score(m.module, fenshu);
 }
 
-// The page grader of a web-page question: one instance of its class, one call.
-std::optional<float> page_points(int id, const QString& path)
-{
-    switch (id) {
-    case 1: return ue_pagegrade_a().pagegrade_a(path);
-    case 2: return ue_pagegrade_b().pagegrade_b(path);
-    case 3: return ue_pagegrade_c().pagegrade_c(path);
-    case 4: return ue_pagegrade_d().pagegrade_d(path);
-    case 5: return ue_pagegrade_e().pagegrade_e(path);
-    case 6: return ue_pagegrade_f().pagegrade_f(path);
-    case 7: return ue_pagegrade_g().pagegrade_g(path);
-    case 8: return ue_pagegrade_h().pagegrade_h(path);
-    default: return std::nullopt;
-    }
-}
-
 } // namespace
 
 void uo_ping::set_mail_wait_limit(int ms) { uo_ping_mail_wait = ms; }
@@ -284,7 +268,7 @@ void uo_ping::pingfp()
 
     const QString ls_path = examinee_place() + QStringLiteral("fropkt/");
     double fenshu = 0;
-    if (const auto points = page_points(ll_id, ls_path)) {
+    if (const auto points = uo_ping::page_points(ll_id, ls_path)) {
         fenshu = double(*points);
     } else if (!themode) {
         messagebox(QStringLiteral("警告"),
@@ -293,4 +277,20 @@ void uo_ping::pingfp()
     }
     const double weight = weight_of(exam_module::fp);
     store_score(exam_module::fp, fenshu / 10.0 * weight);
+}
+
+// One instance of the page grader's class, one call.
+std::optional<float> uo_ping::page_points(int id, const QString& path)
+{
+    switch (id) {
+    case 1: return ue_pagegrade_a().pagegrade_a(path);
+    case 2: return ue_pagegrade_b().pagegrade_b(path);
+    case 3: return ue_pagegrade_c().pagegrade_c(path);
+    case 4: return ue_pagegrade_d().pagegrade_d(path);
+    case 5: return ue_pagegrade_e().pagegrade_e(path);
+    case 6: return ue_pagegrade_f().pagegrade_f(path);
+    case 7: return ue_pagegrade_g().pagegrade_g(path);
+    case 8: return ue_pagegrade_h().pagegrade_h(path);
+    default: return std::nullopt;
+    }
 }

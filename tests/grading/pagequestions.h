@@ -1,14 +1,7 @@
 #pragma once
 // The eight web-page questions of the seed program: each page's file in the
-// web folder and its grader.
-#include "grading/ue_pagegrade_a.h"
-#include "grading/ue_pagegrade_b.h"
-#include "grading/ue_pagegrade_c.h"
-#include "grading/ue_pagegrade_d.h"
-#include "grading/ue_pagegrade_e.h"
-#include "grading/ue_pagegrade_f.h"
-#include "grading/ue_pagegrade_g.h"
-#include "grading/ue_pagegrade_h.h"
+// web folder, and its grading.
+#include "grading/uo_ping.h"
 
 #include <QString>
 
@@ -20,17 +13,5 @@ inline QString page_of(int id)
     return QString::fromLatin1(files[id - 1]);
 }
 
-// Question id graded on the web folder.
-inline float grade_page(int id, const QString& folder)
-{
-    switch (id) {
-    case 1: return ue_pagegrade_a().pagegrade_a(folder);
-    case 2: return ue_pagegrade_b().pagegrade_b(folder);
-    case 3: return ue_pagegrade_c().pagegrade_c(folder);
-    case 4: return ue_pagegrade_d().pagegrade_d(folder);
-    case 5: return ue_pagegrade_e().pagegrade_e(folder);
-    case 6: return ue_pagegrade_f().pagegrade_f(folder);
-    case 7: return ue_pagegrade_g().pagegrade_g(folder);
-    default: return ue_pagegrade_h().pagegrade_h(folder);
-    }
-}
+// Question id (1..8) graded on the web folder.
+inline float grade_page(int id, const QString& folder) { return uo_ping::page_points(id, folder).value_or(-1.0f); }

@@ -1,4 +1,5 @@
 #include "material.h"
+#include "grading/htmlcheck.h"
 #include "pagequestions.h"
 
 #include <QDir>
