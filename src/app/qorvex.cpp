@@ -51,13 +51,8 @@ struct system_settings {
     const QHash<QString, QString> system = profilesection(inifile, QStringLiteral("system"));
     const QHash<QString, QString> number = profilesection(inifile, QStringLiteral("number"));
 
-    static QString value(const QHash<QString, QString>& section, const QString& key, const QString& def)
-    {
-        const auto it = section.constFind(key.toCaseFolded());
-        return it == section.cend() ? def : it.value();
-    }
-    QString sys(const QString& key, const QString& def) const { return value(system, key, def); }
-    QString num(const QString& key, const QString& def) const { return value(number, key, def); }
+    QString sys(const QString& key, const QString& def) const { return profilevalue(system, key, def); }
+    QString num(const QString& key, const QString& def) const { return profilevalue(number, key, def); }
 
     // A module's count; 0 when its switch is off.
     short count(const char* switchKey, const char* countKey) const

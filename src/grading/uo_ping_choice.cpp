@@ -56,10 +56,7 @@ void uo_ping::grade_choice(exam_module m)
 
     // exam.ini is read once; each key reads as profilestring() reads it.
     const QHash<QString, QString> ini = profilesection(examini_path(), section);
-    const auto value = [&ini](const QString& key, const QString& def) {
-        const auto it = ini.constFind(key.toCaseFolded());
-        return it == ini.cend() ? def : it.value();
-    };
+    const auto value = [&ini](const QString& key, const QString& def) { return profilevalue(ini, key, def); };
     int total = wholeNumber(value(QStringLiteral("total"), QStringLiteral("1")));
     // A damaged count cannot keep the grading (behind the lock) busy without
     // end: the page never shows more questions than this either.

@@ -159,6 +159,12 @@ QString profilestring(const QString& file, const QString& section, const QString
     return found;
 }
 
+QString profilevalue(const QHash<QString, QString>& section, const QString& key, const QString& def)
+{
+    const auto it = section.constFind(key.toCaseFolded());
+    return it == section.cend() ? def : it.value();
+}
+
 QHash<QString, QString> profilesection(const QString& file, const QString& section)
 {
     QHash<QString, QString> values;

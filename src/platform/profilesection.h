@@ -9,3 +9,5 @@
 // to lower case (look up with key.toCaseFolded()); the first occurrence wins;
 // quotes around a value are removed. Empty for a missing file or section.
 QHash<QString, QString> profilesection(const QString& file, const QString& section);
+// The value of key in a section read by profilesection(), def when it has none.
+QString profilevalue(const QHash<QString, QString>& section, const QString& key, const QString& def);
