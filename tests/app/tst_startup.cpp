@@ -16,6 +16,7 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QMessageBox>
+#include <QTimer>
 #include <QPushButton>
 #include <QProcess>
 #include <QRandomGenerator>
@@ -320,6 +321,37 @@ private slots:
         QCOMPARE(box.title, QStringLiteral("错误"));
         QVERIFY2(box.text.contains("已经在运行"), qPrintable(box.text));
         QCOMPARE(openedLx, 0);
+    }
+
+    // The database is connected while the set-up window waits, but a missing
+    // component is still what the real box says, answered with its OK button,
+    // and the connection made meanwhile is closed again.
+    void componentMissingRealBox()
+    {
+        test_installation inst;
+        QVERIFY(inst.ok());
+        QVERIFY(QFile::remove(inst.program() + "ocx/pathkit.ocx"));
+        install_qt_messagebox();
+        // The box comes after the set-up window's own modal loop has ended:
+        // looked for at every turn of whichever loop runs, never by waiting
+        // inside one.
+        QStringList seen;
+        QTimer poll;
+        poll.setInterval(20);
+        connect(&poll, &QTimer::timeout, this, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); box && box->isVisible()) {
+                seen << box->windowTitle() + "|" + box->text();
+                QTest::keyClick(box, Qt::Key_Return);
+            }
+        });
+        poll.start();
+        QCOMPARE(application().open_event(), qorvex::first_window::none);
+        poll.stop();
+        set_messagebox_handler(nullptr);
+        QCOMPARE(seen, QStringList{QStringLiteral("错误|应用程序被破坏。找不到注册信息。")});
+        QVERIFY(!sqlca.connected());
+        QCOMPARE(openedLx, 0);
+        application().close_event();
     }
 
     // install.ini practiceonly decides whether the mode flags of system.ini
