@@ -8,6 +8,7 @@
 #include "platform/durable.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
+#include "platform/workfolder.h"
 #include "scorenet/win_main.h"
 #include "shared/messagebox.h"
 
@@ -31,7 +32,6 @@
 #include <QStyleOptionTab>
 #include <QTabBar>
 #include <QTabWidget>
-#include <QTemporaryDir>
 #include <QTableView>
 
 
@@ -828,9 +828,14 @@ void w_dbmanager::collect_scores(oleobject& files)
     const QString cannotWrite = QStringLiteral("无法向磁盘写入数据");
     const QString folder = paths::floppy_folder();
     const QString target = paths::resolve(folder + QStringLiteral("/qorv.mdb"));
+    // What a killed collection left on the disk: its temporary, a whole copy of
+    // the scores. The disk goes from PC to PC, so a young one may be another
+    // PC's living write and stays for a later collection.
+    remove_durable_leftovers(folder, 60, QFileInfo(target).fileName());
     // The file is put together in a work folder on this PC and reaches the disk
     // in one durable replace, so the disk holds the old file or the whole new one.
-    QTemporaryDir work;
+    // A killed collection's work folder goes at the next start.
+    work_folder work;
     if (!work.isValid()) {
         messagebox(error, cannotWrite + QStringLiteral("：无法建立临时文件夹。") + work.errorString());
         return;

@@ -17,6 +17,7 @@
 #include "platform/profile.h"
 #include "platform/profilesection.h"
 #include "platform/registry.h"
+#include "platform/workfolder.h"
 #include "shared/messagebox.h"
 
 #include <QApplication>
@@ -85,6 +86,8 @@ void remove_leftovers(const QString& testdirName)
     }
     remove_durable_leftovers(gs_path);
     remove_durable_leftovers(paths::resolve(gs_path + QStringLiteral("VELBRAN")));
+    // Work folders of killed jobs (a floppy collection's copy of every score).
+    remove_work_folder_leftovers();
     if (testdirName.isEmpty()) return;
     for (const QString& top : {paths::exam_root_folder(testdirName), paths::backup_root_folder(testdirName)}) {
         // The folder above holds the list that hides the backup root; other

@@ -103,16 +103,18 @@ bool is_durable_temporary(const QString& name)
     return re.match(name).hasMatch();
 }
 
-int remove_durable_leftovers(const QString& folder, int minAgeSeconds)
+int remove_durable_leftovers(const QString& folder, int minAgeSeconds, const QString& fileName)
 {
     const QDir dir(folder);
     if (folder.isEmpty() || !dir.exists()) return 0;
     const QDateTime before = QDateTime::currentDateTimeUtc().addSecs(-minAgeSeconds);
     int removed = 0;
+    const QString named = fileName.isEmpty() ? QString() : fileName + QStringLiteral(".tmp-");
     const auto entries = dir.entryInfoList({QStringLiteral("*.tmp-*")}, QDir::Files | QDir::Hidden | QDir::System);
     for (const QFileInfo& fi : entries) {
         // Only plain files of our own naming; a link is never followed.
         if (fi.isSymLink() || !is_durable_temporary(fi.fileName())) continue;
+        if (!named.isEmpty() && !fi.fileName().startsWith(named, Qt::CaseInsensitive)) continue;
         if (fi.lastModified().toUTC() > before) continue;
         if (QFile::remove(fi.filePath())) ++removed;
     }

@@ -32,8 +32,9 @@ bool is_durable_temporary(const QString& name);
 
 // Removes the temporary files in folder (not below it) that killed durable
 // writes left behind, when last modified at least minAgeSeconds ago (a live
-// writer's file is younger). Returns how many were removed.
-int remove_durable_leftovers(const QString& folder, int minAgeSeconds = 60);
+// writer's file is younger). With fileName, only that file's temporaries go
+// (a folder that is not the program's own). Returns how many were removed.
+int remove_durable_leftovers(const QString& folder, int minAgeSeconds = 60, const QString& fileName = QString());
 
 // The lock of one file's read-modify-write, taken on the file itself (no lock
 // file beside it): an exclusive flock() on a descriptor open for reading,

@@ -2,18 +2,21 @@
 // probe component, a blank disk, a disk that already holds the file (its rows
 // kept as they are, new examinees added, nothing stops half-way), a failing
 // write that leaves the file untouched, a write-protected disk, a missing disk
-// and missing components; roster imports and collections in one process, and a
-// data-source file that cannot be written.
+// and missing components; roster imports and collections in one process, a
+// data-source file that cannot be written, and what a killed collection leaves
+// (on the disk and in the temporary folder) removed where no writer owns it.
 #include "adminfixture.h"
 
 #include "platform/component.h"
 #include "platform/durable.h"
 #include "platform/profile.h"
 #include "platform/registry.h"
+#include "platform/workfolder.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -81,6 +84,40 @@ class tst_floppy : public QObject {
     w_dbmanager* w = nullptr;
 
     QString disk() const { return inst->floppy() + QStringLiteral("/qorv.mdb"); }
+    // The system's temporary folder of this test (TMPDIR).
+    QString temp() const { return inst->root() + QStringLiteral("/tmp"); }
+    QStringList work_folders() const
+    {
+        return QDir(temp()).entryList({QStringLiteral("qorvex-work-*")}, QDir::Dirs | QDir::Hidden);
+    }
+    QStringList disk_temporaries() const
+    {
+        return QDir(inst->floppy()).entryList({QStringLiteral("qorv.mdb.tmp-*")}, QDir::Files | QDir::Hidden);
+    }
+
+    // One collection in a process of its own under the kill harness's shim,
+    // which counts the file-changing calls on the disk and kills the process
+    // before the at-th (0: none). Returns the shim's log lines.
+    QStringList collect_elsewhere(long at, bool* killed)
+    {
+        const QString log = inst->root() + QStringLiteral("/shim.log");
+        QFile::remove(log);
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(KILLSHIM_LIBRARY));
+        env.insert(QStringLiteral("KILLSHIM_ROOT"), QFileInfo(inst->floppy()).canonicalFilePath());
+        env.insert(QStringLiteral("KILLSHIM_AT"), QString::number(at));
+        env.insert(QStringLiteral("KILLSHIM_LOG"), log);
+        QProcess p;
+        p.setProcessEnvironment(env);
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/floppy_collect"), {inst->program()});
+        if (!p.waitForFinished(120000)) p.kill();
+        p.waitForFinished(5000);
+        const QString out = QString::fromUtf8(p.readAll());
+        *killed = p.exitStatus() == QProcess::CrashExit;
+        if (!*killed && !out.contains(QStringLiteral("DONE"))) qWarning("%s", qPrintable(out));
+        return QString::fromUtf8(bytes(log)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+    }
 
     // Points install.ini's floppy key at folder.
     void use_floppy(const QString& folder)
@@ -122,6 +159,7 @@ class tst_floppy : public QObject {
         w->cb_7->click();
         QVERIFY(w->cb_7->isEnabled());
         QVERIFY(!QFileInfo::exists(disk() + QStringLiteral(".part")));
+        QCOMPARE(work_folders(), QStringList());
         QVERIFY(!scoretoa.connected());
         QVERIFY(sqlca.connected());
     }
@@ -131,6 +169,8 @@ private slots:
     {
         inst = std::make_unique<test_installation>();
         QVERIFY2(inst->start(), qPrintable(inst->error()));
+        QVERIFY(QDir().mkpath(temp()));
+        qputenv("TMPDIR", temp().toLocal8Bit());
     }
     void cleanupTestCase() { inst.reset(); }
     void init()
@@ -375,6 +415,86 @@ private slots:
         QVERIFY(boxes->calls[1].text.startsWith(QStringLiteral("无法向磁盘写入数据")));
         QVERIFY(boxes->calls[1].text.contains(QStringLiteral("refused")));
         QCOMPARE(bytes(disk()), before);
+    }
+
+    // A collection killed while its file goes onto the disk (before the write
+    // of the temporary beside the disk's file, or before its rename) leaves
+    // the disk's file as it was. Its work folder, a copy of every score, goes
+    // at the next start unless a living owner holds it; its temporary on the
+    // disk goes at a later collection once it is older than a minute (the disk
+    // may be shared, and a young one another PC's living write).
+    void killedCollectionLeavesNothingBehind_data()
+    {
+        QTest::addColumn<QString>("call");
+        QTest::newRow("killed at the write") << "write";
+        QTest::newRow("killed at the rename") << "rename";
+    }
+    void killedCollectionLeavesNothingBehind()
+    {
+        QFETCH(QString, call);
+        QVERIFY(QDir().mkpath(inst->floppy()));
+        collect();
+        score_row("E4", 1, 60);
+        // A whole collection counted: the number of the call on the disk's temporary.
+        bool killed = true;
+        long at = 0;
+        for (const QString& line : collect_elsewhere(0, &killed)) {
+            const QStringList w = line.split(QLatin1Char('\t'));
+            if (w.size() == 3 && w[1] == call && w[2].contains(QStringLiteral("/qorv.mdb.tmp-"))) {
+                at = w[0].toLong();
+                break;
+            }
+        }
+        QVERIFY(!killed);
+        QVERIFY2(at > 0, "the call is counted");
+        QCOMPARE(disk_rows(disk()).size(), 4);
+        QCOMPARE(disk_temporaries(), QStringList());
+        QCOMPARE(work_folders(), QStringList());
+
+        score_row("E5", 1, 50);
+        const QByteArray before = bytes(disk());
+        QVERIFY(collect_elsewhere(at, &killed).contains(QStringLiteral("kill\t%1").arg(at)));
+        QVERIFY(killed);
+        QCOMPARE(bytes(disk()), before);
+        const QStringList leftover = disk_temporaries();
+        QCOMPARE(leftover.size(), 1);
+        QCOMPARE(work_folders().size(), 1);
+        QVERIFY(QFileInfo::exists(temp() + QLatin1Char('/') + work_folders()[0] + QStringLiteral("/qorv.mdb")));
+
+        // The start: the killed collection's folder goes, a living one stays.
+        {
+            work_folder living;
+            QVERIFY(living.isValid());
+            QVERIFY(QFile(living.filePath(QStringLiteral("qorv.mdb"))).open(QIODevice::WriteOnly));
+            QCOMPARE(remove_work_folder_leftovers(), 1);
+            QCOMPARE(work_folders(), QStringList{QFileInfo(living.path()).fileName()});
+        }
+        QCOMPARE(work_folders(), QStringList());
+
+        // Next collection at once: the young temporary stays.
+        const QString other = inst->floppy() + QStringLiteral("/notes.txt.tmp-a1B2c3"); // not the program's
+        QVERIFY(QFile(other).open(QIODevice::WriteOnly));
+        const QDateTime old = QDateTime::currentDateTime().addSecs(-120);
+        {
+            QFile f(other);
+            QVERIFY(f.open(QIODevice::Append) && f.setFileTime(old, QFileDevice::FileModificationTime));
+        }
+        boxes->clear();
+        collect();
+        QCOMPARE(boxes->texts().last(), kept(4));
+        QCOMPARE(disk_temporaries(), leftover);
+        // Older than a minute: the next collection removes it, and only it.
+        {
+            QFile f(inst->floppy() + QLatin1Char('/') + leftover[0]);
+            QVERIFY(f.open(QIODevice::Append) && f.setFileTime(old, QFileDevice::FileModificationTime));
+        }
+        boxes->clear();
+        collect();
+        QCOMPARE(boxes->texts().last(), kept(5));
+        QCOMPARE(QDir(inst->floppy()).entryList(QDir::Files | QDir::Hidden),
+                 QStringList({"notes.txt.tmp-a1B2c3", "qorv.mdb"}));
+        QCOMPARE(disk_rows(disk()).size(), 5);
+        QVERIFY(QFile::remove(other));
     }
 
     void missingComponents_data()

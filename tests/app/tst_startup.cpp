@@ -8,6 +8,7 @@
 #include "platform/profile.h"
 #include "platform/registry.h"
 #include "platform/runtime.h"
+#include "platform/workfolder.h"
 #include "support/testenv.h"
 
 #include <QDateTime>
@@ -578,6 +579,40 @@ private slots:
         for (const QString& f : kept) QVERIFY2(QFile::exists(f), qPrintable(f));
         QVERIFY(QFileInfo(work + "/folder.tmp-abcdef").isDir());
         application().close_event();
+    }
+
+    // A start removes the work folders (in the system's temporary folder) of
+    // jobs that were killed, whatever they hold, and none a living job holds,
+    // none of another naming and no link.
+    void startRemovesWorkFoldersOfEndedJobs()
+    {
+        messagebox_recorder boxes;
+        test_installation inst;
+        QVERIFY(inst.ok());
+        const QString temp = inst.root() + "/tmp";
+        const QString elsewhere = inst.root() + "/elsewhere";
+        QVERIFY(QDir().mkpath(temp + "/qorvex-work-K1ll3d/sub") && QDir().mkpath(elsewhere));
+        QVERIFY(QDir().mkpath(temp + "/qorvex-work-toolong") && QDir().mkpath(temp + "/other-AbC123"));
+        QVERIFY(QFile(temp + "/qorvex-work-K1ll3d/qorv.mdb").open(QIODevice::WriteOnly));
+        QVERIFY(QFile(temp + "/qorvex-work-K1ll3d/sub/qorv.mdb-journal").open(QIODevice::WriteOnly));
+        QVERIFY(QFile(elsewhere + "/keep").open(QIODevice::WriteOnly));
+        QVERIFY(QFile::link(elsewhere, temp + "/qorvex-work-L1nk3d"));
+        const QByteArray oldTemp = qgetenv("TMPDIR");
+        qputenv("TMPDIR", temp.toLocal8Bit());
+        {
+            work_folder living;
+            QVERIFY(living.isValid());
+            QVERIFY(living.path().startsWith(temp + "/qorvex-work-"));
+            QCOMPARE(application().open_event(), qorvex::first_window::w_login_lx);
+            QVERIFY(QFileInfo(living.path()).isDir());
+            application().close_event();
+        }
+        if (oldTemp.isNull()) qunsetenv("TMPDIR");
+        else qputenv("TMPDIR", oldTemp);
+        QVERIFY2(boxes.calls.isEmpty(), qPrintable(boxes.texts().join(" | ")));
+        QCOMPARE(QDir(temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
+                 QStringList({"other-AbC123", "qorvex-work-L1nk3d", "qorvex-work-toolong"}));
+        QVERIFY(QFile::exists(elsewhere + "/keep"));
     }
 
     // A count of a module that is switched off is never looked at.

@@ -1,0 +1,34 @@
+#pragma once
+// A private work folder in the system's temporary folder for files a job puts
+// together before they go where they belong ("qorvex-work-" and six
+// characters). While it lives its owner holds an flock() on the folder itself;
+// the kernel drops that lock when the owner ends however it ends, so a folder
+// whose lock can be taken is a leftover of a killed run, and a start removes
+// it (remove_work_folder_leftovers) with whatever it holds.
+#include <QString>
+
+class work_folder {
+public:
+    // Makes the folder (owner-only permissions) and takes its lock.
+    work_folder();
+    // Removes the folder with everything in it, then drops the lock.
+    ~work_folder();
+    work_folder(const work_folder&) = delete;
+    work_folder& operator=(const work_folder&) = delete;
+
+    bool isValid() const { return m_fd >= 0; }
+    // Why the folder could not be made or locked.
+    QString errorString() const { return m_error; }
+    QString path() const { return m_path; }
+    QString filePath(const QString& name) const { return m_path + QLatin1Char('/') + name; }
+
+private:
+    QString m_path;
+    QString m_error;
+    int m_fd = -1;
+};
+
+// Removes the work folders in the system's temporary folder whose owner has
+// ended: folders of this user, of work_folder's naming, whose lock is free.
+// Returns how many were removed.
+int remove_work_folder_leftovers();
