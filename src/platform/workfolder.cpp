@@ -73,16 +73,14 @@ int remove_work_folder_leftovers()
     static const QRegularExpression re(QStringLiteral("^qorvex-work-[A-Za-z0-9]{6}$"));
     const QDir temp(QDir::tempPath());
     int removed = 0;
-    const QStringList names = temp.entryList({kPrefix + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden | QDir::NoSymLinks);
+    const QStringList names = temp.entryList({kPrefix + QLatin1Char('*')}, QDir::Dirs | QDir::Hidden);
     for (const QString& name : names) {
         if (!re.match(name).hasMatch()) continue;
         const QByteArray path = QFile::encodeName(temp.filePath(name));
-        // Only a real folder of this user; a link is never followed.
+        // Only a real folder; a link is never followed.
         const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) continue;
-        struct stat st;
-        if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && lockFolder(fd, false) && stillNamed(fd, path) &&
-            QDir(QFile::decodeName(path)).removeRecursively())
+        if (lockFolder(fd, false) && stillNamed(fd, path) && QDir(QFile::decodeName(path)).removeRecursively())
             ++removed;
         ::close(fd);
     }
