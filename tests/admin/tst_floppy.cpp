@@ -13,6 +13,7 @@
 #include "platform/registry.h"
 #include "platform/workfolder.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
