@@ -34,6 +34,8 @@
 #include <QTabWidget>
 #include <QTableView>
 
+#include <algorithm>
+
 
 namespace {
 
@@ -125,16 +127,39 @@ QComboBox* list(const QString& name, QWidget* page, QRect geo)
     return c;
 }
 
-// Examinee numbers name the examinee's folders and travel in the score
-// message: one folder name, no line break.
-bool acceptable_examcode(const QString& code)
-{
-    return paths::is_single_component(code) && !code.contains(QLatin1Char('\r')) && !code.contains(QLatin1Char('\n'));
-}
-
 bool datagram_safe(const QString& text)
 {
     return !text.contains(QLatin1Char('\\')) && !text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n'));
+}
+
+bool has_control_character(const QString& text)
+{
+    return std::any_of(text.cbegin(), text.cend(), [](QChar c) { return c.category() == QChar::Other_Control; });
+}
+
+// The bytes a file name holds on the exam volume's file systems. The ticket
+// number names the examinee's work and backup folders, and an old folder kept
+// aside is renamed "<number>.old-<date>-<time>-<n>": the number leaves room
+// for that ending.
+constexpr qsizetype kMaxExamcodeBytes = 255 - 32;
+
+// Why the roster's ticket number code (of the examinee named by where) cannot
+// stand; empty when it can. A ticket number names the examinee's folders and
+// travels in the score message: one folder name, no control character. cut:
+// the stored number held a NUL that the reading cut off.
+QString examcode_problem(const QString& code, bool cut, const QString& where)
+{
+    if (code.trimmed().isEmpty() && !cut) return where + QStringLiteral("没有准考证号。");
+    // Named without the number: a control character would garble the box.
+    if (cut || has_control_character(code)) return where + QStringLiteral("的准考证号含有控制字符。");
+    if (!paths::is_single_component(code))
+        return where + QStringLiteral("的准考证号“") + code + QStringLiteral("”含有不允许的字符。");
+    const qsizetype bytes = code.toUtf8().size();
+    if (bytes > kMaxExamcodeBytes)
+        return where + QStringLiteral("的准考证号太长（%1 字节，最多 %2 字节），不能用作文件夹名称。")
+                           .arg(bytes)
+                           .arg(kMaxExamcodeBytes);
+    return {};
 }
 
 QVariantList new_score_row(const QString& code, int memo)
@@ -685,10 +710,14 @@ void w_dbmanager::import_roster(const QString& file)
     rostercopy text;
     const bool direct = text.read(file);
     QVariantList values; // six values a row, one row after the other, when not read straight
+    QList<bool> cut;     // two a row: the number, the name held a NUL (the data source cuts it off)
     if (!direct) {
-        QSqlQuery ksdata = scoretoa.cursor(rostercopy::select_sql());
+        QSqlQuery ksdata = scoretoa.cursor(QStringLiteral(
+            "SELECT examcode, schno, sname, sex, zhye, xueyuan, instr(CAST(examcode AS BLOB), x'00') > 0, "
+            "instr(CAST(sname AS BLOB), x'00') > 0 FROM xuesheng"));
         while (scoretoa.sqlcode == 0 && ksdata.next()) {
             for (int c = 0; c < 6; ++c) values << ksdata.value(c);
+            cut << ksdata.value(6).toBool() << ksdata.value(7).toBool();
         }
         if (scoretoa.sqlcode != 0 || (ksdata.lastError().isValid() && ksdata.lastError().type() != QSqlError::NoError)) {
             const QString err = scoretoa.sqlcode != 0 ? scoretoa.sqlerrtext : ksdata.lastError().text();
@@ -708,15 +737,15 @@ void w_dbmanager::import_roster(const QString& file)
         const QString code = value(i, 0);
         const QString name = value(i, 2);
         const QString folded = code.toLower();
-        auto where = [i] { return QStringLiteral("第%1个考生").arg(i + 1); };
-        if (code.isEmpty())
-            problem = where() + QStringLiteral("没有准考证号。");
-        else if (!acceptable_examcode(code))
-            problem = where() + QStringLiteral("的准考证号“") + code + QStringLiteral("”含有不允许的字符。");
-        else if (seen.contains(folded))
+        const QString where = QStringLiteral("第%1个考生").arg(i + 1);
+        problem = examcode_problem(code, !direct && cut[2 * i], where);
+        if (!problem.isEmpty()) break;
+        if (seen.contains(folded))
             problem = QStringLiteral("准考证号“") + code + QStringLiteral("”重复出现。");
         else if (!datagram_safe(name))
-            problem = where() + QStringLiteral("的姓名含有反斜杠或换行。");
+            problem = where + QStringLiteral("的姓名含有反斜杠或换行。");
+        else if ((!direct && cut[2 * i + 1]) || has_control_character(name))
+            problem = where + QStringLiteral("的姓名含有控制字符。");
         seen.insert(folded);
     }
     if (!problem.isEmpty()) {

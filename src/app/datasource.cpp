@@ -58,6 +58,19 @@ quint32 bigEndian(const QByteArray& b, int at, int size)
 // The tables every exam database holds, whatever its questions.
 const char* const exam_tables[] = {"ksxx", "ksksxx", "ksfshk", "ans_k", "sel_id", "sel_k"};
 
+// True when SQLite gives a column of this declared type numeric affinity (its
+// rules, in their order): such a column stores a text that looks like a number
+// as that number, so an answer code "0010" becomes 10 and its leading zeros
+// are lost before anything reads it.
+bool numeric_affinity(const QString& declared)
+{
+    const QString t = declared.toUpper();
+    if (t.contains(QLatin1String("INT"))) return true;
+    for (const char* text : {"CHAR", "CLOB", "TEXT"})
+        if (t.contains(QLatin1String(text))) return false;
+    return !t.isEmpty() && !t.contains(QLatin1String("BLOB"));
+}
+
 } // namespace
 
 QString exam_database_problem(const QString& file)
@@ -75,6 +88,7 @@ QString exam_database_problem(const QString& file)
     // the middle of a write leaves a hot journal, which only a writer can roll
     // back; a read-only connection would fail on it and call a sound file damaged.
     QStringList tables;
+    QString answerType; // the declared type of sel_k.chk_answ; null when there is no such column
     const QString connection = QStringLiteral("examdb-check-") + QUuid::createUuid().toString(QUuid::Id128);
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
@@ -86,6 +100,9 @@ QString exam_database_problem(const QString& file)
             QSqlQuery q(db);
             if (q.exec(QStringLiteral("SELECT lower(name) FROM sqlite_master WHERE type = 'table'")))
                 while (q.next()) tables << q.value(0).toString();
+            if (q.exec(QStringLiteral("SELECT type FROM pragma_table_info('sel_k') WHERE lower(name) = 'chk_answ'")) &&
+                q.next())
+                answerType = q.value(0).toString();
             q.finish();
             db.close();
         }
@@ -107,5 +124,9 @@ QString exam_database_problem(const QString& file)
     for (const char* t : exam_tables)
         if (!tables.contains(QLatin1String(t)))
             return damaged + QStringLiteral("（缺少数据表 ") + QLatin1String(t) + QStringLiteral("）。");
+    if (!answerType.isNull() && numeric_affinity(answerType))
+        return named + QStringLiteral("的题库不能使用：数据表 sel_k 的答案列 chk_answ 声明为“") + answerType.left(40) +
+               QStringLiteral("”，答案代码（如 0010）会被存成数字而丢掉前面的 0，评分时每道题都会判错。"
+                              "请把该列声明为 TEXT，重新导入题目。");
     return {};
 }

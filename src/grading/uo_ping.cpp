@@ -39,24 +39,6 @@ QString god_score_key(exam_module m)
     return m == exam_module::outlook ? QStringLiteral("mail") : QLatin1String(names_of(m).key);
 }
 
-// The module as the grading names it to people.
-QString module_title(exam_module m)
-{
-    switch (m) {
-    case exam_module::selsin: return QStringLiteral("单选题目");
-    case exam_module::selmul: return QStringLiteral("多选题目");
-    case exam_module::wzlr: return QStringLiteral("文字录入");
-    case exam_module::wincz: return QStringLiteral("基本操作");
-    case exam_module::word: return QStringLiteral("Word操作");
-    case exam_module::excel: return QStringLiteral("Excel操作");
-    case exam_module::ppt: return QStringLiteral("PowerPoint操作");
-    case exam_module::fp: return QStringLiteral("FrontPage操作");
-    case exam_module::net: return QStringLiteral("网络操作");
-    case exam_module::outlook: return QStringLiteral("邮件操作");
-    }
-    return QString();
-}
-
 // The system.ini [score] weight key; the e-mail weight is kept as "outlook".
 QString weight_key(exam_module m) { return QLatin1String(names_of(m).key); }
 
@@ -139,6 +121,23 @@ void uo_ping::uf_spstr(const QString& fs_all, QString& fs_path, QString& fs_name
     }
     fs_path = fs_all.left(cut + 1);
     fs_name = fs_all.mid(cut + 1);
+}
+
+QString uo_ping::module_title(exam_module m)
+{
+    switch (m) {
+    case exam_module::selsin: return QStringLiteral("单选题目");
+    case exam_module::selmul: return QStringLiteral("多选题目");
+    case exam_module::wzlr: return QStringLiteral("文字录入");
+    case exam_module::wincz: return QStringLiteral("基本操作");
+    case exam_module::word: return QStringLiteral("Word操作");
+    case exam_module::excel: return QStringLiteral("Excel操作");
+    case exam_module::ppt: return QStringLiteral("PowerPoint操作");
+    case exam_module::fp: return QStringLiteral("FrontPage操作");
+    case exam_module::net: return QStringLiteral("网络操作");
+    case exam_module::outlook: return QStringLiteral("邮件操作");
+    }
+    return QString();
 }
 
 void uo_ping::initscore()

@@ -49,6 +49,9 @@ public:
     // the file name; both are empty for an empty text.
     static void uf_spstr(const QString& fs_all, QString& fs_path, QString& fs_name);
 
+    // The module as the grading names it to people.
+    static QString module_title(exam_module m);
+
     // Writes the standard weights into system.ini [score].
     void initscore();
 

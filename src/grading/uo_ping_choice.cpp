@@ -57,14 +57,30 @@ void uo_ping::grade_choice(exam_module m)
     // exam.ini is read once; each key reads as profilestring() reads it.
     const QHash<QString, QString> ini = profilesection(examini_path(), section);
     const auto value = [&ini](const QString& key, const QString& def) { return profilevalue(ini, key, def); };
-    int total = wholeNumber(value(QStringLiteral("total"), QStringLiteral("1")));
+    const QString stored = value(QStringLiteral("total"), QStringLiteral("1"));
+    bool counted = false;
+    const qlonglong count = stored.trimmed().toLongLong(&counted);
+    // The preparation writes a count of at least 1. Any other count is a
+    // damaged file that the answer page refused to show: the module's answers
+    // are unknown, so no score is made up for it. Nothing is stored, and the
+    // module counts as not stored, which keeps the scores from being sent.
+    if (!counted || count < 1) {
+        messagebox(QStringLiteral("错误"),
+                   QStringLiteral("选择题答案配置文件出错！\r\n文件：") + examini_path() + QStringLiteral("\r\n键：[") +
+                       section + QStringLiteral("] total（值不是题目数：") + stored.left(40) +
+                       QStringLiteral("）\r\n") + module_title(m) + QStringLiteral("没有评分。"),
+                   mb_icon::stopsign);
+        m_failed << module_title(m);
+        return;
+    }
+    int total = int(qMin(count, qlonglong(max_item_count) + 1));
     // A damaged count cannot keep the grading (behind the lock) busy without
     // end: the page never shows more questions than this either.
     if (total > max_item_count) {
         messagebox(QStringLiteral("错误"),
                    QStringLiteral("答案文件中%1的题目数 %2 超过上限 %3（文件可能已损坏），只评前 %3 道题。")
                        .arg(single ? QStringLiteral("单选题") : QStringLiteral("多选题"))
-                       .arg(total)
+                       .arg(count)
                        .arg(max_item_count),
                    mb_icon::exclamation);
         total = max_item_count;
@@ -78,7 +94,7 @@ void uo_ping::grade_choice(exam_module m)
     // clears a read buffer of that size for every value; an expression gets
     // one of 255 characters.
     QHash<QString, QString> correct;
-    if (total >= 1) {
+    {
         QSqlQuery q = sqlca.cursor(QStringLiteral("SELECT chk_type || '', chk_no, chk_answ || '' FROM sel_k WHERE chk_sm = ?"), {kind});
         if (sqlca.sqlcode == 0) {
             while (q.next()) {
@@ -107,12 +123,8 @@ void uo_ping::grade_choice(exam_module m)
     }
 
     const double weight = weight_of(m);
-    // Without a question there is nothing to divide by: the score is 0.
-    double fenshu = 0;
-    if (total >= 1) {
-        const double possible = single ? double(total) : 2.0 * total;
-        fenshu = thegood / possible * weight;
-    }
+    const double possible = single ? double(total) : 2.0 * total;
+    double fenshu = thegood / possible * weight;
     if (single) fenshu = std::round(fenshu); // a half away from zero
     store_score(m, fenshu);
 }

@@ -76,20 +76,22 @@ template <typename Fn>
 bool for_each_answer_file(const QString& section, Fn&& fn)
 {
     const QHash<QString, QString> keys = profilesection(uo_ping::examini_path(), section);
+    const QString stored = keys.value(QStringLiteral("ansnum"), QStringLiteral("0"));
     bool ok = false;
-    int ansnum = keys.value(QStringLiteral("ansnum"), QStringLiteral("0")).trimmed().toInt(&ok);
-    // A damaged count cannot keep the grading (behind the lock) busy without
-    // end: the same bound as the choice questions'.
-    if (ok && ansnum > max_item_count) {
+    const qlonglong count = stored.trimmed().toLongLong(&ok);
+    int ansnum = int(qBound(qlonglong(0), count, qlonglong(max_item_count)));
+    // A damaged count (too large, below 0 or not a number) cannot keep the
+    // grading (behind the lock) busy without end nor hide the answer files
+    // listed: the files up to the choice questions' bound are graded, and a
+    // message says so.
+    if (!ok || count != ansnum) {
         messagebox(QStringLiteral("错误"),
-                   QStringLiteral("答案文件中%1的答案文件数 %2 超过上限 %3（文件可能已损坏），只评前 %3 个。")
-                       .arg(section)
-                       .arg(ansnum)
-                       .arg(max_item_count),
+                   QStringLiteral("答案文件中%1的答案文件数“%2”不是 0 到上限 %3 之间的数（文件可能已损坏），只评前 %3 个。")
+                       .arg(section, stored.left(40), QString::number(max_item_count)),
                    mb_icon::exclamation);
         ansnum = max_item_count;
     }
-    for (int i = 1; ok && i <= ansnum; ++i) {
+    for (int i = 1; i <= ansnum; ++i) {
         const QString memo = keys.value(QStringLiteral("ans") + QString::number(i));
         if (memo.isEmpty()) continue;
         QString thepath, winczans;

@@ -235,14 +235,16 @@ void choice_page::constructor() {
     const QString stored = profilestring(thedir, sinmul, QStringLiteral("total"), QString());
     total = qMin(to_long(stored), max_questions);
     cur = 1;
-    if (total == 0) {
-        // The page has questions, so the preparation wrote a count: the file
-        // is damaged. Say which file and key, and keep the file as it is now
-        // before anything writes into it.
+    if (total < 1) {
+        // The page has questions, so the preparation wrote a count of at
+        // least 1: the file is damaged (a count below 1 would hide every
+        // answer already given). Say which file and key, and keep the file as
+        // it is now before anything writes into it.
         QString why = profile_problem(thedir, sinmul);
         if (why.isEmpty())
             why = stored.isNull() ? QStringLiteral("没有这个键")
                                   : QStringLiteral("值不是题目数：") + stored.left(40);
+        total = 0;
         pagekit::mark_damaged(thedir);
         messagebox(QStringLiteral("错误"),
                    QStringLiteral("选择题答案配置文件出错！\r\n文件：") + thedir + QStringLiteral("\r\n键：[") + sinmul +

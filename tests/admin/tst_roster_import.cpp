@@ -175,9 +175,30 @@ private slots:
         QTest::newRow("slash") << QList<QVariantList>{row("../x")} << "第1个考生的准考证号“../x”含有不允许的字符。";
         QTest::newRow("backslash") << QList<QVariantList>{row("a\\b")} << "第1个考生的准考证号“a\\b”含有不允许的字符。";
         QTest::newRow("dot dot") << QList<QVariantList>{row("..")} << "第1个考生的准考证号“..”含有不允许的字符。";
-        QTest::newRow("line break") << QList<QVariantList>{row("a\nb")} << "第1个考生的准考证号“a\nb”含有不允许的字符。";
+        QTest::newRow("line break") << QList<QVariantList>{row("a\nb")} << "第1个考生的准考证号含有控制字符。";
+        // A ticket number names the examinee's folders: one file name of this
+        // system, with room for the ending of a folder kept aside.
+        QTest::newRow("blank number") << QList<QVariantList>{row("A1"), row("   ")} << "第2个考生没有准考证号。";
+        QTest::newRow("ideographic blank number") << QList<QVariantList>{row("\u3000")} << "第1个考生没有准考证号。";
+        QTest::newRow("tab in number") << QList<QVariantList>{row("A\t1")} << "第1个考生的准考证号含有控制字符。";
+        QTest::newRow("NUL in number") << QList<QVariantList>{row(QString::fromUtf8("A\0" "1", 3))}
+                                       << "第1个考生的准考证号含有控制字符。";
+        QTest::newRow("DEL in number") << QList<QVariantList>{row("A\x7f" "1")} << "第1个考生的准考证号含有控制字符。";
+        QTest::newRow("300-character number") << QList<QVariantList>{row("A1"), row(QString(300, 'x'))}
+                                              << "第2个考生的准考证号太长（300 字节，最多 223 字节），不能用作文件夹名称。";
+        QTest::newRow("number of 224 bytes") << QList<QVariantList>{row(QString(224, '7'))}
+                                             << "第1个考生的准考证号太长（224 字节，最多 223 字节），不能用作文件夹名称。";
+        QTest::newRow("100 Chinese characters") << QList<QVariantList>{row(QString(QStringLiteral("号")).repeated(100))}
+                                                << "第1个考生的准考证号太长（300 字节，最多 223 字节），不能用作文件夹名称。";
         QTest::newRow("name with backslash") << QList<QVariantList>{row("A1", "张\\三")} << "第1个考生的姓名含有反斜杠或换行。";
         QTest::newRow("name with line break") << QList<QVariantList>{row("A1", "张\r三")} << "第1个考生的姓名含有反斜杠或换行。";
+        QTest::newRow("name with NUL") << QList<QVariantList>{row("A1"), row("A2", QString::fromUtf8("张\0三", 7))}
+                                       << "第2个考生的姓名含有控制字符。";
+        QTest::newRow("name ending in NUL") << QList<QVariantList>{row("A1", QString::fromUtf8("张三\0", 7))}
+                                            << "第1个考生的姓名含有控制字符。";
+        QTest::newRow("name with tab") << QList<QVariantList>{row("A1", "张\t三")} << "第1个考生的姓名含有控制字符。";
+        QTest::newRow("name with escape") << QList<QVariantList>{row("A1", "张\x1b[2J")} << "第1个考生的姓名含有控制字符。";
+        QTest::newRow("name with C1 control") << QList<QVariantList>{row("A1", QStringLiteral("张") + QChar(0x85) + QStringLiteral("三"))} << "第1个考生的姓名含有控制字符。";
     }
     void badRoster()
     {
@@ -275,6 +296,9 @@ private slots:
         QTest::newRow("number-like texts") << "TEXT" << QVariantList{"007", "0012", "1e3", "-0", "3.50", "0x10"};
         QTest::newRow("combining and wide") << "text" << QVariantList{"N1", "e\u0301", "Ａｂｃ", "\u00e9", "\U0001F600", "ℌ"};
         QTest::newRow("varchar columns") << "VARCHAR(20)" << QVariantList{"N1", QVariant(), rare, "", "007", "商学院"};
+        QTest::newRow("longest ticket number") << "TEXT" << QVariantList{QString(223, '7'), "2024001", "张三", "女", "会计2班", "商学院"};
+        QTest::newRow("longest ticket number in Chinese")
+            << "TEXT" << QVariantList{QString(QStringLiteral("号")).repeated(74) + "7", "2024001", "张三", "女", "会计2班", "商学院"};
     }
     void valuesStoredAsTheyAre()
     {
@@ -336,10 +360,14 @@ private slots:
             QVERIFY(make_roster(path, {row("N1"), row("N2")}, true, pass == 0 ? "TEXT" : "VARCHAR(20)"));
             QVERIFY(sqlite(path, [&](QSqlDatabase& db) {
                 QSqlQuery q(db);
-                q.prepare(QStringLiteral("UPDATE xuesheng SET sname = CAST(? AS TEXT), schno = CAST(? AS TEXT) "
-                                         "WHERE examcode = 'N1'"));
+                // A name holding a NUL is refused (see badRoster): such bytes
+                // go into the student number only.
+                const bool nul = bytes.contains('\0');
+                q.prepare(nul ? QStringLiteral("UPDATE xuesheng SET schno = CAST(? AS TEXT) WHERE examcode = 'N1'")
+                              : QStringLiteral("UPDATE xuesheng SET sname = CAST(? AS TEXT), schno = CAST(? AS TEXT) "
+                                               "WHERE examcode = 'N1'"));
                 q.addBindValue(bytes);
-                q.addBindValue(bytes);
+                if (!nul) q.addBindValue(bytes);
                 return q.exec() && q.numRowsAffected() == 1;
             }));
             boxes.reset();

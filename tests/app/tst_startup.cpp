@@ -100,6 +100,7 @@ private slots:
         QTest::newRow("data sources cannot be written") << "odbc" << "数据源文件“" << false;
         QTest::newRow("exam database missing") << "db missing" << "无法连接数据库！\r\n" << false;
         QTest::newRow("exam database damaged") << "db zeroed" << "无法连接数据库！\r\n" << false;
+        QTest::newRow("answer codes declared as numbers") << "db answers" << "无法连接数据库！\r\n" << false;
         QTest::newRow("system.ini missing") << "ini missing" << "考试设置文件" << true;
         QTest::newRow("system.ini garbage") << "ini garbage" << "考试设置文件" << true;
         QTest::newRow("system.ini utf-16") << "ini utf16" << "考试设置文件" << true;
@@ -142,6 +143,11 @@ private slots:
             QVERIFY(f.open(QIODevice::ReadWrite));
             f.write(QByteArray(100, '\0'));
         }
+        if (damage == "db answers")
+            QVERIFY(sample::run_sql(db, "ALTER TABLE sel_k RENAME TO old_sel_k;\nCREATE TABLE sel_k (chk_sm INTEGER, "
+                                        "chk_type TEXT, chk_no INTEGER, chk_tm TEXT, chk_1 TEXT, chk_2 TEXT, chk_3 TEXT, "
+                                        "chk_4 TEXT, chk_answ INTEGER);\nINSERT INTO sel_k SELECT * FROM old_sel_k;\n"
+                                        "DROP TABLE old_sel_k;"));
         const QString ini = inst.program() + "VELBRAN/system.ini";
         if (damage == "ini missing") QVERIFY(QFile::remove(ini));
         if (damage.startsWith("ini ")) {
@@ -177,6 +183,7 @@ private slots:
             QVERIFY2(boxes.calls.value(0).text.contains(ini), "the box names the file");
         if (damage == "totaltime") QVERIFY2(boxes.calls.value(0).text.contains("totaltime"), "the box names the key");
         if (damage == "count") QVERIFY2(boxes.calls.value(0).text.contains("word"), "the box names the key");
+        if (damage == "db answers") QVERIFY2(boxes.calls.value(0).text.contains("chk_answ"), "the box names the column");
         if (damage.startsWith("install ")) QVERIFY2(boxes.calls.value(0).text.contains(install), "the box names the file");
         QCOMPARE(boxes.calls.size(), 1);
         QCOMPARE(boxes.calls[0].title, QStringLiteral("错误"));
@@ -206,6 +213,15 @@ private slots:
         QTest::newRow("truncated behind a whole schema page") << "cut" << false;
         for (const char* t : {"ksxx", "ksksxx", "ksfshk", "ans_k", "sel_id", "sel_k"})
             QTest::newRow(qPrintable(QStringLiteral("without table %1").arg(t))) << QStringLiteral("drop %1").arg(t) << false;
+        // Answer codes keep their leading zeros only in a column that does not
+        // turn number-like texts into numbers.
+        for (const char* type : {"INTEGER", "int", "BIGINT", "NUMERIC", "DECIMAL(4,0)", "REAL", "DOUBLE", "BOOLEAN",
+                                 "FLOATING POINT", "CHARINT"})
+            QTest::newRow(qPrintable(QStringLiteral("answer codes declared %1").arg(type)))
+                << QStringLiteral("answers %1").arg(type) << false;
+        for (const char* type : {"TEXT", "varchar(4)", "CHAR(4)", "NCHAR(4)", "CLOB", "BLOB", ""})
+            QTest::newRow(qPrintable(QStringLiteral("answer codes declared '%1'").arg(type)))
+                << QStringLiteral("answers %1").arg(type) << true;
     }
     void examDatabaseCheck()
     {
@@ -263,8 +279,34 @@ private slots:
             QVERIFY(QFile::resize(db, 3 * 4096));
         }
         if (kind.startsWith("drop ")) QVERIFY(sample::run_sql(db, "DROP TABLE " + kind.mid(5) + ";"));
+        if (kind.startsWith("answers ")) {
+            // The bank's choice table again, its answer column declared so; a
+            // code stored in it keeps its leading zeros or not.
+            QVERIFY(sample::run_sql(db, QStringLiteral("DROP TABLE sel_k;\nCREATE TABLE sel_k (chk_sm INTEGER NOT NULL, "
+                                                       "chk_type TEXT NOT NULL, chk_no INTEGER NOT NULL, chk_tm TEXT, "
+                                                       "chk_1 TEXT, chk_2 TEXT, chk_3 TEXT, chk_4 TEXT, chk_answ %1, "
+                                                       "PRIMARY KEY (chk_sm, chk_type, chk_no));\n"
+                                                       "INSERT INTO sel_k (chk_sm, chk_type, chk_no, chk_answ) "
+                                                       "VALUES (1, '1', 1, '0010');")
+                                            .arg(kind.mid(8))));
+            QSqlDatabase bank = QSqlDatabase::addDatabase("QSQLITE", "bank");
+            bank.setDatabaseName(db);
+            QVERIFY(bank.open());
+            {
+                QSqlQuery q(bank);
+                QVERIFY(q.exec("SELECT chk_answ || '' FROM sel_k") && q.next());
+                QCOMPARE(q.value(0).toString() == "0010", good);
+            }
+            bank.close();
+            bank = QSqlDatabase();
+            QSqlDatabase::removeDatabase("bank");
+        }
         const QString problem = exam_database_problem(db);
         if (kind.startsWith("drop ")) QVERIFY2(problem.contains(kind.mid(5)), qPrintable(problem));
+        if (kind.startsWith("answers ") && !good)
+            QVERIFY2(problem.contains("sel_k") && problem.contains("chk_answ") && problem.contains(kind.mid(8), Qt::CaseInsensitive) &&
+                         problem.contains("TEXT"),
+                     qPrintable(problem));
         QCOMPARE(problem.isEmpty(), good);
         if (kind == "missing") QVERIFY(!QFile::exists(db));
     }

@@ -169,19 +169,55 @@ private slots:
         QCOMPARE(row.value(0).toDouble(), 0.0);
     }
 
-    // A damaged answer-file count is bounded as the choice questions' is,
-    // with a message; the files within the bound are graded.
+    // A damaged answer-file count (too large, below 0, not a number) is
+    // bounded as the choice questions' is, with a message naming it; the
+    // files listed within the bound are graded.
+    void answerFileCountBounded_data()
+    {
+        QTest::addColumn<QString>("ansnum");
+        QTest::newRow("too large") << "2000000000";
+        QTest::newRow("beyond any number") << "99999999999999999999";
+        QTest::newRow("negative") << "-3";
+        QTest::newRow("minus one") << "-1";
+        QTest::newRow("not a number") << "2x";
+        QTest::newRow("empty") << "";
+    }
     void answerFileCountBounded()
     {
-        answerFiles("wincz", "2000000000", {backup() + "a1.ini"});
-        readings({{"wingrade", QVariantList{60}}});
+        QFETCH(QString, ansnum);
+        answerFiles("wincz", ansnum, {backup() + "a1.ini", "", backup() + "a3.ini"});
+        readings({{"wingrade", QVariantList{60, 20}}});
         QElapsedTimer t;
         t.start();
         uo_ping().pingwin();
         QVERIFY2(t.elapsed() < 60000, qPrintable(QString::number(t.elapsed())));
         QCOMPARE(boxes->calls.size(), 1);
-        QVERIFY(boxes->calls[0].text.contains("超过上限 999"));
-        QCOMPARE(log().count("get wingrade"), 1);
+        QCOMPARE(boxes->calls[0].title, QStringLiteral("错误"));
+        const QString text = boxes->calls[0].text;
+        QVERIFY2(text.contains("wincz") && text.contains("“" + ansnum + "”") && text.contains("上限 999"),
+                 qPrintable(text));
+        QCOMPARE(log().count("get wingrade"), 2);
+        QCOMPARE(godScore("wincz"), QStringLiteral("8"));
+    }
+
+    // Counts within the bound are taken without a word.
+    void answerFileCountWithinBound_data()
+    {
+        QTest::addColumn<QString>("ansnum");
+        QTest::addColumn<int>("graded");
+        QTest::newRow("zero") << "0" << 0;
+        QTest::newRow("blanks around") << " 3 " << 2;
+        QTest::newRow("the bound") << "999" << 2;
+    }
+    void answerFileCountWithinBound()
+    {
+        QFETCH(QString, ansnum);
+        QFETCH(int, graded);
+        answerFiles("wincz", ansnum, {backup() + "a1.ini", "", backup() + "a3.ini"});
+        readings({{"wingrade", QVariantList{60, 20}}});
+        uo_ping().pingwin();
+        QVERIFY2(boxes->calls.isEmpty(), qPrintable(boxes->texts().join(" | ")));
+        QCOMPARE(log().count("get wingrade"), graded);
     }
 
     // No answer files: created and destroyed, 0 stored.

@@ -185,9 +185,6 @@ private slots:
                                                         << "10";
         QTest::newRow("other characters are not chosen") << QStringList{"0100"} << QStringList{"x1y0"} << "1" << "10"
                                                          << "10";
-        QTest::newRow("total 0 stores 0") << QStringList{} << QStringList{} << "0" << "20" << "0";
-        QTest::newRow("total not a number stores 0") << QStringList{} << QStringList{} << "x" << "20" << "0";
-        QTest::newRow("total negative stores 0") << QStringList{} << QStringList{} << "-2" << "20" << "0";
     }
     void singleChoiceScore()
     {
@@ -206,6 +203,59 @@ private slots:
         st.pingsin();
         QCOMPARE(godScore("selsin"), stored);
         QVERIFY2(boxes->calls.isEmpty(), qPrintable(boxes->texts().join(" | ")));
+    }
+
+    // A total the answer page refuses (below 1, not a number) hides answers
+    // the examinee gave: the module is not graded, its old score stays, a box
+    // names the file and the key, and the module counts as not stored.
+    void damagedTotalIsRefused_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("total");
+        for (int kind : {1, 2}) {
+            const QByteArray p = kind == 1 ? "single " : "multiple ";
+            QTest::newRow(p + "negative") << kind << "-5";
+            QTest::newRow(p + "minus one") << kind << " -1 ";
+            QTest::newRow(p + "zero") << kind << "0";
+            QTest::newRow(p + "not a number") << kind << "3x";
+            QTest::newRow(p + "empty") << kind << "";
+            QTest::newRow(p + "beyond any number") << kind << "99999999999999999999";
+        }
+    }
+    void damagedTotalIsRefused()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, total);
+        const QString section = kind == 1 ? "selsin" : "selmul";
+        (kind == 1 ? selsin : selmul) = 1;
+        for (int i = 1; i <= 10; ++i) question(kind, i, "1", i, "1000", "1000");
+        QCOMPARE(setprofilestring(examini(), section, "total", total), 1);
+        setWeight(section, "20");
+        QCOMPARE(setprofilestring(godini(), "score", section, "old"), 1);
+        uo_ping st;
+        kind == 1 ? st.pingsin() : st.pingmul();
+        QCOMPARE(godScore(section), QStringLiteral("old"));
+        const QString title = kind == 1 ? QStringLiteral("单选题目") : QStringLiteral("多选题目");
+        QCOMPARE(st.failed_stores(), QStringList{title});
+        QCOMPARE(boxes->calls.size(), 1);
+        QCOMPARE(boxes->calls[0].title, QStringLiteral("错误"));
+        QCOMPARE(boxes->calls[0].icon, mb_icon::stopsign);
+        const QString text = boxes->calls[0].text;
+        QVERIFY2(text.startsWith(QStringLiteral("选择题答案配置文件出错！")) && text.contains(examini()) &&
+                     text.contains("[" + section + "] total") && text.contains(total.trimmed().left(40)) &&
+                     text.endsWith(title + QStringLiteral("没有评分。")),
+                 qPrintable(text));
+
+        // In exam mode nothing is written into the examinee's score row either.
+        boxes->clear();
+        themode = true;
+        insertScoreRow();
+        QVERIFY(sqlca.exec("UPDATE ksfshk SET sc_" + section + " = 7 WHERE examcode = ?", {gs_examcode}));
+        uo_ping exam;
+        kind == 1 ? exam.pingsin() : exam.pingmul();
+        QCOMPARE(ksfshkScore("sc_" + section).toDouble(), 7.0);
+        QCOMPARE(exam.failed_stores(), QStringList{title});
+        QCOMPARE(boxes->calls.size(), 1);
     }
 
     // A damaged total cannot keep the grading busy: it stops at the pages'

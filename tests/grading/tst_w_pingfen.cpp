@@ -494,6 +494,58 @@ private slots:
         QVERIFY(hasping().toInt() != 1);
     }
 
+    // A choice count in exam.ini that the answer page refused (here -5, with
+    // the answer given) is named on a real box at grading: the module is not
+    // graded, nothing is sent, the examinee is not marked graded. Once the
+    // file is mended, grading again stores and sends.
+    void examDamagedChoiceCountRealBoxes()
+    {
+        themode = true;
+        setUpPaper("20240008");
+        startServer(true);
+        const QString ini = paths::exam_ini_file(testdir, gs_examcode);
+        QCOMPARE(setprofilestring(ini, "selsin", "total", "-5"), 1);
+        QCOMPARE(setprofilestring(inifile, "score", "selsin", "25"), 1);
+        w_pingfen* w = openGrading();
+        QVERIFY(w);
+        boxes.reset();
+        install_qt_messagebox();
+        QStringList seen;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, this, [&] {
+            if (auto* b = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                seen << b->text();
+                QTest::keyClick(b, Qt::Key_Return);
+            }
+        });
+        answer.start(50);
+        QTest::mouseClick(w->cb_1, Qt::LeftButton);
+        QCOMPARE(seen.size(), 2);
+        QVERIFY2(seen[0].startsWith(QStringLiteral("选择题答案配置文件出错！")) && seen[0].contains("[selsin] total") &&
+                     seen[0].contains("-5"),
+                 qPrintable(seen[0]));
+        QVERIFY2(seen[1].startsWith(QStringLiteral("下列成绩没有保存成功：单选题目")), qPrintable(seen[1]));
+        QCOMPARE(datagrams, 0);
+        QCOMPARE(restarts, 0);
+        QVERIFY(hasping().toInt() != 1);
+        QVERIFY(!folderHidden());
+        QVERIFY(w->cb_1->isEnabled());
+
+        QCOMPARE(setprofilestring(ini, "selsin", "total", "1"), 1);
+        seen.clear();
+        QTest::mouseClick(w->cb_1, Qt::LeftButton);
+        answer.stop();
+        set_messagebox_handler(nullptr);
+        QCOMPARE(seen, QStringList{"已经将该考号的成绩发送到收分服务器。单击确定按钮重新启动计算机。"});
+        QCOMPARE(datagrams, 1);
+        QCOMPARE(restarts, 1);
+        sqlca.connect();
+        QCOMPARE(hasping().toInt(), 1);
+        QVariantList row;
+        QVERIFY(sqlca.selectinto("SELECT sc_selsin FROM ksfshk WHERE examcode = ?", {gs_examcode}, row));
+        QCOMPARE(row.value(0).toDouble(), 25.0);
+    }
+
     void closeBoxRefusedInExamMode()
     {
         themode = true;

@@ -126,7 +126,8 @@ private slots:
             QTest::newRow(QByteArray(p).append("zero").constData()) << single << "0" << 1;
             QTest::newRow(QByteArray(p).append("empty").constData()) << single << "" << 1;
             QTest::newRow(QByteArray(p).append("not a number").constData()) << single << "3x" << 1;
-            QTest::newRow(QByteArray(p).append("negative").constData()) << single << "-2" << 0;
+            QTest::newRow(QByteArray(p).append("negative").constData()) << single << "-2" << 1;
+            QTest::newRow(QByteArray(p).append("minus one").constData()) << single << "-1" << 1;
         }
     }
     void badTotal() {
