@@ -246,43 +246,28 @@ qorvex::first_window qorvex::open_event(const QString& /*commandline*/)
 
     registry::prepare_odbc_environment();
 
-    // The exam database is checked and connected while the set-up window waits
-    // out its pause (it needs only the data sources that window writes first);
-    // what came of it is reported below, in its place after the component check.
-    const QString examdb = paths::resolve(gs_path + QStringLiteral("VELBRAN/qorv.mdb"));
-    bool dbTried = false;
-    QString dbProblem;
-    const auto connect_exam_database = [&] {
-        dbTried = true;
-        sqlca.dbms = QStringLiteral("ODBC");
-        sqlca.autocommit = true;
-        sqlca.dbparm =
-            QStringLiteral("ConnectString='DSN=velbran_system;PWD=") + paths::odbc_password() + QStringLiteral("'");
-        // The SQLite driver would make an empty file in place of a missing one,
-        // and connects to any file: only the exam database goes on.
-        dbProblem = exam_database_problem(examdb);
-        if (dbProblem.isEmpty()) sqlca.connect();
-    };
-    w_setup::while_waiting = [&] {
-        if (w_setup::sources_written) connect_exam_database();
-    };
     open_response<w_setup>();
-    w_setup::while_waiting = nullptr;
     if (!w_setup::sources_written) return first_window::none; // the set-up window said why
 
+    // The component check comes before anything touches the exam database.
     oleobject ole;
     if (ole.connecttonewobject(QStringLiteral("PathKit.pathops")) != 0) {
         messagebox(QStringLiteral("错误"), QStringLiteral("应用程序被破坏。找不到注册信息。"), mb_icon::stopsign);
-        if (dbTried) sqlca.disconnect(); // the start-up ends before the database
         return first_window::none;
     }
 
-    if (!dbTried) connect_exam_database();
-    if (!dbProblem.isEmpty()) {
-        messagebox(QStringLiteral("错误"), QStringLiteral("无法连接数据库！\r\n") + dbProblem, mb_icon::stopsign);
+    sqlca.dbms = QStringLiteral("ODBC");
+    sqlca.autocommit = true;
+    sqlca.dbparm = QStringLiteral("ConnectString='DSN=velbran_system;PWD=") + paths::odbc_password() + QStringLiteral("'");
+    // The SQLite driver would make an empty file in place of a missing one, and
+    // connects to any file: only the exam database goes on.
+    const QString problem = exam_database_problem(paths::resolve(gs_path + QStringLiteral("VELBRAN/qorv.mdb")));
+    if (!problem.isEmpty()) {
+        messagebox(QStringLiteral("错误"), QStringLiteral("无法连接数据库！\r\n") + problem, mb_icon::stopsign);
         ole.disconnectobject();
         return first_window::none;
     }
+    sqlca.connect();
     if (sqlca.sqlcode != 0) {
         messagebox(QStringLiteral("错误"), QStringLiteral("无法连接数据库！\r\n") + sqlca.sqlerrtext, mb_icon::stopsign);
         ole.disconnectobject();

@@ -4,12 +4,14 @@
 // silent registration of the component files and closes itself 2 seconds later.
 // The start page and the registrations are done once the window is on screen,
 // from a thread of their own, so that a disk sync and fifteen program starts
-// never hold up the window; the window closes only after the last registration
-// has ended.
+// never hold up the window; the window closes after the last registration has
+// ended, or once registration_wait_ms have passed since they were started: a
+// registration tool that hangs never holds up the start for good.
 #include "platform/pbwindow.h"
 #include "platform/registry.h"
 
-#include <functional>
+#include <chrono>
+#include <future>
 #include <thread>
 
 class QLabel;
@@ -34,13 +36,13 @@ public:
     // The browser start page for a program folder.
     static QString start_page_for(const QString& programFolder);
 
+    // The longest the window waits for the registrations, counted from their
+    // start; the start-up then goes on and leaves them running.
+    static constexpr int registration_wait_ms = 5000;
+
     bool ifsetup = false;
     // False after the last opening could not write the data sources (it said so).
     static inline bool sources_written = true;
-    // Work of the start-up that comes after this window and needs nothing the
-    // window does but the data sources: run once, on the window's thread,
-    // after the window has been painted, while it waits out its 2 seconds.
-    static inline std::function<void()> while_waiting;
 
     QLabel* st_2 = nullptr;
     QLabel* p_1 = nullptr;
@@ -48,7 +50,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
-    void paintEvent(QPaintEvent* e) override;
 
 private:
     void writeDataSource(const QString& name, const QString& databaseFile);
@@ -59,7 +60,8 @@ private:
     // the start page; the registration tool's path and the component folder
     // (empty when the system folder could not be read).
     bool m_pending = false;
-    bool m_waitPosted = false;
     QString m_startPage, m_tool, m_components;
     std::thread m_background;
+    std::future<void> m_backgroundDone;
+    std::chrono::steady_clock::time_point m_waitUntil;
 };

@@ -4,7 +4,6 @@
 #include "desk/layout.h"
 #include "desk/w_main.h"
 #include "grading/w_pingfen.h"
-#include "pages/uo_typing.h"
 #include "platform/profile.h"
 #include "shared/messagebox.h"
 #include "shared/modules.h"
@@ -132,33 +131,11 @@ void w_control::save_time()
         setprofilestring(gs_path + QStringLiteral("god.ini"), QStringLiteral("exam"), QStringLiteral("lefttime"),
                          gs_time);
     }
-    save_typed_text();
 }
 
-// The typed text is stored with the time, as Save stores it, so that a crash
-// loses at most the last 30 seconds of typing. Text exam.ini holds already is
-// not written again. A failed write is reported once (from the event loop, so
-// the countdown goes on under the box) until a write succeeds again.
-void w_control::save_typed_text()
-{
-    w_main* m = window_var<w_main>();
-    if (wzlr == 0 || !m || m->is_closed() || !m->tabpage_8 || !m->tabpage_8->unsaved()) return;
-    if (m->tabpage_8->save()) {
-        m_autosaveFailed = false;
-        return;
-    }
-    if (m_autosaveFailed) return;
-    m_autosaveFailed = true;
-    QTimer::singleShot(0, this, [this] {
-        if (m_handedIn) return;
-        messagebox(QStringLiteral("错误"),
-                   QStringLiteral("录入的文字没有自动保存成功！\n请单击“保存”；如果仍然不成功，请立即报告监考老师。"),
-                   mb_icon::stopsign, mb_buttons::ok);
-    });
-}
-
-// Every answer the pages show goes into exam.ini; what still could not be
-// written comes back, one line each.
+// Every choice answer the pages show goes into exam.ini; what still could not
+// be written comes back, one line each. The typed text is not among them: only
+// its Save button stores it.
 QStringList w_control::save_answers()
 {
     w_main* m = window_var<w_main>();
@@ -187,7 +164,7 @@ bool w_control::record_handin(QString* why)
     return true;
 }
 
-// Ends the examination: the answers on screen are written, the hand-in is
+// Ends the examination: the choice answers on screen are written, the hand-in is
 // recorded, the grading window opens, then the examination window and the bar
 // close. Runs once, also when a time-out and the examinee's confirmation meet.
 // Whatever could not be written is named in the grading window, which the
@@ -228,7 +205,7 @@ void w_control::st_1_clicked()
 void w_control::st_4_clicked()
 {
     QPointer<w_control> self(this);
-    // The answers on screen are written first, so that the question can say
+    // The choice answers on screen are written first, so that the question can say
     // which of them exam.ini still lacks.
     QString text = QStringLiteral("真的要退出么？退出后必须评分，\r而且不能再次登录本考试系统。\r确认要退出吗？");
     if (const QStringList missing = save_answers(); !missing.isEmpty())

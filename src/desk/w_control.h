@@ -45,14 +45,12 @@ protected:
 private:
     void handin();
     void save_time();
-    void save_typed_text();
     QStringList save_answers();
     bool record_handin(QString* why);
     void show_minutes();
     void bring_texts_to_top();
 
     bool m_handedIn = false;
-    bool m_autosaveFailed = false; // reported once until a save succeeds again
     bool m_dragging = false;
     QPoint m_dragOffset;
 };

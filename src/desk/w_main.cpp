@@ -350,8 +350,6 @@ QStringList w_main::save_answers()
     if (selmul != 0 && tabpage_10)
         if (const QList<long> left = tabpage_10->save_all(); !left.isEmpty())
             missing << QStringLiteral("多选题目第") + numbers(left) + QStringLiteral("题的答案");
-    if (wzlr != 0 && tabpage_8 && !tabpage_8->save() && tabpage_8->unsaved())
-        missing << QStringLiteral("文字录入的文字");
     return missing;
 }
 

@@ -122,10 +122,11 @@ public:
     // The page numbered 1..10 (hidden pages keep their numbers).
     QWidget* page(int number) const;
 
-    // Writes every answer the answer pages show into exam.ini (the choice
-    // answers and the typed text), as the hand-in needs them. Returns, one
-    // line each, the answers exam.ini still lacks afterwards; empty when it
-    // holds everything on screen.
+    // Writes every choice answer the answer pages show into exam.ini, as the
+    // hand-in needs them (a click whose write failed keeps its answer in
+    // memory). The typed text is not written: only its Save button stores it.
+    // Returns, one line each, the answers exam.ini still lacks afterwards;
+    // empty when it holds every choice answer on screen.
     QStringList save_answers();
 
 private:

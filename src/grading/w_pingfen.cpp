@@ -109,46 +109,59 @@ bool w_pingfen::store_graded()
     return false;
 }
 
+void w_pingfen::reset_start_page()
+{
+    registry::set_string(QStringLiteral("HKEY_CURRENT_USER\\Software\\Microsoft\\Internet Explorer\\Main"),
+                         QStringLiteral("Start Page"), QStringLiteral("about:blank"));
+}
+
 void w_pingfen::cb_1_clicked()
 {
     cb_1->setEnabled(false);
     st_1->pingfen();
     show_note();
-    registry::set_string(QStringLiteral("HKEY_CURRENT_USER\\Software\\Microsoft\\Internet Explorer\\Main"),
-                         QStringLiteral("Start Page"), QStringLiteral("about:blank"));
     if (themode) {
         m_storeFailed = !store_graded();
         if (m_storeFailed) {
             // Grading may run again once the cause is removed; the exit button
             // leaves without sending, and the paper stays recorded as handed in.
+            reset_start_page();
             cb_1->setEnabled(true);
+            cb_2->setEnabled(true);
+            return;
+        }
+        if (!hide_examinee_folder()) {
+            // The click ends here: the folder stays visible, the start page
+            // stays and nothing is sent. Only the exit button is given back,
+            // so that the window can be left.
+            m_folderNotHidden = true;
             cb_2->setEnabled(true);
             return;
         }
     } else {
         open_response<w_showscore>();
     }
-    if (themode) hide_examinee_folder();
     cb_2->setEnabled(true);
+    reset_start_page();
     if (!themode) return;
     send_scores();
 }
 
-// Hides the examinee's work folder. When the file component cannot be created
-// the folder stays visible, but the scores are still sent and the window can
-// still be left.
-void w_pingfen::hide_examinee_folder()
+// Hides the examinee's work folder; false (after saying so) when the file
+// component cannot be created.
+bool w_pingfen::hide_examinee_folder()
 {
     oleobject ole_object;
     const int li_ret = ole_object.connecttonewobject(QStringLiteral("PathKit.pathops"));
     if (li_ret != 0) {
         messagebox(QStringLiteral("错误"), QStringLiteral("物件实例化出错，请重新安装应用程序！"), mb_icon::stopsign);
-        return;
+        return false;
     }
     const QString ls_mulu = paths::examinee_folder(testdir, gs_examcode);
     ole_object.set("xk_filename", ls_mulu);
     ole_object.set("xk_setattrib", 34);
     ole_object.disconnectobject();
+    return true;
 }
 
 // The score client found no stored scores for the examinee: sending again
@@ -206,6 +219,12 @@ void w_pingfen::cb_2_clicked()
     if (m_storeFailed) {
         // Nothing stored may be sent: the scores would be placeholders.
         messagebox(kTitle, QStringLiteral("成绩没有保存，分数没有发送。单击确定按钮重新启动计算机。"));
+        finish();
+        return;
+    }
+    if (m_folderNotHidden) {
+        // The grading stopped before sending: the window is left without it.
+        messagebox(kTitle, QStringLiteral("分数没有发送。单击确定按钮重新启动计算机。"));
         finish();
         return;
     }

@@ -39,9 +39,11 @@ public:
 private:
     QString m_note;
     bool m_storeFailed = false;
+    bool m_folderNotHidden = false; // the file component could not be created
     bool store_graded();
     void show_note();
-    void hide_examinee_folder();
+    void reset_start_page();
+    bool hide_examinee_folder();
     void send_scores();
     bool no_scores(const QString& result);
     void finish();

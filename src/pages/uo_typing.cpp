@@ -117,7 +117,6 @@ void uo_typing::constructor() {
     mle_2->set_limit(gbk::len(memo));
     mle_2->setPlainText(decode_typed_text(
         profilestring(examini, QStringLiteral("wzlr"), QStringLiteral("context"), QString(""))));
-    m_saved = mle_text(mle_2);
 }
 
 long uo_typing::mle_2_ue_up() {
@@ -136,24 +135,12 @@ long uo_typing::mle_2_ue_up() {
     return 0;
 }
 
-bool uo_typing::save() {
-    const QString file = examini_path();
-    const QString text = mle_text(mle_2);
-    if (!pagekit::keep_damaged_aside(file)) return false;
-    if (setprofilestring(file, QStringLiteral("wzlr"), QStringLiteral("context"), encode_typed_text(text)) != 1)
-        return false;
-    m_saved = text;
-    return true;
-}
-
-bool uo_typing::unsaved() const {
-    return mle_text(mle_2) != m_saved;
-}
-
 void uo_typing::cb_1_clicked() {
-    if (!save())
-        messagebox(QStringLiteral("错误"),
-                   QStringLiteral(
-                       "录入的文字没有保存成功！\n请再单击一次“保存”；如果仍然不成功，请立即报告监考老师。"),
-                   mb_icon::stopsign, mb_buttons::ok);
+    const QString file = examini_path();
+    if (pagekit::keep_damaged_aside(file) &&
+        setprofilestring(file, QStringLiteral("wzlr"), QStringLiteral("context"), encode_typed_text(mle_text(mle_2))) == 1)
+        return;
+    messagebox(QStringLiteral("错误"),
+               QStringLiteral("录入的文字没有保存成功！\n请再单击一次“保存”；如果仍然不成功，请立即报告监考老师。"),
+               mb_icon::stopsign, mb_buttons::ok);
 }

@@ -37,18 +37,10 @@ public:
 
     // Events.
     void constructor();
+    // Save: the only thing that stores the typed text.
     void cb_1_clicked();
-    // Stores the typed text as Save does, without a message; false when the
-    // write failed.
-    bool save();
-    // True while the text in the entry box differs from what exam.ini holds
-    // (as loaded or as last saved).
-    bool unsaved() const;
     long mle_2_ue_up();
 
     // The stored answer's file: exam.ini in the examinee's backup folder.
     static QString examini_path();
-
-private:
-    QString m_saved; // the typed text exam.ini holds
 };

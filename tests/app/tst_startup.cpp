@@ -3,6 +3,7 @@
 #include "app/globals.h"
 #include "app/instance.h"
 #include "app/qorvex.h"
+#include "app/w_setup.h"
 #include "platform/component.h"
 #include "platform/durable.h"
 #include "platform/profile.h"
@@ -13,6 +14,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
 #include <QLabel>
@@ -21,6 +23,7 @@
 #include <QPushButton>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
@@ -36,6 +39,22 @@ class tst_startup : public QObject {
 
     static int openedLx;
     static int opened;
+
+    // A writer killed in the middle of a write to the database: it leaves a
+    // hot journal beside it.
+    static bool make_hot_journal(const QString& db)
+    {
+        QProcess writer;
+        writer.start(QCoreApplication::applicationDirPath() + "/journalwriter", {db});
+        if (!writer.waitForReadyRead(60000) || writer.readLine().trimmed() != "writing") return false;
+        ::kill(pid_t(writer.processId()), SIGKILL);
+        return writer.waitForFinished(10000) && QFileInfo(db + "-journal").size() > 0;
+    }
+    static QByteArray contents(const QString& file)
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<unreadable>");
+    }
 
 private slots:
     void init()
@@ -85,13 +104,53 @@ private slots:
         QCOMPARE(page.toString(), QStringLiteral("about:blank"));
     }
 
+    // A registration tool that hangs does not hold up the start: the set-up
+    // window waits for the registrations only within its bound and the start
+    // goes on (here with the components an earlier start registered).
+    void hungRegistrationToolDoesNotHoldTheStart()
+    {
+        messagebox_recorder boxes;
+        test_installation inst;
+        QVERIFY2(inst.ok(), qPrintable(inst.error()));
+        QVERIFY(inst.register_components());
+        const QString tool = inst.program() + "system/regsvr32";
+        const QString pids = inst.root() + "/registrations.pids", ended = inst.root() + "/registration.ended";
+        QFile script(tool);
+        QVERIFY(script.remove() && script.open(QIODevice::WriteOnly));
+        script.write(QStringLiteral("#!/bin/sh\necho $$ >> '%1'\nsleep 120\ntouch '%2'\n").arg(pids, ended).toUtf8());
+        script.close();
+        QVERIFY(script.setPermissions(script.permissions() | QFileDevice::ExeOwner));
+        // Each registration runs in a session of its own: its process group
+        // (the shell and its sleep) is ended when the test is done.
+        const auto endRegistrations = qScopeGuard([&] {
+            QList<QByteArray> lines;
+            wait_until([&] {
+                QFile f(pids);
+                lines = f.open(QIODevice::ReadOnly) ? f.readAll().split('\n') : QList<QByteArray>{};
+                return lines.size() > 15;
+            }, 60000);
+            for (const QByteArray& line : lines)
+                if (const int pid = line.trimmed().toInt(); pid > 1) ::kill(-pid, SIGKILL);
+        });
+
+        QElapsedTimer t;
+        t.start();
+        QCOMPARE(application().open_event(), qorvex::first_window::w_login_lx);
+        QVERIFY2(boxes.calls.isEmpty(), qPrintable(boxes.texts().join(" | ")));
+        QVERIFY2(!QFileInfo::exists(ended), "the start did not wait for the registrations to end");
+        QVERIFY(t.elapsed() >= w_setup::registration_wait_ms - 100);
+        QCOMPARE(openedLx, 1);
+        QVERIFY(sqlca.connected());
+        application().close_event();
+    }
+
     void failures_data()
     {
         QTest::addColumn<QString>("damage");
         QTest::addColumn<QString>("text");
         QTest::addColumn<bool>("connected");
         QTest::newRow("component missing") << "component" << "应用程序被破坏。找不到注册信息。" << false;
-        // The database is looked at first now, but reported after the component.
+        // The component is checked before the database is looked at.
         QTest::newRow("component missing, database damaged")
             << "component db zeroed" << "应用程序被破坏。找不到注册信息。" << false;
         QTest::newRow("database does not connect") << "database" << "无法连接数据库！\r\n" << false;
@@ -184,15 +243,15 @@ private slots:
         if (damage == "totaltime") QVERIFY2(boxes.calls.value(0).text.contains("totaltime"), "the box names the key");
         if (damage == "count") QVERIFY2(boxes.calls.value(0).text.contains("word"), "the box names the key");
         if (damage == "db answers") QVERIFY2(boxes.calls.value(0).text.contains("chk_answ"), "the box names the column");
-        if (damage.startsWith("install ")) QVERIFY2(boxes.calls.value(0).text.contains(install), "the box names the file");
+        if (damage.startsWith("install "))
+            QVERIFY2(boxes.calls.value(0).text.contains(install), qPrintable(boxes.texts().join(" | ")));
         QCOMPARE(boxes.calls.size(), 1);
         QCOMPARE(boxes.calls[0].title, QStringLiteral("错误"));
         QVERIFY2(boxes.calls[0].text.startsWith(text), qPrintable(boxes.calls[0].text));
         QCOMPARE(boxes.calls[0].icon, mb_icon::stopsign);
         if (damage == "database") QVERIFY(boxes.calls[0].text.size() > text.size());
         QCOMPARE(sqlca.connected(), connected);
-        // The exam database is connected while the set-up window waits: a start-up
-        // that ends before the database (component missing) closes it again.
+        if (damage.startsWith("component")) QVERIFY2(sqlca.dbparm.isEmpty(), "no connection was tried");
         application().close_event();
     }
 
@@ -366,14 +425,18 @@ private slots:
         QCOMPARE(openedLx, 0);
     }
 
-    // The database is connected while the set-up window waits, but a missing
-    // component is still what the real box says, answered with its OK button,
-    // and the connection made meanwhile is closed again.
-    void componentMissingRealBox()
+    // A missing component stops the start-up before anything touches the exam
+    // database: the real box, answered with its OK button; no connection was
+    // tried, and the database is byte for byte as it was, a journal a killed
+    // writer left beside it included (opening the database would roll it back).
+    void componentMissingLeavesTheDatabaseUntouched()
     {
-        test_installation inst;
+        test_installation inst(sample::exam_sample());
         QVERIFY(inst.ok());
         QVERIFY(QFile::remove(inst.program() + "ocx/pathkit.ocx"));
+        const QString db = inst.program() + "VELBRAN/qorv.mdb";
+        QVERIFY(make_hot_journal(db));
+        const QByteArray dbBefore = contents(db), journalBefore = contents(db + "-journal");
         install_qt_messagebox();
         // The box comes after the set-up window's own modal loop has ended:
         // looked for at every turn of whichever loop runs, never by waiting
@@ -393,6 +456,9 @@ private slots:
         set_messagebox_handler(nullptr);
         QCOMPARE(seen, QStringList{QStringLiteral("错误|应用程序被破坏。找不到注册信息。")});
         QVERIFY(!sqlca.connected());
+        QVERIFY2(sqlca.dbparm.isEmpty(), "no connection was tried");
+        QVERIFY2(contents(db + "-journal") == journalBefore, "the journal is still there, not rolled back");
+        QVERIFY2(contents(db) == dbBefore, "the exam database is untouched");
         QCOMPARE(openedLx, 0);
         application().close_event();
     }
@@ -454,13 +520,7 @@ private slots:
         test_installation inst(sample::exam_sample());
         QVERIFY(inst.ok());
         const QString db = inst.program() + "VELBRAN/qorv.mdb";
-        QProcess writer;
-        writer.start(QCoreApplication::applicationDirPath() + "/journalwriter", {db});
-        QVERIFY(writer.waitForReadyRead(60000));
-        QCOMPARE(writer.readLine().trimmed(), QByteArray("writing"));
-        ::kill(pid_t(writer.processId()), SIGKILL);
-        QVERIFY(writer.waitForFinished(10000));
-        QVERIFY2(QFileInfo(db + "-journal").size() > 0, "the journal is hot");
+        QVERIFY2(make_hot_journal(db), "the journal is hot");
 
         QCOMPARE(exam_database_problem(db), QString());
         QVERIFY(!QFile::exists(db + "-journal") || QFileInfo(db + "-journal").size() == 0);

@@ -80,27 +80,9 @@ private slots:
         });
         QElapsedTimer t;
         t.start();
-        // The start-up's work for the pause runs once, on this thread, with the
-        // window on screen and the data sources written, before the window closes.
-        int waited = 0;
-        bool shownThen = false;
-        qint64 at = -1;
-        QString sourceThen;
-        w_setup::while_waiting = [&] {
-            ++waited;
-            const QPointer<w_setup> w = window_var<w_setup>();
-            shownThen = w && w->isVisible() && QThread::currentThread() == qApp->thread();
-            at = t.elapsed();
-            sourceThen = odbcValue("velbran_system", "Database");
-        };
         open_response<w_setup>();
         set_durable_replace_hook({});
         QVERIFY(t.elapsed() >= 1900);
-        QCOMPARE(waited, 1);
-        QVERIFY(shownThen);
-        QVERIFY2(at >= 0 && at < 1500, qPrintable(QString::number(at)));
-        QCOMPARE(sourceThen, inst.program() + "VELBRAN/qorv.mdb");
-        QVERIFY(!w_setup::while_waiting);
         QVERIFY(boxes.calls.isEmpty());
         QCOMPARE(uiWhileShown.load(), 0);
         QCOMPARE(beside.load(), 1);

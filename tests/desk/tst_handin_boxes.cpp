@@ -157,38 +157,6 @@ private slots:
         QVERIFY(bar && !bar->handed_in() && main->isVisible());
     }
 
-    // A failed 30-second store of the typed text, for real: one box, and the
-    // countdown goes on under it.
-    void autosaveFailureBox()
-    {
-        gs_time = QStringLiteral("9000");
-        wzlr = 1;
-        QPointer<w_main> main = open_window<w_main>();
-        QPointer<w_control> bar = window_var<w_control>();
-        bar->timer(0);
-        main->tabpage_8->mle_2->setPlainText(QStringLiteral("spring"));
-        deskfix::examini_writes_fail full;
-        QString seen;
-        int boxesSeen = 0;
-        QTimer watch;
-        connect(&watch, &QTimer::timeout, [&] {
-            if (QMessageBox* b = openBox(); b && b->isVisible()) {
-                seen = b->text();
-                ++boxesSeen;
-                if (bar) bar->timer_event(); // a further step while the box is up
-                QTest::keyClick(b, Qt::Key_Return);
-            }
-        });
-        watch.start(20);
-        bar->timer_event();
-        QTRY_VERIFY(boxesSeen == 1);
-        QTRY_VERIFY(!openBox());
-        QTest::qWait(100);
-        QCOMPARE(boxesSeen, 1);
-        QVERIFY2(seen.startsWith(QStringLiteral("录入的文字没有自动保存成功！")), qPrintable(seen));
-        QCOMPARE(gs_time, QStringLiteral("8900")); // two steps
-    }
-
     // Every box opens in the middle of the screen, whatever window owns it:
     // the hand-in question is never over the remaining time on the bar.
     void boxOpensCentred_data()

@@ -13,6 +13,7 @@
 
 #include <QLabel>
 #include <QListWidget>
+#include <QPushButton>
 #include <QRadioButton>
 #include <QScreen>
 #include <QTimer>
@@ -237,85 +238,70 @@ private slots:
         QCOMPARE(bar->st_1->text(), QStringLiteral("隐藏窗口"));
     }
 
-    // Text typed but not saved is in exam.ini before the grading window opens.
-    void handInSavesTypedText_data()
+    // Only the Save button stores the typed text: neither a 30-second step nor
+    // the hand-in nor time-up writes what was typed after the last Save, and
+    // the grading counts the saved text.
+    void onlySaveStoresTypedText_data()
     {
-        QTest::addColumn<bool>("timeUp");
-        QTest::newRow("hand-in") << false;
-        QTest::newRow("time up") << true;
+        QTest::addColumn<QString>("after");
+        QTest::addColumn<bool>("exam");
+        QTest::newRow("30-second step, practice") << "step" << false;
+        QTest::newRow("30-second step, exam") << "step" << true;
+        QTest::newRow("hand-in") << "handin" << false;
+        QTest::newRow("time up") << "timeup" << false;
+        QTest::newRow("exam, time up") << "timeup" << true;
     }
-    void handInSavesTypedText()
+    void onlySaveStoresTypedText()
     {
-        QFETCH(bool, timeUp);
+        QFETCH(QString, after);
+        QFETCH(bool, exam);
+        themode = exam;
         wzlr = 1;
-        QVERIFY(sqlca.exec(QStringLiteral("INSERT INTO type_k (type_id, type_memo) VALUES (1, ?)"),
-                           {QStringLiteral("春眠不觉晓，处处闻啼鸟。")}));
-        if (timeUp) gs_time = QStringLiteral("000");
+        const QString reference = QStringLiteral("春眠不觉晓，处处闻啼鸟。");
+        QVERIFY(sqlca.exec(QStringLiteral("INSERT INTO type_k (type_id, type_memo) VALUES (1, ?)"), {reference}));
+        QVERIFY(sqlca.exec(QStringLiteral("UPDATE ksksxx SET t_wzlr = 1 WHERE examcode = ?"), {gs_examcode}));
+        QCOMPARE(setprofilestring(deskfix::god_ini(), "exam", "wzlr", "1"), 1);
+        gs_time = after == "timeup" ? QStringLiteral("000") : QStringLiteral("9000");
         auto* main = open_window<w_main>();
         w_control* bar = window_var<w_control>();
         bar->timer(0);
-        main->tabpage_8->mle_2->setPlainText(QStringLiteral("春眠不觉晓"));
-        if (timeUp) {
+        const auto context = [] { return profilestring(deskfix::exam_ini(), "wzlr", "context", "<none>"); };
+        uo_typing* typing = main->tabpage_8;
+        typing->mle_2->setPlainText(QStringLiteral("春眠"));
+        QTest::mouseClick(typing->cb_1, Qt::LeftButton);
+        QCOMPARE(context(), QStringLiteral("春眠"));
+        typing->mle_2->setPlainText(QStringLiteral("春眠不觉晓"));
+
+        if (after == "step") {
+            bar->timer_event();
+            bar->timer_event();
+            QCOMPARE(gs_time, QStringLiteral("8900"));
+            QCOMPARE(exam ? savedInDb() : savedInGod(), gs_time); // the time is stored
+            QCOMPARE(context(), QStringLiteral("春眠"));
+            QVERIFY(boxes->calls.isEmpty());
+            QVERIFY(!gradingOpen());
+            return;
+        }
+        if (after == "timeup") {
             bar->timer_event();
         } else {
             boxes->answers << 1;
             QTest::mouseClick(bar->st_4, Qt::LeftButton);
         }
         QTRY_VERIFY(gradingOpen());
-        QCOMPARE(profilestring(deskfix::exam_ini(), "wzlr", "context", "<none>"), QStringLiteral("春眠不觉晓"));
-    }
-
-    // Every 30-second step stores the typed text with the time; a failed
-    // store is said once until a store succeeds again.
-    void stepStoresTypedText_data()
-    {
-        QTest::addColumn<bool>("exam");
-        QTest::newRow("practice") << false;
-        QTest::newRow("exam") << true;
-    }
-    void stepStoresTypedText()
-    {
-        QFETCH(bool, exam);
+        QCOMPARE(context(), QStringLiteral("春眠"));
+        QVERIFY(!window_var<w_pingfen>()->handin_note().contains(QStringLiteral("文字录入")));
+        // The grading counts the two saved characters (4 of 24 bytes).
+        themode = false;
+        uo_ping engine;
+        engine.pingwzlr();
+        QCOMPARE(profilestring(deskfix::god_ini(), "score", "wzlr", "<none>").toDouble(),
+                 4.0 / 24.0 * uo_ping::weight_of(exam_module::wzlr));
         themode = exam;
-        wzlr = 1;
-        auto* main = open_window<w_main>();
-        w_control* bar = window_var<w_control>();
-        bar->timer(0);
-        const auto autosaveBoxes = [&] {
-            QCoreApplication::processEvents();
-            int n = 0;
-            for (const messagebox_call& c : boxes->calls)
-                if (c.text.startsWith(QStringLiteral("录入的文字没有自动保存成功！"))) ++n;
-            return n;
-        };
-        const auto context = [] { return profilestring(deskfix::exam_ini(), "wzlr", "context", "<none>"); };
-        main->tabpage_8->mle_2->setPlainText(QStringLiteral("spring"));
-        bar->timer_event();
-        QCOMPARE(context(), QStringLiteral("spring"));
-        QCOMPARE(exam ? savedInDb() : savedInGod(), gs_time);
-        {
-            deskfix::examini_writes_fail full;
-            main->tabpage_8->mle_2->setPlainText(QStringLiteral("spring rain"));
-            bar->timer_event();
-            bar->timer_event();
-            QCOMPARE(autosaveBoxes(), 1); // once, not at every step
-            QCOMPARE(boxes->calls.last().title, QStringLiteral("错误"));
-            QCOMPARE(context(), QStringLiteral("spring"));
-            QCOMPARE(exam ? savedInDb() : savedInGod(), gs_time); // the time is still stored
-        }
-        bar->timer_event();
-        QCOMPARE(context(), QStringLiteral("spring rain"));
-        {
-            deskfix::examini_writes_fail full;
-            main->tabpage_8->mle_2->setPlainText(QStringLiteral("spring rains"));
-            bar->timer_event();
-            QCOMPARE(autosaveBoxes(), 2); // failing again after a success is said again
-        }
-        QVERIFY(!gradingOpen());
     }
 
-    // At the hand-in (confirmed or at time-up) every answer on screen is
-    // written: answers whose click could not be stored reach exam.ini and the
+    // At the hand-in (confirmed or at time-up) every choice answer on screen
+    // is written: answers whose click could not be stored reach exam.ini and the
     // grading once the disk takes them again. When they still cannot be
     // written the question says which; at time-up the grading window says it
     // and nothing waits for an answer. In exam mode the hand-in is recorded
@@ -369,18 +355,18 @@ private slots:
             const QString question = boxes->calls[0].text;
             QVERIFY(question.startsWith(QStringLiteral("真的要退出么？")));
             QCOMPARE(question.contains(QStringLiteral("单选题目第2题的答案")), !diskBack);
-            QCOMPARE(question.contains(QStringLiteral("文字录入的文字")), !diskBack);
+            QVERIFY(!question.contains(QStringLiteral("文字录入")));
         }
         QTRY_VERIFY(gradingOpen());
         const QString note = window_var<w_pingfen>()->handin_note();
         QCOMPARE(note.contains(QStringLiteral("单选题目第2题的答案")), !diskBack);
-        QCOMPARE(note.contains(QStringLiteral("文字录入的文字")), !diskBack);
+        QVERIFY(!note.contains(QStringLiteral("文字录入")));
         QCOMPARE(note.contains(QStringLiteral("2、")), false); // only the question that is missing
         full.reset();
 
         const QString examini = deskfix::exam_ini();
         QCOMPARE(profilestring(examini, "selsin", "ans2", "<none>"), diskBack ? QStringLiteral("0100") : "<none>");
-        QCOMPARE(profilestring(examini, "wzlr", "context", "<none>"), diskBack ? QStringLiteral("spring") : "<none>");
+        QCOMPARE(profilestring(examini, "wzlr", "context", "<none>"), QStringLiteral("<none>")); // never saved
         if (diskBack) {
             QCOMPARE(profilestring(examini, "selsin", "ans1", "<none>"), QStringLiteral("0000"));
             // The grading gives the point of the answer on screen.

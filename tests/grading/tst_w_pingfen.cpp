@@ -326,23 +326,44 @@ private slots:
         QVERIFY(!w->is_closed() && w->cb_2->isEnabled());
     }
 
-    // Without the file component the folder stays visible, but the scores are
-    // still sent and the window still ends.
+    // Without the file component the grading button's work ends at the real
+    // box: the scores and the graded mark are stored, but the folder stays
+    // visible, the start page is not reset and nothing is sent. The exit
+    // button is given back: it leaves without sending and says so.
     void examRunWithoutFileComponent()
     {
         themode = true;
         setUpPaper("20240003");
         startServer(true);
+        QCOMPARE(registry::set_string(startPageKey, "Start Page", "file:///exam/startpage.htm"), 1);
         QCOMPARE(registry::remove_key(oleobject::classes_key("PathKit.pathops")), 1);
         w_pingfen* w = openGrading();
         QVERIFY(w);
+        boxes.reset();
+        install_qt_messagebox();
+        real_box box;
+        box.answer_with(Qt::Key_Return);
         QTest::mouseClick(w->cb_1, Qt::LeftButton);
-        QCOMPARE(boxes->texts(), (QStringList{"物件实例化出错，请重新安装应用程序！",
-                                              "已经将该考号的成绩发送到收分服务器。单击确定按钮重新启动计算机。"}));
-        QCOMPARE(boxes->calls[0].title, QStringLiteral("错误"));
-        QCOMPARE(boxes->calls[0].icon, mb_icon::stopsign);
-        QCOMPARE(datagrams, 1);
+        set_messagebox_handler(nullptr);
+        QVERIFY(box.seen);
+        QCOMPARE(box.title, QStringLiteral("错误"));
+        QCOMPARE(box.text, QStringLiteral("物件实例化出错，请重新安装应用程序！"));
+        QCOMPARE(hasping().toInt(), 1);
+        QVERIFY(!folderHidden());
+        QCOMPARE(startPage(), QStringLiteral("file:///exam/startpage.htm"));
+        QCOMPARE(restarts, 0);
+        QVERIFY(w->isVisible() && !w->close());
+        QVERIFY(!w->cb_1->isEnabled());
+        QVERIFY(w->cb_2->isEnabled());
+
+        boxes = std::make_unique<messagebox_recorder>();
+        QPointer<w_pingfen> p(w);
+        QTest::mouseClick(w->cb_2, Qt::LeftButton);
+        QCOMPARE(boxes->texts(), QStringList{"分数没有发送。单击确定按钮重新启动计算机。"});
         QCOMPARE(restarts, 1);
+        QVERIFY(closedBeforeRestart);
+        QTRY_VERIFY(p.isNull() || p->is_closed());
+        QCOMPARE(datagrams, 0);
         QVERIFY(!folderHidden());
     }
 

@@ -9,8 +9,9 @@
 //                                    the operation tasks with their material)
 //   killdriver sitting DIR SIDE      the whole sitting: start-up, first login
 //                                    and preparation, answers, typed text and
-//                                    Save, a 30-second save, hand-in, grading,
-//                                    score storing and sending
+//                                    two Saves, text typed after the last Save,
+//                                    a 30-second step, hand-in, grading, score
+//                                    storing and sending
 //   killdriver resume DIR SIDE REFSIDE
 //                                    the program started again after the
 //                                    sitting was killed: start-up, the login
@@ -78,10 +79,12 @@ namespace {
 
 const QString kLoginPassword = QStringLiteral("pemdor"); // the sample's invigilator password
 const QString kGradingPassword = QStringLiteral("284620"); // the sample's grading-lock password
-// The typed text as confirmed by Save, then by the 30-second save.
+// The typed text as confirmed by the first Save, then by the second. Only
+// Save stores it: the text typed after the last Save is never stored.
 const QStringList kTypedVersions{examdriver::typed, examdriver::typed + QStringLiteral("应用")};
+const QString kUnsavedTail = QStringLiteral("文字");
 constexpr int kFirstAnswers = 4; // single-choice answers before the typed text
-constexpr int kLastAnswer = 5;   // answered after the 30-second save
+constexpr int kLastAnswer = 5;   // answered after the 30-second step
 constexpr int kAfterRestart = 6; // answered when the examination came back
 constexpr int kMultipleAnswers = 2; // multiple-choice answers in a full sitting
 
@@ -425,18 +428,20 @@ int sitting()
     }
 
     shim_phase("typing");
-    type_into(typing, kTypedVersions[0]);
-    int boxes = int(g_boxes.size());
-    QTest::mouseClick(typing->cb_1, Qt::LeftButton);
-    if (g_boxes.size() == boxes) side(QStringLiteral("ACK wzlr ") + hex(kTypedVersions[0]));
+    QString typedSoFar;
+    for (const QString& version : kTypedVersions) {
+        type_into(typing, version.mid(typedSoFar.size()));
+        typedSoFar = version;
+        const int boxes = int(g_boxes.size());
+        QTest::mouseClick(typing->cb_1, Qt::LeftButton);
+        if (g_boxes.size() == boxes) side(QStringLiteral("ACK wzlr ") + hex(version));
+    }
 
     shim_phase("timer");
-    type_into(typing, kTypedVersions[1].mid(kTypedVersions[0].size()));
+    type_into(typing, kUnsavedTail); // not saved: nothing may store it
     w_control* bar = window_var<w_control>();
     if (!bar) return say("FAIL no status bar"), 1;
-    boxes = int(g_boxes.size());
     bar->timer_event();
-    if (g_boxes.size() == boxes) side(QStringLiteral("ACK wzlr ") + hex(kTypedVersions[1]));
 
     shim_phase("answers");
     answer(kLastAnswer);
@@ -444,6 +449,11 @@ int sitting()
     shim_phase("handin");
     QString why;
     if (!hand_in(&why)) return say("FAIL " + why), 1;
+    const QString stored = profilestring(examini, "wzlr", "context", "");
+    if (stored != kTypedVersions.last())
+        return say(QStringLiteral("FAIL typed text \"%1\" stored instead of the last saved \"%2\"")
+                       .arg(stored, kTypedVersions.last())),
+               1;
     if (!grade(&why)) return say("FAIL " + why), 1;
     if (!scores_stored(&why)) return say("FAIL " + why), 1;
     side(QStringLiteral("GRADED"));
@@ -585,8 +595,10 @@ int resume(const QString& reference)
             if (!own.open(QIODevice::ReadOnly) || own.readAll() != kOwnContent)
                 return result("confirmed answer lost", "the examinee's own file in the work folder: " + own_file());
         }
+        const QString shownText = typing->mle_2->toPlainText();
+        if (shownText.endsWith(kUnsavedTail))
+            return result("other", QStringLiteral("typed text \"%1\" stored without Save").arg(shownText));
         if (was.typed >= 0) {
-            const QString shownText = typing->mle_2->toPlainText();
             if (kTypedVersions.indexOf(shownText) < was.typed)
                 return result("confirmed answer lost",
                               QStringLiteral("typed text \"%1\" instead of \"%2\"").arg(shownText, kTypedVersions[was.typed]));
