@@ -529,7 +529,8 @@ void uo_inital::extract(int member)
     const QString type = QLatin1String(names.ans_type);
 
     int id = 0;
-    if (QString why; !question_id(x.question, QLatin1String(names.god_key), &id, &why)) return why.isEmpty() ? read_failed() : fail(why);
+    if (QString why; !question_id(x.question, QLatin1String(names.god_key), &id, &why))
+        return why.isEmpty() ? read_failed() : fail(why);
 
     QVariantList counts{QVariant(0), QVariant(0)};
     sqlca.selectinto(QStringLiteral("SELECT ans_num, pic_num FROM ans_k WHERE ans_type = ? AND ans_id = ?"), {type, id},
@@ -572,7 +573,8 @@ void uo_inital::initmail()
 {
     if (!names_ok()) return;
     int id = 0;
-    if (QString why; !question_id("SELECT t_outlook FROM ksksxx WHERE examcode = ?", QStringLiteral("outlook"), &id, &why)) return why.isEmpty() ? read_failed() : fail(why);
+    if (QString why; !question_id("SELECT t_outlook FROM ksksxx WHERE examcode = ?", QStringLiteral("outlook"), &id, &why))
+        return why.isEmpty() ? read_failed() : fail(why);
     QVariantList row{QVariant(QByteArray(""))};
     sqlca.selectinto(QStringLiteral("SELECT type_memo FROM mail_k WHERE type_id = ?"), {id}, row);
     if (sqlca.sqlcode == -1) return read_failed();
@@ -600,7 +602,8 @@ void uo_inital::initnet()
     const QString backup = backup_folder() + QStringLiteral("/net.net");
 
     int id = 0;
-    if (QString why; !question_id("SELECT t_net FROM ksksxx WHERE examcode = ?", QStringLiteral("net"), &id, &why)) return why.isEmpty() ? read_failed() : fail(why);
+    if (QString why; !question_id("SELECT t_net FROM ksksxx WHERE examcode = ?", QStringLiteral("net"), &id, &why))
+        return why.isEmpty() ? read_failed() : fail(why);
 
     // A question without a row leaves the data empty (not null): empty files.
     bankblob blob(bank_file());

@@ -5,7 +5,9 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -78,6 +80,13 @@ private slots:
         const QString key = odbc ? QStringLiteral("HKEY_CURRENT_USER\\Software\\ODBC\\ODBC.INI\\fifo")
                                  : QStringLiteral("HKEY_CURRENT_USER\\Software\\Qorvex\\Fifo");
         QFile::remove(file + ".bad");
+        // Whatever stood in the file's place goes, also when the case fails.
+        const auto clear = [file] {
+            const QFileInfo fi(file);
+            if (fi.isDir() && !fi.isSymLink()) QDir(file).removeRecursively();
+            else QFile::remove(file);
+        };
+        const auto cleared = qScopeGuard(clear);
         fifo_watchdog watchdog;
         if (kind == "fifo") {
             QVERIFY(watchdog.make(file));
@@ -122,7 +131,7 @@ private slots:
         QCOMPARE(now.st_ino, was.st_ino);
         QVERIFY(!QFile::exists(file + ".bad"));
 
-        QFileInfo(file).isDir() && !QFileInfo(file).isSymLink() ? QDir(file).removeRecursively() : QFile::remove(file);
+        clear();
         QCOMPARE(registry::set_string(key, odbc ? "DBQ" : "v", "/x.mdb"), 1);
     }
 
