@@ -62,7 +62,20 @@ void uo_ping::set_progress(const QString& text)
 bool uo_ping::pingfen()
 {
     m_failed.clear();
+    m_unreadable = false;
     set_progress(QStringLiteral("开始进行评分……"));
+    // The answers are in exam.ini: one that is there but cannot be read is
+    // not a paper of zeros. Nothing is graded, so nothing is stored or sent.
+    const QString unreadable = profile_unreadable(examini_path());
+    if (!unreadable.isEmpty()) {
+        m_unreadable = true;
+        set_progress(QStringLiteral("评分没有进行"));
+        messagebox(QStringLiteral("错误"),
+                   QStringLiteral("答案文件“") + examini_path() + QStringLiteral("”无法使用：") + unreadable +
+                       QStringLiteral("。\r\n没有评分，分数没有发送。请立即报告监考老师；排除故障后可以重新评分。"),
+                   mb_icon::stopsign);
+        return false;
+    }
     for (const grading_step& step : kOrder) {
         if (module_count(int(step.module)) == 0) continue;
         set_progress(QString::fromUtf8(step.text));

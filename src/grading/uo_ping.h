@@ -22,8 +22,11 @@ public:
 
     // The driver: grades every module whose count is not 0, in the fixed order.
     // Returns false when a score could not be stored (failed_stores() names
-    // them).
+    // them) or when nothing was graded because the examinee's exam.ini is
+    // there but cannot be read (paper_unreadable(); a box has said so).
     bool pingfen();
+    // The last pingfen() graded nothing: exam.ini could not be read.
+    bool paper_unreadable() const { return m_unreadable; }
     // The modules whose score could not be stored since pingfen() began.
     const QStringList& failed_stores() const { return m_failed; }
 
@@ -95,6 +98,7 @@ signals:
 
 private:
     QStringList m_failed;
+    bool m_unreadable = false;
     void grade_choice(exam_module m);
     void start_word();
 };

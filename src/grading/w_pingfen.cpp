@@ -120,6 +120,15 @@ void w_pingfen::cb_1_clicked()
     cb_1->setEnabled(false);
     st_1->pingfen();
     show_note();
+    if (st_1->paper_unreadable()) {
+        // Nothing was graded: nothing is marked, shown or sent. Grading may
+        // run again once the file is mended; the exit button leaves without
+        // sending.
+        m_storeFailed = themode;
+        cb_1->setEnabled(true);
+        cb_2->setEnabled(true);
+        return;
+    }
     if (themode) {
         m_storeFailed = !store_graded();
         if (m_storeFailed) {

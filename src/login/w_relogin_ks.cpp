@@ -80,6 +80,18 @@ void w_relogin_ks::cb_1_clicked()
         return;
     }
     cb_1->setEnabled(false);
+    // The sitting goes on from the answers in exam.ini: one that is there but
+    // cannot be read would open a blank paper or grade it 0. The window stays.
+    const QString paper = paths::resolve(paths::exam_ini_file(testdir, gs_examcode));
+    const QString unreadable = profile_unreadable(paper);
+    if (!unreadable.isEmpty()) {
+        messagebox(QStringLiteral("错误"),
+                   QStringLiteral("答案文件“") + paper + QStringLiteral("”无法使用：") + unreadable +
+                       QStringLiteral("。\r\n考试无法继续，请立即报告监考老师。"),
+                   mb_icon::stopsign);
+        cb_1->setEnabled(true);
+        return;
+    }
     // The remaining time saved for the examinee. A failed lookup is reported
     // and the window stays, rather than giving the full time again; a row
     // without a stored time keeps the start value.

@@ -1,12 +1,13 @@
 #include "pages/pagekit.h"
 
+#include "platform/boundedread.h"
 #include "platform/durable.h"
 #include "platform/gbk.h"
 #include "platform/paths.h"
+#include "platform/profile.h"
 
 #include <QApplication>
 #include <QDateTime>
-#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QInputMethod>
@@ -78,12 +79,11 @@ bool keep_damaged_aside(const QString& file) {
     const QString path = paths::resolve(file);
     auto it = damagedFiles().find(path);
     if (it == damagedFiles().end() || !it.value().isEmpty()) return true;
-    QFile f(path);
-    if (!f.exists()) return true; // nothing there to lose
-    if (!f.open(QIODevice::ReadOnly)) return false;
-    const QByteArray bytes = f.readAll();
-    if (f.error() != QFileDevice::NoError) return false;
-    f.close();
+    // Read without waiting, a regular file within the settings bound only.
+    QByteArray bytes;
+    const file_read read = read_regular_file(path, max_settings_file_size, bytes);
+    if (read == file_read::missing) return true; // nothing there to lose
+    if (read != file_read::ok) return false;
     const QString base = path + QStringLiteral(".bad-") +
                          QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss"));
     QString copy = base;

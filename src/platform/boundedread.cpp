@@ -1,6 +1,10 @@
 #include "platform/boundedread.h"
 
+#include <QFile>
+
 #include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,4 +36,55 @@ bounded_read read_fd_bounded(int fd, qint64 maxBytes, QByteArray& out)
     }
     out.truncate(qsizetype(got));
     return bounded_read::ok;
+}
+
+file_read read_regular_file(const QString& path, qint64 maxBytes, QByteArray& out, int* err)
+{
+    out.clear();
+    const QByteArray name = QFile::encodeName(path);
+    auto failed = [&](file_read r, int e) {
+        if (err) *err = e;
+        return r;
+    };
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) {
+        const int e = errno;
+        struct stat named {};
+        if (e == ENOENT && ::lstat(name.constData(), &named) != 0) return failed(file_read::missing, e);
+        return failed(file_read::failed, e);
+    }
+    struct stat st {};
+    file_read r = file_read::ok;
+    int e = 0;
+    if (::fstat(fd, &st) != 0) {
+        e = errno;
+        r = file_read::failed;
+    } else if (!S_ISREG(st.st_mode)) {
+        r = file_read::not_regular;
+    } else {
+        switch (read_fd_bounded(fd, maxBytes, out)) {
+        case bounded_read::ok: break;
+        case bounded_read::too_large: r = file_read::too_large; break;
+        case bounded_read::failed:
+            e = errno;
+            r = file_read::failed;
+            break;
+        }
+    }
+    ::close(fd);
+    if (r != file_read::ok) out.clear();
+    return failed(r, e);
+}
+
+QString file_read_problem(file_read result, int err, qint64 maxBytes)
+{
+    switch (result) {
+    case file_read::ok: return {};
+    case file_read::missing: return QStringLiteral("文件不存在");
+    case file_read::not_regular: return QStringLiteral("文件无法读取：不是普通文件（可能是管道、设备或文件夹）");
+    case file_read::too_large:
+        return QStringLiteral("文件过大（超过 %1 MiB），可能已损坏").arg(double(maxBytes) / (1024 * 1024), 0, 'g', 3);
+    case file_read::failed: break;
+    }
+    return QStringLiteral("文件无法读取：") + QString::fromLocal8Bit(std::strerror(err));
 }

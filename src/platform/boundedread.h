@@ -1,6 +1,7 @@
 #pragma once
 // Reading a whole file that someone else controls: at most a bound, never more.
 #include <QByteArray>
+#include <QString>
 
 enum class bounded_read { ok, too_large, failed };
 
@@ -8,3 +9,18 @@ enum class bounded_read { ok, too_large, failed };
 // byte past the bound is asked for, so a file that grew beyond it since it
 // was opened is caught too. out holds what was read (empty unless ok).
 bounded_read read_fd_bounded(int fd, qint64 maxBytes, QByteArray& out);
+
+// What became of reading a file by its name.
+enum class file_read { ok, missing, not_regular, too_large, failed };
+
+// Reads the file at path whole, at most maxBytes. The open never waits (a
+// FIFO without a writer, a device) and what was opened must be a regular
+// file; a link is followed to what it leads to. missing: no such name (a
+// link that leads nowhere is not missing, it fails). err (when given) holds
+// the system's error number of a failure. out holds what was read (empty
+// unless ok).
+file_read read_regular_file(const QString& path, qint64 maxBytes, QByteArray& out, int* err = nullptr);
+
+// Why a read other than ok failed, in words for the boxes: "文件无法读取：...",
+// "文件不是普通文件..." and so on.
+QString file_read_problem(file_read result, int err, qint64 maxBytes);

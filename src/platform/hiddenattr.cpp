@@ -1,5 +1,6 @@
 #include "platform/hiddenattr.h"
 
+#include "platform/boundedread.h"
 #include "platform/durable.h"
 
 #include <QDir>
@@ -49,15 +50,22 @@ private:
     int m_fd = -1;
 };
 
-QStringList hiddenList(const QString& dir)
+// The largest list read; a larger one is refused, never cut short.
+constexpr qint64 max_list_size = 1024 * 1024;
+
+// The names in dir's list (none when there is no list); false when the list is
+// there but cannot be read whole (not a regular file, unreadable, too large):
+// such a list is never rewritten, so none of its names is lost. The open
+// never waits on a FIFO put under the name.
+bool hiddenList(const QString& dir, QStringList* out)
 {
-    // Only a regular file is read: a FIFO under the name would block the open.
-    QFile f(dir + QLatin1Char('/') + list_name);
-    if (!QFileInfo(f.fileName()).isFile() || !f.open(QIODevice::ReadOnly)) return {};
-    QStringList out;
-    for (const QByteArray& l : f.read(1024 * 1024).split('\n'))
-        if (!l.trimmed().isEmpty()) out << QString::fromUtf8(l.trimmed());
-    return out;
+    out->clear();
+    QByteArray bytes;
+    const file_read r = read_regular_file(dir + QLatin1Char('/') + list_name, max_list_size, bytes);
+    if (r != file_read::ok) return r == file_read::missing;
+    for (const QByteArray& l : bytes.split('\n'))
+        if (!l.trimmed().isEmpty()) *out << QString::fromUtf8(l.trimmed());
+    return true;
 }
 
 } // namespace
@@ -68,7 +76,9 @@ bool is_hidden(const QString& path)
 {
     const QFileInfo fi(path);
     if (fi.fileName().startsWith(QLatin1Char('.'))) return true;
-    return hiddenList(fi.absolutePath()).contains(fi.fileName());
+    QStringList names;
+    hiddenList(fi.absolutePath(), &names);
+    return names.contains(fi.fileName());
 }
 
 bool set_hidden(const QString& path, bool hidden)
@@ -77,7 +87,8 @@ bool set_hidden(const QString& path, bool hidden)
     const QString dir = fi.absolutePath();
     const folder_lock lock(dir, 10000);
     if (!lock.held()) return false;
-    QStringList names = hiddenList(dir);
+    QStringList names;
+    if (!hiddenList(dir, &names)) return false;
     const bool listed = names.contains(fi.fileName());
     if (listed == hidden) return true;
     if (hidden) names << fi.fileName();

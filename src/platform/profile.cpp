@@ -6,18 +6,11 @@
 #include "platform/gbk.h"
 #include "platform/paths.h"
 
-#include <QFile>
-#include <QFileInfo>
 #include <QStringEncoder>
 #include <QStringList>
 
 #include <algorithm>
 #include <vector>
-
-#include <cerrno>
-#include <cstring>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -27,25 +20,12 @@ enum class readstate { read, missing, failed };
 // but unreadable or too large: never to be taken as empty).
 readstate readBytes(const QString& path, QByteArray* bytes, QString* why = nullptr)
 {
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly)) {
-        if (f.error() == QFileDevice::OpenError && !QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
-            return readstate::missing;
-        if (why) *why = QStringLiteral("文件无法读取：") + f.errorString();
-        return readstate::failed;
-    }
-    // Read by the file's size, one byte past the bound at most: a file still
-    // growing is caught too.
-    switch (read_fd_bounded(f.handle(), max_settings_file_size, *bytes)) {
-    case bounded_read::ok:
-        return readstate::read;
-    case bounded_read::too_large:
-        if (why) *why = QStringLiteral("文件过大（超过 %1 MiB），可能已损坏").arg(max_settings_file_size >> 20);
-        return readstate::failed;
-    case bounded_read::failed:
-        break;
-    }
-    if (why) *why = QStringLiteral("文件无法读取：") + QString::fromLocal8Bit(std::strerror(errno));
+    // Never waits on what is not a regular file (a FIFO, a device).
+    int err = 0;
+    const file_read r = read_regular_file(path, max_settings_file_size, *bytes, &err);
+    if (r == file_read::ok) return readstate::read;
+    if (r == file_read::missing) return readstate::missing;
+    if (why) *why = file_read_problem(r, err, max_settings_file_size);
     return readstate::failed;
 }
 
@@ -376,6 +356,13 @@ int profilebatch::commit()
     if (!durable_replace(path, toBytes(lines))) return -1;
     m_sets.clear();
     return 1;
+}
+
+QString profile_unreadable(const QString& file)
+{
+    QByteArray bytes;
+    QString why;
+    return readBytes(paths::resolve(file), &bytes, &why) == readstate::failed ? why : QString();
 }
 
 QString profile_problem(const QString& file, const QString& section)

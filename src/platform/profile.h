@@ -50,6 +50,11 @@ private:
     QList<std::array<QString, 3>> m_sets;
 };
 
+// Empty when file can be read whole or is missing (read as empty); otherwise
+// why it cannot be read: not a regular file, unreadable, too large. A file
+// that is there but cannot be read is never taken as empty.
+QString profile_unreadable(const QString& file);
+
 // Empty when file can be read as an ini file holding section; otherwise the
 // problem in words: missing or unreadable file, not GBK text (NUL bytes, UTF-16),
 // too large, no such section.

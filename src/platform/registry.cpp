@@ -1,11 +1,11 @@
 #include "platform/registry.h"
 
+#include "platform/boundedread.h"
 #include "platform/durable.h"
 #include "platform/profile.h"
 
 #include <QDir>
 #include <QFile>
-#include <QFileInfo>
 #include <QMap>
 #include <QStandardPaths>
 
@@ -85,19 +85,28 @@ file_stamp stamp_of(const struct stat& st)
 }
 
 // The store's bytes; false when the file is there but cannot be read whole
-// (unreadable, too large): such a store is never taken as empty. stamp (when
-// given) tells the regular file that was read; it stays unset otherwise.
-bool readStore(const QString& file, QByteArray* bytes, std::optional<file_stamp>* stamp = nullptr)
+// (not a regular file, unreadable, too large): such a store is never taken as
+// empty, and why says what is wrong with it. The open never waits (a FIFO in
+// the file's place cannot hold the lock for good). stamp (when given) tells
+// the regular file that was read; it stays unset otherwise.
+bool readStore(const QString& file, QByteArray* bytes, std::optional<file_stamp>* stamp = nullptr,
+               file_read* state = nullptr, QString* why = nullptr)
 {
-    QFile f(file);
-    if (!f.open(QIODevice::ReadOnly)) return !QFileInfo::exists(file) && !QFileInfo(file).isSymLink();
-    if (f.size() > max_settings_file_size) return false;
-    struct stat st {};
-    const bool regular = ::fstat(f.handle(), &st) == 0 && S_ISREG(st.st_mode);
-    *bytes = f.read(max_settings_file_size + 1);
-    const bool ok = bytes->size() <= max_settings_file_size && f.error() == QFileDevice::NoError;
-    if (ok && regular && stamp) *stamp = stamp_of(st);
-    return ok;
+    struct stat before {};
+    const bool stamped = stamp && ::stat(QFile::encodeName(file).constData(), &before) == 0;
+    int err = 0;
+    const file_read r = read_regular_file(file, max_settings_file_size, *bytes, &err);
+    if (state) *state = r;
+    if (r == file_read::missing) return true;
+    if (r != file_read::ok) {
+        if (why) *why = file_read_problem(r, err, max_settings_file_size);
+        return false;
+    }
+    // Stamped only when the file read is still the one stat() saw.
+    struct stat after {};
+    if (stamped && ::stat(QFile::encodeName(file).constData(), &after) == 0 && stamp_of(before) == stamp_of(after))
+        *stamp = stamp_of(after);
+    return true;
 }
 
 // Replaces file durably with bytes, unless it already holds exactly these
@@ -105,18 +114,31 @@ bool readStore(const QString& file, QByteArray* bytes, std::optional<file_stamp>
 // registration write the same values again at every start).
 bool replace_unless_same(const QString& file, const QByteArray& bytes)
 {
-    QFile f(file);
-    if (f.open(QIODevice::ReadOnly) && f.size() == bytes.size() && f.read(bytes.size() + 1) == bytes &&
-        f.error() == QFileDevice::NoError)
-        return true;
+    QByteArray now;
+    if (read_regular_file(file, bytes.size(), now) == file_read::ok && now == bytes) return true;
     return durable_replace(file, bytes);
+}
+
+// Why the last write of this thread failed, in words for a box.
+thread_local QString t_failure;
+
+bool failWith(const QString& text)
+{
+    t_failure = text;
+    return false;
+}
+
+QString storeUnusable(const QString& why)
+{
+    return QStringLiteral("注册表文件“") + storeFile() + QStringLiteral("”无法使用：") + why;
 }
 
 bool load(Store* store, std::optional<file_stamp>* stamp = nullptr)
 {
     Store& s = *store;
     QByteArray bytes;
-    if (!readStore(storeFile(), &bytes, stamp)) return false;
+    QString why;
+    if (!readStore(storeFile(), &bytes, stamp, nullptr, &why)) return failWith(storeUnusable(why));
     const QStringList lines = QString::fromUtf8(bytes).split(QLatin1Char('\n'));
     int cur = -1;
     for (const QString& line : lines) {
@@ -143,15 +165,24 @@ bool save(const Store& s)
             out += (v.first.isEmpty() ? QByteArray("@") : '.' + v.first.toUtf8()) + '=' + v.second.toUtf8() + '\n';
         }
     }
-    return replace_unless_same(storeFile(), out);
+    if (replace_unless_same(storeFile(), out)) return true;
+    return failWith(QStringLiteral("注册表文件“") + storeFile() + QStringLiteral("”无法写入（磁盘已满或没有写入权限）"));
 }
 
 // The data-source file in the ini form unixODBC reads: "[name]" then
-// "key=value" lines. A file that is not of that form is damaged.
-bool loadOdbc(Store* s)
+// "key=value" lines. A regular file that is not of that form, or too large,
+// is damaged (damaged set); anything else that cannot be read is refused.
+bool loadOdbc(Store* s, bool* damaged = nullptr)
 {
     QByteArray bytes;
-    if (!readStore(odbc_ini_file(), &bytes)) return false;
+    file_read state = file_read::ok;
+    QString why;
+    if (damaged) *damaged = false;
+    const bool read = readStore(odbc_ini_file(), &bytes, nullptr, &state, &why);
+    if (damaged) *damaged = state == file_read::too_large;
+    if (!read)
+        return failWith(QStringLiteral("数据源文件“") + odbc_ini_file() + QStringLiteral("”无法使用：") + why);
+    if (damaged) *damaged = true;
     if (bytes.contains('\0')) return false;
     int cur = -1;
     for (const QString& raw : QString::fromUtf8(bytes).split(QLatin1Char('\n'))) {
@@ -166,6 +197,7 @@ bool loadOdbc(Store* s)
         if (cur < 0 || eq <= 0) return false;
         s->keys[cur].second.append({line.left(eq).trimmed(), line.mid(eq + 1).trimmed()});
     }
+    if (damaged) *damaged = false;
     return true;
 }
 
@@ -177,7 +209,8 @@ bool saveOdbc(const Store& s)
         out += '[' + k.first.toUtf8() + "]\n";
         for (const auto& v : k.second) out += v.first.toUtf8() + '=' + v.second.toUtf8() + '\n';
     }
-    return replace_unless_same(odbc_ini_file(), out);
+    if (replace_unless_same(odbc_ini_file(), out)) return true;
+    return failWith(QStringLiteral("数据源文件“") + odbc_ini_file() + QStringLiteral("”无法写入（磁盘已满或没有写入权限）"));
 }
 
 // Runs fn while holding the store's lock across processes: exclusive for a
@@ -281,23 +314,31 @@ int batch::commit()
     bool odbc = false, store = false;
     for (const op& o : std::as_const(m_ops)) (o.odbc ? odbc : store) = true;
     prepare_odbc_environment();
+    t_failure.clear();
     const bool ok = locked(true, [&] {
+        // Both files are read before either is written: a store that cannot
+        // be read leaves the data-source file as it was too.
+        Store s;
+        if (store && !load(&s)) return false;
         if (odbc) {
             Store f;
-            if (!loadOdbc(&f)) {
-                // A damaged file is kept aside for a look and rebuilt.
+            bool damaged = false;
+            if (!loadOdbc(&f, &damaged)) {
+                // A damaged file is kept aside for a look and rebuilt; one
+                // that cannot be read at all is refused.
+                if (!damaged) return false;
                 f = Store();
                 const QString bad = odbc_ini_file() + QStringLiteral(".bad");
                 QFile::remove(bad);
-                if (!QFile::rename(odbc_ini_file(), bad)) return false;
+                if (!QFile::rename(odbc_ini_file(), bad))
+                    return failWith(QStringLiteral("数据源文件“") + odbc_ini_file() +
+                                    QStringLiteral("”已损坏，无法移到“") + bad + QStringLiteral("”"));
             }
             for (const op& o : std::as_const(m_ops))
                 if (o.odbc) f.set(o.key, o.name, o.value);
             if (!saveOdbc(f)) return false;
         }
         if (store) {
-            Store s;
-            if (!load(&s)) return false;
             for (const op& o : std::as_const(m_ops))
                 if (!o.odbc) s.set(o.key, o.name, o.value);
             if (!save(s)) return false;
@@ -305,8 +346,12 @@ int batch::commit()
         return true;
     }, false);
     m_ops.clear();
+    if (!ok && t_failure.isEmpty())
+        t_failure = QStringLiteral("注册表文件夹“") + user_folder() + QStringLiteral("”无法写入（磁盘已满或没有写入权限）");
     return ok ? 1 : -1;
 }
+
+QString last_failure() { return t_failure; }
 
 int set_string(const QString& key, const QString& name, const QString& value)
 {

@@ -36,7 +36,8 @@ public:
     // kept) for a value refused at once.
     int set_string(const QString& key, const QString& name, const QString& value);
     int set_number(const QString& key, const QString& name, quint32 value);
-    // 1 when every kept value is written, -1 otherwise (the files are as they were).
+    // 1 when every kept value is written, -1 otherwise (the files are as they
+    // were; last_failure() says which file and why).
     int commit();
 
 private:
@@ -48,6 +49,10 @@ private:
     };
     QList<op> m_ops;
 };
+
+// After a write that failed (-1): the file at fault and why, in words for a
+// box, such as "注册表文件“…”无法使用：文件无法读取：…". Per thread.
+QString last_failure();
 
 // RegistryGet: 1 and the value, or -1 when the key or value is missing.
 int get(const QString& key, const QString& name, QVariant& value);

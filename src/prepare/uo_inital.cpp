@@ -118,11 +118,19 @@ int practice_number(const QString& key)
 
 // The examinee's question id of a module: the ksksxx column in exam mode (0
 // when the examinee has no row), god.ini in practice mode. False when the
-// database could not be read (sqlca tells why).
-bool question_id(const char* select, const QString& godKey, int* id)
+// database could not be read (sqlca tells why) or when god.ini is there but
+// cannot be read (why tells it: its default would pick another question).
+bool question_id(const char* select, const QString& godKey, int* id, QString* why)
 {
     *id = 0;
+    why->clear();
     if (!themode) {
+        const QString unreadable = profile_unreadable(god_ini());
+        if (!unreadable.isEmpty()) {
+            *why = QStringLiteral("练习设置文件“") + god_ini() + QStringLiteral("”无法使用：") + unreadable +
+                   QStringLiteral("。\n考试准备没有完成！");
+            return false;
+        }
         *id = practice_number(godKey);
         return true;
     }
@@ -521,7 +529,8 @@ void uo_inital::extract(int member)
     const QString type = QLatin1String(names.ans_type);
 
     int id = 0;
-    if (!question_id(x.question, QLatin1String(names.god_key), &id)) return read_failed();
+    if (QString why; !question_id(x.question, QLatin1String(names.god_key), &id, &why))
+        return why.isEmpty() ? read_failed() : fail(why);
 
     QVariantList counts{QVariant(0), QVariant(0)};
     sqlca.selectinto(QStringLiteral("SELECT ans_num, pic_num FROM ans_k WHERE ans_type = ? AND ans_id = ?"), {type, id},
@@ -564,7 +573,8 @@ void uo_inital::initmail()
 {
     if (!names_ok()) return;
     int id = 0;
-    if (!question_id("SELECT t_outlook FROM ksksxx WHERE examcode = ?", QStringLiteral("outlook"), &id)) return read_failed();
+    if (QString why; !question_id("SELECT t_outlook FROM ksksxx WHERE examcode = ?", QStringLiteral("outlook"), &id, &why))
+        return why.isEmpty() ? read_failed() : fail(why);
     QVariantList row{QVariant(QByteArray(""))};
     sqlca.selectinto(QStringLiteral("SELECT type_memo FROM mail_k WHERE type_id = ?"), {id}, row);
     if (sqlca.sqlcode == -1) return read_failed();
@@ -592,7 +602,8 @@ void uo_inital::initnet()
     const QString backup = backup_folder() + QStringLiteral("/net.net");
 
     int id = 0;
-    if (!question_id("SELECT t_net FROM ksksxx WHERE examcode = ?", QStringLiteral("net"), &id)) return read_failed();
+    if (QString why; !question_id("SELECT t_net FROM ksksxx WHERE examcode = ?", QStringLiteral("net"), &id, &why))
+        return why.isEmpty() ? read_failed() : fail(why);
 
     // A question without a row leaves the data empty (not null): empty files.
     bankblob blob(bank_file());

@@ -4,6 +4,7 @@
 #include "platform/profile.h"
 #include "scorenet/score_datagram.h"
 #include "scorenet/winsock.h"
+#include "shared/messagebox.h"
 
 #include <QGroupBox>
 #include <QIcon>
@@ -93,6 +94,15 @@ void win_main::open_event()
         return;
     }
     all_score = *built;
+
+    // A net.ini that is there but cannot be read gives no address: said, and
+    // the address is asked for.
+    const QString unreadable = profile_unreadable(netini());
+    if (!unreadable.isEmpty())
+        messagebox(QStringLiteral("错误"),
+                   QStringLiteral("收分设置文件“") + netini() + QStringLiteral("”无法使用：") + unreadable +
+                       QStringLiteral("。\r\n请输入收分服务器的地址和端口。"),
+                   mb_icon::stopsign);
 
     if (ib_auto) {
         ib_busy = false;

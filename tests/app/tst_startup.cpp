@@ -169,7 +169,13 @@ private slots:
         QTest::newRow("install.ini missing") << "install missing" << "安装设置文件" << false;
         QTest::newRow("install.ini without its section") << "install nosection" << "安装设置文件" << false;
         QTest::newRow("install.ini over the size bound") << "install oversized" << "安装设置文件" << false;
-        QTest::newRow("registry store cannot be written") << "store" << "数据源文件“" << false;
+        QTest::newRow("registry store cannot be written") << "store" << "注册表文件“" << false;
+        // Nothing the start-up reads waits on a FIFO in a settings file's
+        // place, and the box names that very file.
+        QTest::newRow("registry store a FIFO") << "fifo store" << "注册表文件“" << false;
+        QTest::newRow("data-source file a FIFO") << "fifo odbc" << "数据源文件“" << false;
+        QTest::newRow("system.ini a FIFO") << "fifo ini" << "考试设置文件" << true;
+        QTest::newRow("install.ini a FIFO") << "fifo install" << "安装设置文件" << false;
     }
     void failures()
     {
@@ -233,7 +239,19 @@ private slots:
             });
         }
         if (damage == "odbc") set_durable_replace_hook([](const QString& temporary) { QFile::remove(temporary); });
+        const QString store = inst.config() + "/qorvex/registry.dat";
+        const QString odbc = inst.config() + "/qorvex/odbc.ini";
+        const QString fifo = damage == "fifo store" ? store
+                             : damage == "fifo odbc" ? odbc
+                             : damage == "fifo ini"  ? ini
+                                                     : install;
+        fifo_watchdog watchdog;
+        if (damage.startsWith("fifo ")) {
+            QVERIFY(QDir().mkpath(inst.config() + "/qorvex"));
+            QVERIFY(watchdog.make(fifo));
+        }
         const auto which = application().open_event();
+        QVERIFY2(!watchdog.fired(), "the start-up waited on a FIFO");
         set_durable_replace_hook({});
         QCOMPARE(which, qorvex::first_window::none);
         QCOMPARE(openedLx, 0);
@@ -245,6 +263,15 @@ private slots:
         if (damage == "db answers") QVERIFY2(boxes.calls.value(0).text.contains("chk_answ"), "the box names the column");
         if (damage.startsWith("install "))
             QVERIFY2(boxes.calls.value(0).text.contains(install), qPrintable(boxes.texts().join(" | ")));
+        if (damage == "store" || damage == "fifo store")
+            QVERIFY2(boxes.calls.value(0).text.contains(store) && !boxes.calls.value(0).text.contains(odbc),
+                     "the box names the store, not the data-source file");
+        if (damage.startsWith("fifo ")) {
+            QVERIFY2(boxes.calls.value(0).text.contains(QStringLiteral("“") + fifo + QStringLiteral("”")) &&
+                         boxes.calls.value(0).text.contains(QStringLiteral("不是普通文件")),
+                     qPrintable(boxes.calls.value(0).text));
+            QVERIFY2(QFileInfo(fifo).exists() && !QFileInfo(fifo).isFile(), "the FIFO is left as it is");
+        }
         QCOMPARE(boxes.calls.size(), 1);
         QCOMPARE(boxes.calls[0].title, QStringLiteral("错误"));
         QVERIFY2(boxes.calls[0].text.startsWith(text), qPrintable(boxes.calls[0].text));

@@ -14,6 +14,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QPointer>
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
@@ -479,6 +480,131 @@ private slots:
         QCOMPARE(restarts, 1);
         sqlca.connect();
         QCOMPARE(hasping().toInt(), 1);
+    }
+
+    // An exam.ini that is there but cannot be read is no paper of zeros:
+    // a box (a real one) names it, nothing is graded, stored, marked, shown
+    // or sent, the exit button leaves without sending, and grading again once
+    // the file is mended grades the answers in it. A FIFO holds nothing up.
+    void unreadableAnswerFile_data()
+    {
+        QTest::addColumn<bool>("exam");
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("exam: a FIFO") << true << "fifo" << "不是普通文件";
+        QTest::newRow("exam: over the size bound") << true << "large" << "文件过大";
+        QTest::newRow("practice: a FIFO") << false << "fifo" << "不是普通文件";
+    }
+    void unreadableAnswerFile()
+    {
+        QFETCH(bool, exam);
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        themode = exam;
+        setUpPaper("20240008");
+        startServer(true);
+        const QString examini = paths::resolve(paths::exam_ini_file(testdir, gs_examcode));
+        QFile f(examini);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray answers = f.readAll();
+        f.close();
+        fifo_watchdog watchdog;
+        if (kind == "fifo") {
+            QVERIFY(watchdog.make(examini));
+        } else {
+            QVERIFY(f.open(QIODevice::Append));
+            f.write(QByteArray(max_settings_file_size, ';'));
+            f.close();
+        }
+        w_pingfen* w = openGrading();
+        QVERIFY(w);
+        QPointer<w_pingfen> p(w);
+        boxes.reset();
+        install_qt_messagebox();
+        QStringList seen, titles;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, this, [&] {
+            if (auto* b = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                seen << b->text();
+                titles << b->windowTitle();
+                QTest::keyClick(b, Qt::Key_Return);
+            }
+        });
+        answer.start(50);
+        QTest::mouseClick(w->cb_1, Qt::LeftButton);
+        QVERIFY2(!watchdog.fired(), "the grading waited on exam.ini");
+        QCOMPARE(seen.size(), 1);
+        QCOMPARE(titles[0], QStringLiteral("错误"));
+        QVERIFY2(seen[0].contains(QStringLiteral("“") + examini + QStringLiteral("”")) && seen[0].contains(reason),
+                 qPrintable(seen[0]));
+        QVERIFY(!window_var<w_showscore>());
+        QCOMPARE(datagrams, 0);
+        QCOMPARE(restarts, 0);
+        QCOMPARE(profilestring(gs_path + "god.ini", "score", "selsin", "none"), QStringLiteral("none"));
+        QVariantList row;
+        QVERIFY(sqlca.selectinto("SELECT sc_selsin FROM ksfshk WHERE examcode = ?", {gs_examcode}, row));
+        QCOMPARE(row[0].toDouble(), gd_zero);
+        QVERIFY(hasping().toInt() != 1);
+        QVERIFY(!folderHidden());
+        QVERIFY(w->cb_1->isEnabled() && w->cb_2->isEnabled());
+
+        // Mended: grading again grades the answers in it.
+        QVERIFY(QFile::remove(examini));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(answers);
+        f.close();
+        seen.clear();
+        if (!exam) {
+            QTimer::singleShot(0, this, [&] {
+                QTRY_VERIFY(window_var<w_showscore>() && window_var<w_showscore>()->isVisible());
+                QTest::mouseClick(window_var<w_showscore>()->cb_1, Qt::LeftButton);
+            });
+        }
+        QTest::mouseClick(w->cb_1, Qt::LeftButton);
+        answer.stop();
+        set_messagebox_handler(nullptr);
+        if (exam) {
+            QCOMPARE(seen, QStringList{"已经将该考号的成绩发送到收分服务器。单击确定按钮重新启动计算机。"});
+            QCOMPARE(datagrams, 1);
+            sqlca.connect();
+            QCOMPARE(hasping().toInt(), 1);
+            QVERIFY(sqlca.selectinto("SELECT sc_selsin FROM ksfshk WHERE examcode = ?", {gs_examcode}, row));
+            QCOMPARE(row[0].toDouble(), 20.0);
+        } else {
+            QVERIFY(seen.isEmpty());
+            QCOMPARE(profilestring(gs_path + "god.ini", "score", "selsin", ""), QStringLiteral("20"));
+        }
+    }
+
+    // The exit button after an exam.ini that could not be read: nothing is
+    // sent, a real box says so, the run restarts.
+    void unreadableAnswerFileExit()
+    {
+        themode = true;
+        setUpPaper("20240009");
+        startServer(true);
+        fifo_watchdog watchdog;
+        QVERIFY(watchdog.make(paths::resolve(paths::exam_ini_file(testdir, gs_examcode))));
+        w_pingfen* w = openGrading();
+        QVERIFY(w);
+        boxes.reset();
+        install_qt_messagebox();
+        real_box box;
+        box.answer_with(Qt::Key_Return);
+        QTest::mouseClick(w->cb_1, Qt::LeftButton);
+        QVERIFY(box.seen);
+        QVERIFY2(box.text.startsWith(QStringLiteral("答案文件“")), qPrintable(box.text));
+        real_box exit;
+        exit.answer_with(Qt::Key_Return);
+        QTest::mouseClick(w->cb_2, Qt::LeftButton);
+        set_messagebox_handler(nullptr);
+        QVERIFY(exit.seen);
+        QCOMPARE(exit.text, QStringLiteral("成绩没有保存，分数没有发送。单击确定按钮重新启动计算机。"));
+        QVERIFY(!watchdog.fired());
+        QCOMPARE(datagrams, 0);
+        QCOMPARE(restarts, 1);
+        sqlca.connect();
+        QVERIFY(hasping().toInt() != 1);
     }
 
     // After a failed store the exit button sends nothing: it says so (a real

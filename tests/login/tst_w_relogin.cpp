@@ -9,7 +9,9 @@
 #include "platform/paths.h"
 #include "platform/profile.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -284,6 +286,67 @@ private slots:
         QVERIFY(w->cb_1->isEnabled());
         QVERIFY(!window_var<w_main>());
         QCOMPARE(gs_time, QStringLiteral("9000"));
+    }
+
+    // An exam.ini that is there but cannot be read stops the second login
+    // with a box naming it (a real one): no blank paper opens, no grading of
+    // a paper of zeros; the window waits. A FIFO in its place holds nothing up.
+    void unreadableAnswerFileStops_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("lefttime");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a FIFO, time left") << "fifo" << "4530" << "不是普通文件";
+        QTest::newRow("a FIFO, handed in") << "fifo" << "000" << "不是普通文件";
+        QTest::newRow("over the size bound") << "large" << "000" << "文件过大";
+    }
+    void unreadableAnswerFileStops()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, lefttime);
+        QFETCH(QString, reason);
+        addRecord(lefttime);
+        releaseLocks();
+        const QString examini = paths::resolve(paths::exam_ini_file(testdir, first));
+        QVERIFY(QDir().mkpath(QFileInfo(examini).absolutePath()));
+        fifo_watchdog watchdog;
+        QByteArray before;
+        if (kind == "fifo") {
+            QVERIFY(watchdog.make(examini));
+        } else {
+            before = "[selsin]\r\nans1=0100\r\n" + QByteArray(max_settings_file_size, ';');
+            QFile f(examini);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(before);
+        }
+        boxes.reset();
+        install_qt_messagebox();
+        QPointer<w_relogin_ks> w = openRelogin();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QTest::keyClicks(w->sle_1, "pemdor");
+        real_box box;
+        box.answer_with(Qt::Key_Return);
+        QTest::mouseClick(w->cb_1, Qt::LeftButton);
+        set_messagebox_handler(nullptr);
+        QVERIFY2(!watchdog.fired(), "the second login waited on exam.ini");
+        QVERIFY(box.seen);
+        QCOMPARE(box.title, QStringLiteral("错误"));
+        QVERIFY2(box.text.contains(QStringLiteral("“") + examini + QStringLiteral("”")) && box.text.contains(reason),
+                 qPrintable(box.text));
+        QVERIFY(w && w->isVisible());
+        QVERIFY(w->cb_1->isEnabled());
+        QVERIFY(!window_var<w_main>());
+        QVERIFY(!window_var<w_pingfen>());
+        QCOMPARE(locks, 0);
+        lockOpener.stop();
+        if (kind == "large") {
+            QFile f(examini);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QVERIFY(f.readAll() == before);
+        }
+        QVariantList row{QVariant()};
+        QVERIFY(sqlca.selectinto("SELECT hasping FROM ksksxx WHERE examcode = ?", {first}, row));
+        QCOMPARE(row[0].toInt(), 0);
     }
 
     // The stored remaining time that counts as a paper handed in: none left,

@@ -4,11 +4,14 @@
 // which draws less again when it loses the focus, leaves on screen what a
 // fresh paint of it shows.
 #include "pages/pagekit.h"
+#include "support/testenv.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QListWidget>
 #include <QRadioButton>
 #include <QScreen>
+#include <QTemporaryDir>
 #include <QTest>
 
 namespace {
@@ -147,6 +150,21 @@ private slots:
         const QImage fresh = window.grab().toImage().convertToFormat(QImage::Format_RGB32);
         QCOMPARE(shown.size(), fresh.size());
         QVERIFY2(shown == fresh, "the screen differs from a fresh paint");
+    }
+
+    // A damaged answer file is copied aside from a regular file only: a FIFO
+    // in its place holds the page up for no time, no copy is made, and the
+    // write it guards must not happen.
+    void damagedFileAsideOnlyFromARegularFile() {
+        QTemporaryDir dir;
+        const QString file = dir.filePath("exam.ini");
+        fifo_watchdog watchdog;
+        QVERIFY(watchdog.make(file));
+        pagekit::mark_damaged(file);
+        QVERIFY(!pagekit::keep_damaged_aside(file));
+        QVERIFY2(!watchdog.fired(), "the copy waited on the FIFO");
+        QCOMPARE(pagekit::damaged_copy(file), QString());
+        QCOMPARE(QDir(dir.path()).entryList({"exam.ini.bad-*"}, QDir::AllEntries | QDir::System), QStringList());
     }
 };
 

@@ -1,4 +1,5 @@
 #include "platform/hiddenattr.h"
+#include "support/testenv.h"
 
 #include <QDir>
 #include <QFile>
@@ -7,6 +8,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
 #include <vector>
@@ -35,6 +37,55 @@ private slots:
             for (int i = 0; i < each; ++i)
                 QVERIFY2(hiddenattr::is_hidden(dir.filePath(QStringLiteral("w%1-%2").arg(w).arg(i))),
                          qPrintable(QStringLiteral("w%1-%2 lost").arg(w).arg(i)));
+        }
+    }
+
+    // A list that is there but cannot be read whole is never rewritten: every
+    // name in it stays, and the write reports failure. A FIFO in its place
+    // holds nobody up.
+    void unreadableListIsNeverRewritten_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("over its bound") << "large";
+        QTest::newRow("a FIFO") << "fifo";
+        QTest::newRow("a link to a device") << "device";
+        QTest::newRow("a folder") << "folder";
+    }
+    void unreadableListIsNeverRewritten()
+    {
+        QFETCH(QString, kind);
+        QTemporaryDir dir;
+        fifo_watchdog watchdog;
+        const QString list = dir.filePath(".hidden");
+        QByteArray before;
+        if (kind == "large") {
+            // Many names, the last of them past the bound.
+            for (int i = 0; before.size() <= 1024 * 1024; ++i) before += "name-" + QByteArray::number(i) + '\n';
+            before += "last\n";
+            QFile f(list);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(before);
+        } else if (kind == "fifo") {
+            QVERIFY(watchdog.make(list));
+        } else if (kind == "device") {
+            QVERIFY(QFile::link("/dev/zero", list));
+        } else {
+            QVERIFY(QDir().mkdir(list));
+        }
+        struct stat was {};
+        QCOMPARE(::lstat(QFile::encodeName(list).constData(), &was), 0);
+
+        QVERIFY(!hiddenattr::set_hidden(dir.filePath("new"), true));
+        QVERIFY2(!watchdog.fired(), "the write waited on the list");
+        QVERIFY(!hiddenattr::is_hidden(dir.filePath("new")));
+        struct stat now {};
+        QCOMPARE(::lstat(QFile::encodeName(list).constData(), &now), 0);
+        QCOMPARE(now.st_ino, was.st_ino);
+        QCOMPARE(now.st_mode, was.st_mode);
+        if (kind == "large") {
+            QFile f(list);
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QVERIFY(f.readAll() == before);
         }
     }
 

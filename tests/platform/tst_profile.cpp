@@ -1,6 +1,7 @@
 #include "platform/durable.h"
 #include "platform/gbk.h"
 #include "platform/profile.h"
+#include "support/testenv.h"
 
 #include <QDir>
 #include <QFile>
@@ -213,12 +214,18 @@ private slots:
         QTest::newRow("link that leads nowhere") << "dangling";
         QTest::newRow("over the size bound") << "oversized";
         QTest::newRow("a folder") << "folder";
+        QTest::newRow("a FIFO") << "fifo";
+        QTest::newRow("a link to a device") << "device";
     }
     void unreadableFileIsNeverOverwritten()
     {
         QFETCH(QString, kind);
         const QString f = dir.filePath("unreadable-" + kind + ".ini");
         QByteArray before;
+        // No read waits on a FIFO or a device.
+        fifo_watchdog watchdog;
+        if (kind == "fifo") QVERIFY(watchdog.make(f));
+        if (kind == "device") QVERIFY(QFile::link("/dev/zero", f));
         if (kind == "loop") QVERIFY(QFile::link(f, f));
         if (kind == "dangling") QVERIFY(QFile::link(dir.filePath("nowhere"), f));
         if (kind == "folder") QVERIFY(QDir().mkpath(f));
@@ -236,6 +243,13 @@ private slots:
         if (kind == "folder") QVERIFY(QFileInfo(f).isDir());
         if (kind == "oversized") QVERIFY(read(f) == before);
         QVERIFY(!profile_problem(f, "exam").isEmpty());
+        const QString why = profile_unreadable(f);
+        QVERIFY(!why.isEmpty());
+        if (kind == "fifo" || kind == "device" || kind == "folder")
+            QVERIFY2(why.contains(QStringLiteral("不是普通文件")), qPrintable(why));
+        if (kind == "oversized") QVERIFY2(why.contains(QStringLiteral("文件过大")), qPrintable(why));
+        QVERIFY2(!watchdog.fired(), "a read waited on the file");
+        if (kind == "fifo") QCOMPARE(QFileInfo(f).isFile(), false);
         // Nothing of the refused writes is left beside it.
         QCOMPARE(QDir(dir.path()).entryList({"unreadable-" + kind + ".ini*"}, QDir::AllEntries | QDir::Hidden | QDir::System),
                  QStringList{"unreadable-" + kind + ".ini"});
@@ -482,6 +496,8 @@ private slots:
         QFile::remove(f);
         if (exists) write("sys.ini", content);
         QCOMPARE(profile_problem(f, "system").isEmpty(), readable);
+        // Read whole, or missing (read as empty): nothing unreadable.
+        QCOMPARE(profile_unreadable(f), QString());
     }
 };
 

@@ -1,12 +1,17 @@
 #include "platform/durable.h"
 #include "platform/registry.h"
+#include "support/testenv.h"
 
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <sys/stat.h>
 
 class tst_registry : public QObject {
     Q_OBJECT
@@ -49,6 +54,85 @@ private slots:
         QCOMPARE(registry::set_string(key, "after", "1"), 1);
         QVERIFY2(t.elapsed() < 5000, "a lock nobody holds is taken at once");
         QCOMPARE(registry::get(key, "after", v), 1);
+    }
+
+    // Neither file is read unless it is a regular file: a FIFO, a device or a
+    // folder in its place holds nobody up (the lock included), is left as
+    // it is, and the failure names the file at fault.
+    void onlyRegularFilesAreRead_data()
+    {
+        QTest::addColumn<bool>("odbc");
+        QTest::addColumn<QString>("kind");
+        for (const bool odbc : {false, true}) {
+            const char* which = odbc ? "data-source file" : "store";
+            QTest::addRow("%s: a FIFO", which) << odbc << "fifo";
+            QTest::addRow("%s: a link to a device", which) << odbc << "device";
+            QTest::addRow("%s: a folder", which) << odbc << "folder";
+        }
+        QTest::addRow("store: over its bound") << false << "large";
+    }
+    void onlyRegularFilesAreRead()
+    {
+        QFETCH(bool, odbc);
+        QFETCH(QString, kind);
+        const QString file = odbc ? registry::odbc_ini_file() : dir.path() + "/qorvex/registry.dat";
+        const QString other = odbc ? dir.path() + "/qorvex/registry.dat" : registry::odbc_ini_file();
+        const QString key = odbc ? QStringLiteral("HKEY_CURRENT_USER\\Software\\ODBC\\ODBC.INI\\fifo")
+                                 : QStringLiteral("HKEY_CURRENT_USER\\Software\\Qorvex\\Fifo");
+        QFile::remove(file + ".bad");
+        // Whatever stood in the file's place goes, also when the case fails.
+        const auto clear = [file] {
+            const QFileInfo fi(file);
+            if (fi.isDir() && !fi.isSymLink()) QDir(file).removeRecursively();
+            else QFile::remove(file);
+        };
+        const auto cleared = qScopeGuard(clear);
+        fifo_watchdog watchdog;
+        if (kind == "fifo") {
+            QVERIFY(watchdog.make(file));
+        } else if (kind == "device") {
+            QFile::remove(file);
+            QVERIFY(QFile::link("/dev/zero", file));
+        } else if (kind == "folder") {
+            QFile::remove(file);
+            QVERIFY(QDir().mkdir(file));
+        } else {
+            QFile f(file);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(QByteArray(5 * 1024 * 1024, '#'));
+        }
+        struct stat was {};
+        QCOMPARE(::lstat(QFile::encodeName(file).constData(), &was), 0);
+
+        QCOMPARE(registry::set_string(key, odbc ? "DBQ" : "v", "/x.mdb"), -1);
+        QVERIFY2(!watchdog.fired(), "the write waited on the file");
+        const QString failure = registry::last_failure();
+        QVERIFY2(failure.contains(QStringLiteral("“") + file + QStringLiteral("”")), qPrintable(failure));
+        QVERIFY2(!failure.contains(other), qPrintable(failure));
+        QVERIFY2(failure.contains(kind == "large" ? QStringLiteral("文件过大") : QStringLiteral("不是普通文件")),
+                 qPrintable(failure));
+        QVariant v;
+        QCOMPARE(registry::get(key, odbc ? "DBQ" : "v", v), -1);
+        QVERIFY2(!watchdog.fired(), "the read waited on the file");
+        if (!odbc) {
+            // A batch that writes both files leaves the data-source file as it was.
+            const QByteArray odbcBefore = [&] { QFile r(other); r.open(QIODevice::ReadOnly); return r.readAll(); }();
+            registry::batch both;
+            QCOMPARE(both.set_string("HKEY_CURRENT_USER\\Software\\ODBC\\ODBC.INI\\both", "DBQ", "/both.mdb"), 1);
+            QCOMPARE(both.set_string(key, "v", "both"), 1);
+            QCOMPARE(both.commit(), -1);
+            QVERIFY2(!watchdog.fired(), "the write waited on the file");
+            const QByteArray odbcAfter = [&] { QFile r(other); r.open(QIODevice::ReadOnly); return r.readAll(); }();
+            QVERIFY(odbcAfter == odbcBefore);
+        }
+        // Left as it was, and not set aside as a damaged file.
+        struct stat now {};
+        QCOMPARE(::lstat(QFile::encodeName(file).constData(), &now), 0);
+        QCOMPARE(now.st_ino, was.st_ino);
+        QVERIFY(!QFile::exists(file + ".bad"));
+
+        clear();
+        QCOMPARE(registry::set_string(key, odbc ? "DBQ" : "v", "/x.mdb"), 1);
     }
 
     void stringsAndNumbers()

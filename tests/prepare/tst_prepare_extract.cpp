@@ -10,6 +10,7 @@
 #include "shared/modules.h"
 
 #include <QElapsedTimer>
+#include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTest>
@@ -79,6 +80,42 @@ private slots:
         u.initexcel();
         QVERIFY(fx->boxes.calls.isEmpty());
         QCOMPARE(fx->section(fx->exam_ini(), "excel"), (QStringList{"ansnum=0", "picnum=0"}));
+    }
+
+    // A god.ini that is there but cannot be read does not give question 1 of
+    // every module: the preparation stops with a box naming it. A FIFO in its
+    // place holds nothing up.
+    void unreadable_god_ini_stops_the_preparation_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("reason");
+        QTest::newRow("a FIFO") << "fifo" << "不是普通文件";
+        QTest::newRow("over the size bound") << "large" << "文件过大";
+    }
+    void unreadable_god_ini_stops_the_preparation()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, reason);
+        fifo_watchdog watchdog;
+        if (kind == "fifo") {
+            QVERIFY(watchdog.make(fx->god_ini()));
+        } else {
+            QFile f(fx->god_ini());
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write("[exam]\r\nword=2\r\n" + QByteArray(max_settings_file_size, ';'));
+        }
+        uo_inital u;
+        u.initword();
+        u.initnet();
+        u.initmail();
+        QVERIFY2(!watchdog.fired(), "the preparation waited on god.ini");
+        QCOMPARE(fx->boxes.calls.size(), 1);
+        QCOMPARE(fx->boxes.calls[0].title, QStringLiteral("错误"));
+        const QString text = fx->boxes.calls[0].text;
+        QVERIFY2(text.contains(QStringLiteral("“") + fx->god_ini() + QStringLiteral("”")) && text.contains(reason),
+                 qPrintable(text));
+        QCOMPARE(fx->section(fx->exam_ini(), "word"), QStringList());
+        QVERIFY(!QFileInfo::exists(fx->backup() + "/word1.wrd"));
     }
 
     void exam_mode_reads_ksksxx()

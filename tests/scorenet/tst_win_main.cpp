@@ -10,9 +10,13 @@
 #include "udp_peer.h"
 
 #include <QElapsedTimer>
+#include <QApplication>
 #include <QFile>
+#include <QFileInfo>
+#include <QScopeGuard>
 #include <QHostInfo>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -295,6 +299,45 @@ private slots:
         QCOMPARE(port, QString());
         QCOMPARE(server->datagrams.size(), 0);
         QCOMPARE(readNet(), netBefore);
+    }
+
+    // A net.ini that is there but cannot be read gives no address: a box (a
+    // real one) names it, then the address is asked for; a FIFO in its place
+    // holds nothing up and stays as it is.
+    void unreadableSettingsFileIsSaid()
+    {
+        fifo_watchdog watchdog;
+        QVERIFY(watchdog.make(netIni()));
+        const auto restore = qScopeGuard([] { QFile::remove(netIni()); });
+        install_qt_messagebox();
+        real_box box;
+        box.answer_with(Qt::Key_Return);
+        bool visible = false;
+        QString ip = QStringLiteral("?");
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            win_main* w = window_var<win_main>();
+            if (!w || !w->isVisible() || qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) return;
+            poll.stop();
+            visible = true;
+            ip = w->sle_ip->text();
+            w->close(); // from the title bar
+        });
+        poll.start(20);
+        const QString result = open(QStringLiteral("autosend"));
+        poll.stop();
+        set_messagebox_handler(nullptr);
+        QVERIFY2(!watchdog.fired(), "the score client waited on net.ini");
+        QVERIFY(box.seen);
+        QCOMPARE(box.title, QStringLiteral("错误"));
+        QVERIFY2(box.text.contains(QStringLiteral("“") + netIni() + QStringLiteral("”")) &&
+                     box.text.contains(QStringLiteral("不是普通文件")),
+                 qPrintable(box.text));
+        QVERIFY(result != QStringLiteral("sendok"));
+        QVERIFY(visible);
+        QCOMPARE(ip, QString());
+        QCOMPARE(server->datagrams.size(), 0);
+        QVERIFY(QFileInfo(netIni()).exists() && !QFileInfo(netIni()).isFile());
     }
 
     void handsendSavesTheAddressBeforeSending()

@@ -10,8 +10,19 @@
 #include <QCoreApplication>
 #include <QDeadlineTimer>
 #include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QTest>
+
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <fcntl.h>
+#include <mutex>
+#include <sys/stat.h>
+#include <thread>
+#include <unistd.h>
 
 test_installation::test_installation(const sample::options& optIn, const QString& progName) : m_prog(progName)
 {
@@ -99,6 +110,58 @@ QStringList messagebox_recorder::texts() const
     for (const auto& c : calls) out << c.text;
     return out;
 }
+
+struct fifo_watchdog::state {
+    std::mutex lock;
+    std::condition_variable wake;
+    bool stop = false;
+    std::atomic<bool> fired{false};
+    QList<QByteArray> fifos;
+    std::thread thread;
+};
+
+fifo_watchdog::fifo_watchdog(int waitMs) : m(std::make_shared<state>())
+{
+    m->thread = std::thread([s = m, waitMs] {
+        std::unique_lock hold(s->lock);
+        if (s->wake.wait_for(hold, std::chrono::milliseconds(waitMs), [&] { return s->stop; })) return;
+        // From now on: a writer's open lets a blocked reader's open return.
+        while (!s->stop) {
+            for (const QByteArray& f : s->fifos) {
+                const int fd = ::open(f.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                if (fd >= 0) {
+                    s->fired = true;
+                    ::close(fd);
+                }
+            }
+            s->wake.wait_for(hold, std::chrono::milliseconds(20), [&] { return s->stop; });
+        }
+    });
+}
+
+fifo_watchdog::~fifo_watchdog()
+{
+    {
+        std::lock_guard hold(m->lock);
+        m->stop = true;
+    }
+    m->wake.notify_all();
+    m->thread.join();
+}
+
+bool fifo_watchdog::make(const QString& path)
+{
+    const QByteArray name = QFile::encodeName(path);
+    QFileInfo fi(path);
+    if (fi.isDir() && !fi.isSymLink()) QDir(path).removeRecursively();
+    else ::unlink(name.constData());
+    if (::mkfifo(name.constData(), 0600) != 0) return false;
+    std::lock_guard hold(m->lock);
+    m->fifos.append(name);
+    return true;
+}
+
+bool fifo_watchdog::fired() const { return m->fired; }
 
 bool wait_until(const std::function<bool()>& pred, int ms)
 {

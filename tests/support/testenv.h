@@ -16,6 +16,8 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <memory>
+
 class test_installation {
 public:
     // progName: the program folder's name inside the temporary folder.
@@ -58,6 +60,26 @@ public:
     QList<int> answers;
     void clear() { calls.clear(); }
     QStringList texts() const;
+};
+
+// Makes FIFOs for tests of readers that must not wait on them, and keeps a
+// reader that does wait from hanging the test: once waitMs have passed, every
+// reader blocked in opening one of them is let through (to an empty read) and
+// fired() turns true, so the test fails instead of hanging.
+class fifo_watchdog {
+public:
+    explicit fifo_watchdog(int waitMs = 30000);
+    ~fifo_watchdog();
+    fifo_watchdog(const fifo_watchdog&) = delete;
+    fifo_watchdog& operator=(const fifo_watchdog&) = delete;
+    // Puts a FIFO at path (whatever was there is removed first); false when it
+    // cannot be made.
+    bool make(const QString& path);
+    bool fired() const;
+
+private:
+    struct state;
+    std::shared_ptr<state> m;
 };
 
 // Waits (processing events) until pred holds or ms run out.
