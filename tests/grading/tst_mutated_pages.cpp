@@ -84,6 +84,7 @@ class tst_mutated_pages : public QObject {
 private slots:
     void initTestCase()
     {
+        use_built_page_checker();
         QVERIFY(tmp.isValid());
         for (const material_file& m : seed_material()) QVERIFY(write(tmp.path() + "/work/" + m.path, m.content));
         for (int id = 1; id <= 8; ++id) {

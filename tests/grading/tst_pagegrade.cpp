@@ -105,6 +105,8 @@ class tst_pagegrade : public QObject {
     }
 
 private slots:
+    void initTestCase() { use_built_page_checker(); }
+
     void init()
     {
         QDir(tmp.path() + "/work").removeRecursively();
