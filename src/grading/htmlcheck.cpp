@@ -294,6 +294,12 @@ int length_px(const QString& valueIn)
 bool same_text(const QString& a, const QString& b) { return squeezed(a) == squeezed(b); }
 
 
+namespace {
+int checker_wall_ms = kCheckerWallMs;
+}
+
+void set_checker_wall_limit(int ms) { checker_wall_ms = ms > 0 ? ms : kCheckerWallMs; }
+
 page page::load(const QString& folder, const QString& file)
 {
     page p;
@@ -319,14 +325,14 @@ page page::load(const QString& folder, const QString& file)
 #endif
     });
     run.start(checker, {folder, file});
-    if (!run.waitForStarted(kCheckerWallMs)) {
+    if (!run.waitForStarted(checker_wall_ms)) {
         p.m_error = QStringLiteral("the page checker cannot be started: %1").arg(run.errorString());
         return p;
     }
-    if (!run.waitForFinished(kCheckerWallMs)) {
+    if (!run.waitForFinished(checker_wall_ms)) {
         run.kill();
         run.waitForFinished(-1);
-        p.m_error = QStringLiteral("%1 was not checked within %2 s").arg(file).arg(kCheckerWallMs / 1000);
+        p.m_error = QStringLiteral("%1 was not checked within %2 ms").arg(file).arg(checker_wall_ms);
         return p;
     }
     if (run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0) {
@@ -728,9 +734,18 @@ QString page::color(int e) const
 
 int page::border_width(int e, const QString& side) const
 {
-    const QString st = specified(e, QStringLiteral("border-%1-style").arg(side)).trimmed().toLower();
+    QString st = specified(e, QStringLiteral("border-%1-style").arg(side)).trimmed().toLower();
+    QString w = specified(e, QStringLiteral("border-%1-width").arg(side));
+    // A table's border attribute draws an outset frame of its width (1 when
+    // it is no number), as a hint that style rules for the border override.
+    const QString frame = attr(e, QStringLiteral("border")).trimmed();
+    if (st.isEmpty() && tag(e) == QLatin1String("table") && m_nodes.value(e).attrs.contains(QStringLiteral("border"))) {
+        st = QStringLiteral("outset");
+        bool number = false;
+        const int n = frame.toInt(&number);
+        if (w.isEmpty() || w.trimmed() == frame) w = QString::number(number && n >= 0 ? n : 1);
+    }
     if (st.isEmpty() || st == QLatin1String("none") || st == QLatin1String("hidden")) return 0;
-    const QString w = specified(e, QStringLiteral("border-%1-width").arg(side));
     return w.isEmpty() ? 3 : length_px(w); // a border without a width is "medium"
 }
 

@@ -33,6 +33,8 @@ constexpr char kCheckerProgram[] = "pagecheck";
 constexpr int kCheckerWallMs = 20000;
 constexpr int kCheckerCpuSeconds = 15;
 constexpr qint64 kCheckerAddressSpace = qint64(1024) * 1024 * 1024;
+// Sets the wall-clock bound (milliseconds; 0 restores kCheckerWallMs).
+void set_checker_wall_limit(int ms);
 
 class page {
 public:
@@ -103,7 +105,8 @@ public:
     QList<QList<int>> table_cells(int table) const;
 
     // The border width in pixels a browser draws on one side ("top", "right",
-    // "bottom", "left") of the element: 0 without a visible border style.
+    // "bottom", "left") of the element: 0 without a visible border style. A
+    // table's border attribute draws its frame unless style rules say otherwise.
     int border_width(int e, const QString& side) const;
 
 private:
