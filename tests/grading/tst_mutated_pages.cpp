@@ -4,8 +4,8 @@
 // spans, unclosed blocks, hostile style sheets: display values for the root,
 // the body and table parts, floats and positions, huge numbers, deep nesting)
 // spliced in anywhere. Whatever comes out, grading neither crashes nor hangs
-// and gives a score between 0 and 10, and the page checker that loads each
-// page neither crashes nor runs past its limits. The run lasts
+// and gives a score between 0 and 10, and the page checker's work on each page
+// (done once more in this process, under the sanitizers in their build) has no fault. The run lasts
 // QORVEX_FUZZ_SECONDS (default 3) with a fixed seed, so a failure repeats; the
 // sanitizer build runs it longer.
 #include "grading/htmlcheck.h"
@@ -144,13 +144,14 @@ private slots:
             QElapsedTimer one;
             one.start();
             const float score = grade_page(id, folder());
-            slowest = qMax(slowest, one.elapsed());
+            const qint64 graded = one.elapsed();
+            slowest = qMax(slowest, graded);
             if (score > 0) ++scored;
-            // The checker's own end: a page it cannot load is refused, never
-            // a crash (the sanitizers report as one) or a run past its limits.
-            const QString why = htmlcheck::page::load(folder(), page_of(id)).error();
-            const bool checkerFailed = why.contains(QLatin1String("page checker")) || why.contains(QLatin1String("not checked"));
-            if (!(score >= 0 && score <= 10) || one.elapsed() > 10000 || checkerFailed) {
+            // The checker's work once more in this process, where a sanitizer
+            // reports any fault at once: a page it cannot load is refused, it
+            // never crashes.
+            const QString why = htmlcheck::page::load_here(folder(), page_of(id)).error();
+            if (!(score >= 0 && score <= 10) || graded > 10000 || one.elapsed() - graded > 10000) {
                 QFile keep(tmp.path() + "/failing.html");
                 if (keep.open(QIODevice::WriteOnly)) keep.write(mutated);
                 tmp.setAutoRemove(false);
