@@ -3,10 +3,11 @@
 #include "platform/boundedread.h"
 #include "platform/paths.h"
 
-#include <QColor>
 #include <QDir>
 #include <QFile>
+#include <QDataStream>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QStringDecoder>
 #include <QUrl>
@@ -20,6 +21,7 @@
 #include <cstring>
 
 #include <fcntl.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -45,18 +47,6 @@ QString tag_name(const GumboNode* n)
     return QString::fromUtf8(piece.data, qsizetype(piece.length)).toLower();
 }
 
-// Parses a colour as written in a page: "#rgb", "#rrggbb", "rrggbb", a colour
-// name, "rgb(r, g, b)".
-QColor parse_color(const QString& textIn)
-{
-    const QString text = textIn.trimmed().toLower();
-    static const QRegularExpression rgb(QStringLiteral("^rgba?\\(\\s*(\\d+)\\s*,\\s*(\\d+)\\s*,\\s*(\\d+)"));
-    const auto m = rgb.match(text);
-    if (m.hasMatch()) return QColor(m.captured(1).toInt(), m.captured(2).toInt(), m.captured(3).toInt());
-    static const QRegularExpression bareHex(QStringLiteral("^[0-9a-f]{6}$"));
-    if (bareHex.match(text).hasMatch()) return QColor(QLatin1Char('#') + text);
-    return QColor::fromString(text);
-}
 
 
 // The browser's own defaults for the properties the checks read; the style
@@ -80,7 +70,9 @@ const QStringList& style_properties()
 {
     static const QStringList list = [] {
         QStringList l{QStringLiteral("text-align"), QStringLiteral("font-weight"), QStringLiteral("font-style"),
-                      QStringLiteral("color"),      QStringLiteral("margin-left"), QStringLiteral("margin-right")};
+                      QStringLiteral("color"),      QStringLiteral("margin-left"), QStringLiteral("margin-right"),
+                      QStringLiteral("width"),      QStringLiteral("background-color"),
+                      QStringLiteral("background-image")};
         for (const char* side : {"top", "right", "bottom", "left"})
             l << QStringLiteral("border-%1-width").arg(QLatin1String(side))
               << QStringLiteral("border-%1-style").arg(QLatin1String(side));
@@ -234,6 +226,23 @@ QString page_text(const QByteArray& raw)
     return text;
 }
 
+// Style text without its display declarations. The style engine builds table
+// boxes as it styles the document, and display values it does not expect there
+// (a table cell as the root element, table parts inside others) make it read
+// through a missing parent or work without end. No check reads the layout, so
+// no display value reaches it. Comments go first, so none hides a declaration.
+QString without_display(const QString& css)
+{
+    static const QRegularExpression comment(QStringLiteral("/\\*.*?(\\*/|$)"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression display(QStringLiteral("(^|[{;])\\s*display\\s*:[^;{}]*"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    QString s = css;
+    s.remove(comment);
+    s.replace(display, QStringLiteral("\\1"));
+    return s;
+}
+
 // The work the style engine's selector matching may take at most: a
 // descendant selector of k parts tries, for each element, up to C(depth, k-1)
 // chains of ancestors. Estimated from the style text (every selector before a
@@ -284,13 +293,98 @@ int length_px(const QString& valueIn)
 
 bool same_text(const QString& a, const QString& b) { return squeezed(a) == squeezed(b); }
 
-bool same_color(const QString& a, const QString& b)
-{
-    const QColor ca = parse_color(a), cb = parse_color(b);
-    return ca.isValid() && cb.isValid() && ca.rgb() == cb.rgb();
+
+namespace {
+int checker_wall_ms = kCheckerWallMs;
 }
 
-page page::load(const QString& folderIn, const QString& file)
+void set_checker_wall_limit(int ms) { checker_wall_ms = ms > 0 ? ms : kCheckerWallMs; }
+
+page page::load(const QString& folder, const QString& file)
+{
+    page p;
+    const QString checker = paths::program_folder() + QLatin1String(kCheckerProgram);
+    if (!QFileInfo(checker).isExecutable()) {
+        p.m_error = QStringLiteral("the page checker %1 is missing").arg(checker);
+        return p;
+    }
+    QProcess run;
+    run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    run.setStandardInputFile(QProcess::nullDevice());
+    run.setChildProcessModifier([] {
+        // Only async-signal-safe calls here: the child of a threaded program.
+        const auto limit = [](int resource, rlim_t value) {
+            rlimit r{value, value};
+            ::setrlimit(resource, &r);
+        };
+        limit(RLIMIT_CPU, rlim_t(kCheckerCpuSeconds));
+        limit(RLIMIT_CORE, 0);
+#if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
+        // (a sanitizer reserves terabytes of address space for its shadow)
+        limit(RLIMIT_AS, rlim_t(kCheckerAddressSpace));
+#endif
+    });
+    run.start(checker, {folder, file});
+    if (!run.waitForStarted(checker_wall_ms)) {
+        p.m_error = QStringLiteral("the page checker cannot be started: %1").arg(run.errorString());
+        return p;
+    }
+    if (!run.waitForFinished(checker_wall_ms)) {
+        run.kill();
+        run.waitForFinished(-1);
+        p.m_error = QStringLiteral("%1 was not checked within %2 ms").arg(file).arg(checker_wall_ms);
+        return p;
+    }
+    if (run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0) {
+        p.m_error = QStringLiteral("the page checker stopped on %1 (%2 %3)")
+                        .arg(file)
+                        .arg(run.exitStatus() == QProcess::CrashExit ? QStringLiteral("signal")
+                                                                      : QStringLiteral("exit code"))
+                        .arg(run.exitCode());
+        return p;
+    }
+    p = from_bytes(run.readAllStandardOutput());
+    if (!p.m_ok && p.m_error.isEmpty()) p.m_error = QStringLiteral("the page checker's answer on %1 is damaged").arg(file);
+    return p;
+}
+
+namespace {
+const char kPageMagic[] = "qorvex page 1";
+}
+
+QByteArray page::to_bytes() const
+{
+    QByteArray out;
+    QDataStream s(&out, QIODevice::WriteOnly);
+    s << QByteArray(kPageMagic) << m_ok << m_error << m_folder << m_pageDir << qint32(m_nodes.size());
+    for (const node& n : m_nodes) s << n.tag << n.attrs << n.text << qint32(n.parent) << n.children << n.styled << n.css;
+    return out;
+}
+
+page page::from_bytes(const QByteArray& bytes)
+{
+    page p;
+    QDataStream s(bytes);
+    QByteArray magic;
+    qint32 count = 0;
+    s >> magic >> p.m_ok >> p.m_error >> p.m_folder >> p.m_pageDir >> count;
+    if (magic != kPageMagic || s.status() != QDataStream::Ok || count < 0 || count > 16 * kMaxTags) return page();
+    p.m_nodes.resize(count);
+    for (qint32 i = 0; i < count; ++i) {
+        node& n = p.m_nodes[i];
+        qint32 parent = -1;
+        s >> n.tag >> n.attrs >> n.text >> parent >> n.children >> n.styled >> n.css;
+        n.parent = parent;
+        // A tree in document order: parents before, children after the node.
+        bool sound = s.status() == QDataStream::Ok && parent >= -1 && parent < i && (parent >= 0 || i == 0);
+        for (int c : n.children) sound = sound && c > i && c < count;
+        if (!sound) return page();
+    }
+    if (!s.atEnd()) return page();
+    return p;
+}
+
+page page::load_here(const QString& folderIn, const QString& file)
 {
     page p;
     const QString folder = QFileInfo(paths::resolve(folderIn)).canonicalFilePath();
@@ -415,14 +509,14 @@ bool page::compute_styles()
         static const QRegularExpression plainName(QStringLiteral("^[a-z_:][a-z0-9_:.-]*$"));
         for (auto a = n.attrs.cbegin(); a != n.attrs.cend(); ++a) {
             if (!plainName.match(a.key()).hasMatch()) continue;
-            QString v = a.value();
+            QString v = a.key() == QLatin1String("style") ? without_display(a.value()) : a.value();
             v.replace(QLatin1Char('&'), QLatin1String("&amp;")).replace(QLatin1Char('"'), QLatin1String("&quot;"));
             html += QLatin1Char(' ') + a.key() + QStringLiteral("=\"") + v + QLatin1Char('"');
         }
         html += QLatin1Char('>');
         if (is_void(n.tag)) continue;
         if (n.tag == QLatin1String("style")) {
-            for (int c : n.children) html += m_nodes[c].text;
+            for (int c : n.children) html += without_display(m_nodes[c].text);
             html += QStringLiteral("</style>");
             continue;
         }
@@ -640,72 +734,46 @@ QString page::color(int e) const
 
 int page::border_width(int e, const QString& side) const
 {
-    const QString st = specified(e, QStringLiteral("border-%1-style").arg(side)).trimmed().toLower();
-    if (st.isEmpty() || st == QLatin1String("none") || st == QLatin1String("hidden")) return 0;
-    const QString w = specified(e, QStringLiteral("border-%1-width").arg(side));
-    return w.isEmpty() ? 3 : length_px(w); // a border without a width is "medium"
-}
-
-QString page::css_rule(const QString& selector, const QString& property) const
-{
-    // Simple rules of the page's style sheets: "selector { property: value }".
-    QString value;
-    for (int s : elements(QStringLiteral("style"))) {
-        static const QRegularExpression rule(QStringLiteral("([^{}]+)\\{([^{}]*)\\}"));
-        auto it = rule.globalMatch(text(s));
-        while (it.hasNext()) {
-            const auto m = it.next();
-            const QStringList selectors = m.captured(1).split(QLatin1Char(','));
-            bool hit = false;
-            for (const QString& sel : selectors) hit = hit || sel.trimmed().toLower() == selector;
-            if (!hit) continue;
-            for (const QString& d : m.captured(2).split(QLatin1Char(';'))) {
-                const qsizetype colon = d.indexOf(QLatin1Char(':'));
-                if (colon >= 0 && d.left(colon).trimmed().toLower() == property) value = d.mid(colon + 1).trimmed();
-            }
-        }
+    QString st = specified(e, QStringLiteral("border-%1-style").arg(side)).trimmed().toLower();
+    QString w = specified(e, QStringLiteral("border-%1-width").arg(side));
+    // A table's border attribute draws an outset frame of its width (1 when
+    // it is no number), as a hint that style rules for the border override.
+    const QString frame = attr(e, QStringLiteral("border")).trimmed();
+    if (st.isEmpty() && tag(e) == QLatin1String("table") && m_nodes.value(e).attrs.contains(QStringLiteral("border"))) {
+        st = QStringLiteral("outset");
+        bool number = false;
+        const int n = frame.toInt(&number);
+        if (w.isEmpty() || w.trimmed() == frame) w = QString::number(number && n >= 0 ? n : 1);
     }
-    return value;
+    if (st.isEmpty() || st == QLatin1String("none") || st == QLatin1String("hidden")) return 0;
+    return w.isEmpty() ? 3 : length_px(w); // a border without a width is "medium"
 }
 
 QString page::background_color() const
 {
-    const QList<int> body = elements(QStringLiteral("body"));
-    const int b = body.isEmpty() ? -1 : body.first();
-    QString c = style(b, QStringLiteral("background-color"));
-    if (c.isEmpty()) {
-        const QString bg = style(b, QStringLiteral("background"));
-        if (!bg.isEmpty() && !bg.contains(QLatin1String("url("))) c = bg.section(QLatin1Char(' '), 0, 0);
-    }
-    if (c.isEmpty()) c = attr(b, QStringLiteral("bgcolor"));
-    if (c.isEmpty()) c = css_rule(QStringLiteral("body"), QStringLiteral("background-color"));
-    if (c.isEmpty()) c = css_rule(QStringLiteral("body"), QStringLiteral("background")).section(QLatin1Char(' '), 0, 0);
-    return c.trimmed();
-}
-
-QString page::background_image() const
-{
-    const QList<int> body = elements(QStringLiteral("body"));
-    const int b = body.isEmpty() ? -1 : body.first();
-    static const QRegularExpression url(QStringLiteral("url\\(\\s*['\"]?([^'\")]+)['\"]?\\s*\\)"));
-    for (const QString& decl :
-         {style(b, QStringLiteral("background-image")), style(b, QStringLiteral("background")),
-          css_rule(QStringLiteral("body"), QStringLiteral("background-image")),
-          css_rule(QStringLiteral("body"), QStringLiteral("background"))}) {
-        const auto m = url.match(decl);
-        if (m.hasMatch()) return m.captured(1).trimmed();
-    }
-    return attr(b, QStringLiteral("background")).trimmed();
+    // The root's background is the canvas's; a root without one takes the body's.
+    auto own = [this](const QString& tag, QString& color) {
+        const QList<int> e = elements(tag);
+        if (e.isEmpty()) return false;
+        color = specified(e.first(), QStringLiteral("background-color")).trimmed();
+        if (color.compare(QLatin1String("transparent"), Qt::CaseInsensitive) == 0) color.clear();
+        if (color.isEmpty() && tag == QLatin1String("body")) color = attr(e.first(), QStringLiteral("bgcolor")).trimmed();
+        const QString image = specified(e.first(), QStringLiteral("background-image")).trimmed().toLower();
+        return !color.isEmpty() || (!image.isEmpty() && image != QLatin1String("none"));
+    };
+    QString color;
+    if (own(QStringLiteral("html"), color)) return color;
+    own(QStringLiteral("body"), color);
+    return color;
 }
 
 int page::pixels(int e, const QString& attribute, const QString& property) const
 {
     static const QRegularExpression px(QStringLiteral("^\\s*(\\d+(?:\\.\\d+)?)\\s*(px)?\\s*$"));
-    for (const QString& v : {style(e, property), attr(e, attribute)}) {
-        const auto m = px.match(v);
-        if (m.hasMatch()) return qRound(m.captured(1).toDouble());
-    }
-    return -1;
+    QString v = specified(e, property);
+    if (v.isEmpty()) v = attr(e, attribute);
+    const auto m = px.match(v);
+    return m.hasMatch() ? qRound(std::min(m.captured(1).toDouble(), 1e6)) : -1;
 }
 
 QString page::local_file(const QString& hrefIn) const

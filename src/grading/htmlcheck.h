@@ -8,7 +8,10 @@
 // over the same tree; inheritance is followed here. The page is hostile input:
 // files outside the web folder (also through links), anything but a regular
 // file, files over the size bound and pages with too many tags are refused, and
-// elements nested deeper than the bound are left out.
+// elements nested deeper than the bound are left out. The parser and the style
+// engine run in a separate process, the page checker, under a time and memory
+// limit: a page that makes them crash or run away is a page that cannot be read.
+#include <QByteArray>
 #include <QList>
 #include <QMap>
 #include <QString>
@@ -22,11 +25,31 @@ constexpr qint64 kMaxPageBytes = 2 * 1024 * 1024;
 constexpr int kMaxTags = 10000; // the parser slows down with the square of the nesting
 constexpr int kMaxDepth = 256;
 
+// The page checker: a program of the program folder that loads one page and
+// writes it out (page::to_bytes) for the program that asked.
+constexpr char kCheckerProgram[] = "pagecheck";
+// Its bounds: wall-clock and processor time, and address space (the page
+// bound's worth many times over, with the program's own libraries).
+constexpr int kCheckerWallMs = 20000;
+constexpr int kCheckerCpuSeconds = 15;
+constexpr qint64 kCheckerAddressSpace = qint64(1024) * 1024 * 1024;
+// Sets the wall-clock bound (milliseconds; 0 restores kCheckerWallMs).
+void set_checker_wall_limit(int ms);
+
 class page {
 public:
     // folder: the web folder (with or without a final "/"); file: the page,
-    // relative to it. Names compare without regard to case.
+    // relative to it. Names compare without regard to case. Loaded by the page
+    // checker of the program folder; a checker that is missing, fails, is
+    // killed or runs past its bounds gives a page that is not ok.
     static page load(const QString& folder, const QString& file);
+    // The same in this process: the page checker's own work.
+    static page load_here(const QString& folder, const QString& file);
+
+    // The loaded page as the checker hands it over, and back; from_bytes of
+    // anything but a whole, consistent page gives a page that is not ok.
+    QByteArray to_bytes() const;
+    static page from_bytes(const QByteArray& bytes);
 
     bool ok() const { return m_ok; }
     QString error() const { return m_error; }
@@ -63,12 +86,13 @@ public:
     bool italic(int e) const;
     QString color(int e) const;
 
-    // The page background colour and background picture as written.
+    // The page background colour a browser paints: the root element's
+    // background when it has one, else the body's (its style or its bgcolor).
     QString background_color() const;
-    QString background_image() const;
 
-    // A length in pixels from an attribute or a style property ("200",
-    // "200px"); -1 when there is none.
+    // A length in pixels a browser gives the element for property ("200",
+    // "200px"), from the style sheets, the style attribute or else the
+    // presentational attribute; -1 when there is none.
     int pixels(int e, const QString& attribute, const QString& property) const;
 
     // A link or picture address resolved against the page: the absolute path of
@@ -81,7 +105,8 @@ public:
     QList<QList<int>> table_cells(int table) const;
 
     // The border width in pixels a browser draws on one side ("top", "right",
-    // "bottom", "left") of the element: 0 without a visible border style.
+    // "bottom", "left") of the element: 0 without a visible border style. A
+    // table's border attribute draws its frame unless style rules say otherwise.
     int border_width(int e, const QString& side) const;
 
 private:
@@ -97,7 +122,6 @@ private:
     bool compute_styles(); // false: the style sheets are over the work bound
     QStringList lines(int e) const;
     bool inherited(int e, const std::function<bool(int)>& test) const;
-    QString css_rule(const QString& selector, const QString& property) const;
 
     bool m_ok = false;
     QString m_error;

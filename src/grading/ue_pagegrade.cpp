@@ -71,8 +71,6 @@ int ue_pagegrade::table_after(const htmlcheck::page& p, const QString& after, in
 bool ue_pagegrade::table_border(const htmlcheck::page& p, int table, int width)
 {
     if (table < 0) return false;
-    const QString b = p.attr(table, QStringLiteral("border")).trimmed();
-    if (!b.isEmpty() && b.toInt() == width) return true;
     static const QStringList sides{QStringLiteral("top"), QStringLiteral("right"), QStringLiteral("bottom"),
                                    QStringLiteral("left")};
     bool frame = true;

@@ -2,6 +2,31 @@
 
 using htmlcheck::page;
 
+namespace {
+
+// A browser centres a table by its side margins, both auto: from a style rule,
+// the style attribute or align="center" (a presentational hint that any rule
+// for a margin overrides). Centred text around it centres inline content, not
+// the table; the old centring markup (<center>, align="center" on an enclosing
+// element) centres the tables inside it unless a text-align rule replaces it.
+bool centred(const page& p, int table)
+{
+    const QString left = p.specified(table, QStringLiteral("margin-left")).trimmed().toLower();
+    const QString right = p.specified(table, QStringLiteral("margin-right")).trimmed().toLower();
+    if (!left.isEmpty() || !right.isEmpty()) return left == QLatin1String("auto") && right == QLatin1String("auto");
+    for (int up = p.parent(table); up >= 0; up = p.parent(up)) {
+        const QString align = p.attr(up, QStringLiteral("align")).trimmed().toLower();
+        const bool old = p.tag(up) == QLatin1String("center") || align == QLatin1String("center") ||
+                         align == QLatin1String("middle");
+        const QString text = p.specified(up, QStringLiteral("text-align")).trimmed().toLower();
+        if (old) return text.isEmpty() || text == align || text == QLatin1String("center");
+        if (!text.isEmpty() && text != QLatin1String("inherit")) return false;
+    }
+    return false;
+}
+
+} // namespace
+
 float ue_pagegrade_f::pagegrade_f(QString path)
 {
     return grade(path, QStringLiteral("web6/score.html"), {
@@ -16,15 +41,7 @@ float ue_pagegrade_f::pagegrade_f(QString path)
         {"表格居中", 2.5f,
          [](const page& p) {
              const int t = table_after(p, QStringLiteral("成绩统计表"), -1, -1);
-             if (t < 0) return false;
-             if (p.attr(t, QStringLiteral("align")).trimmed().compare(QLatin1String("center"), Qt::CaseInsensitive) == 0) return true;
-             if (p.style(t, QStringLiteral("margin-left")) == QLatin1String("auto") &&
-                 p.style(t, QStringLiteral("margin-right")) == QLatin1String("auto"))
-                 return true;
-             const QString margin = p.style(t, QStringLiteral("margin")).simplified();
-             if (margin == QLatin1String("auto") || margin.endsWith(QLatin1String(" auto"))) return true;
-             const int up = p.parent(t);
-             return up >= 0 && p.alignment(up) == QLatin1String("center");
+             return t >= 0 && centred(p, t);
          }},
     });
 }

@@ -2,6 +2,7 @@
 // The eight web-page questions of the seed program: each page's file in the
 // web folder, and its grading.
 #include "grading/uo_ping.h"
+#include "platform/paths.h"
 
 #include <QString>
 
@@ -15,3 +16,6 @@ inline QString page_of(int id)
 
 // Question id (1..8) graded on the web folder.
 inline float grade_page(int id, const QString& folder) { return uo_ping::page_points(id, folder).value_or(-1.0f); }
+
+// The page graders run the page checker of the program folder: the build's.
+inline void use_built_page_checker() { paths::set_program_folder(QStringLiteral(PAGECHECK_DIR)); }

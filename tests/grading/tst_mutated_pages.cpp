@@ -1,10 +1,14 @@
 // The eight page graders on mutated copies of the seed program's pages, solved
 // and untouched: bytes flipped, slices repeated or cut, and fragments of
 // markup and style sheets (selectors, at-rules, huge or negative numbers,
-// spans, unclosed blocks) spliced in anywhere. Whatever comes out, grading
-// neither crashes nor hangs and gives a score between 0 and 10. The run lasts
+// spans, unclosed blocks, hostile style sheets: display values for the root,
+// the body and table parts, floats and positions, huge numbers, deep nesting)
+// spliced in anywhere. Whatever comes out, grading neither crashes nor hangs
+// and gives a score between 0 and 10, and the page checker's work on each page
+// (done once more in this process, under the sanitizers in their build) has no fault. The run lasts
 // QORVEX_FUZZ_SECONDS (default 3) with a fixed seed, so a failure repeats; the
 // sanitizer build runs it longer.
+#include "grading/htmlcheck.h"
 #include "material.h"
 #include "pagequestions.h"
 
@@ -40,14 +44,34 @@ const char* const kFragments[] = {
     "<svg><style>p{color:red}</style></svg>", "<math><mi>", "<template><p>", "<frameset>", "&#0;",
     "&#x110000;", "&nbsp;&amp;&lt", "\xef\xbb\xbf", "\xff\xfe", "\x00", "<body bgcolor=\"#ffffcc\">",
     "<link rel=\"stylesheet\" href=\"style.css\">", "<base href=\"http://example.com/\">",
+    // Hostile style sheets.
+    "<style>html{display:table-cell}</style>", "<style>body{display:table-row}html{display:table}</style>",
+    "<style>html,body{display:inline-table;position:fixed;float:left}</style>", "<style>*{display:table-column}</style>",
+    "<style>table{display:inline}tr{display:block}td{display:table;position:absolute}</style>",
+    "<style>td,th{display:table-caption;float:right}tbody{display:list-item}li{display:table-row-group}</style>",
+    "<style>caption{display:table-footer-group}col{display:table-cell}colgroup{display:inline-block}</style>",
+    "<style>tr>td+td{display:run-in}p{display:table-header-group;clear:both}</style>", "style=\"display:table-cell\"",
+    "style=\"display:table-row;float:left;position:absolute;top:-99999999px\"", "<html style=\"display:table-cell\">",
+    "<style>p{width:99999999999px;height:-1e308px;font-size:1e308pt;line-height:99999999;text-indent:-2147483649px}</style>",
+    "<style>div{border-spacing:99999999px;padding:99999999px 1e308em;float:right;position:relative;left:-99999999px}</style>",
+    "<style>table{border-collapse:collapse;border:2147483648px solid;width:1e308%;margin:0 auto}</style>",
+    "<style>img{width:99999999999px;max-width:-1px;background:url(x) repeat 99999px 99999px}</style>",
+    "<style>body{counter-increment:x 2147483647;column-count:2147483647;z-index:99999999999}</style>",
 };
+
+// Elements nested n deep: blocks, table parts, inline spans, lists.
+QByteArray nested(QRandomGenerator& rnd)
+{
+    static const char* const openers[] = {"<div>", "<table><tr><td>", "<span>", "<ul><li>", "<td>", "<tr>", "<div style=\"display:table-cell\">"};
+    return QByteArray(openers[rnd.bounded(int(std::size(openers)))]).repeated(1 + rnd.bounded(300));
+}
 
 QByteArray mutate(QByteArray b, QRandomGenerator& rnd)
 {
     const int edits = 1 + rnd.bounded(4);
     for (int n = 0; n < edits; ++n) {
         const int at = b.isEmpty() ? 0 : rnd.bounded(int(b.size()) + 1);
-        const int kind = rnd.bounded(6);
+        const int kind = rnd.bounded(7);
         if (kind <= 1) { // a fragment spliced in
             const char* f = kFragments[rnd.bounded(int(std::size(kFragments)))];
             b.insert(at, QByteArray(f, f[0] == '\0' ? 1 : int(qstrlen(f))));
@@ -58,6 +82,8 @@ QByteArray mutate(QByteArray b, QRandomGenerator& rnd)
             b.insert(at, b.mid(at, len).repeated(1 + rnd.bounded(16)));
         } else if (kind == 4) { // a slice cut out
             b.remove(at, rnd.bounded(qMin<int>(512, int(b.size()) - at) + 1));
+        } else if (kind == 5) { // deep nesting
+            b.insert(at, nested(rnd));
         } else if (rnd.bounded(4) == 0) { // truncated
             b.truncate(at);
         }
@@ -84,6 +110,7 @@ class tst_mutated_pages : public QObject {
 private slots:
     void initTestCase()
     {
+        use_built_page_checker();
         QVERIFY(tmp.isValid());
         for (const material_file& m : seed_material()) QVERIFY(write(tmp.path() + "/work/" + m.path, m.content));
         for (int id = 1; id <= 8; ++id) {
@@ -117,17 +144,23 @@ private slots:
             QElapsedTimer one;
             one.start();
             const float score = grade_page(id, folder());
-            slowest = qMax(slowest, one.elapsed());
+            const qint64 graded = one.elapsed();
+            slowest = qMax(slowest, graded);
             if (score > 0) ++scored;
-            if (!(score >= 0 && score <= 10) || one.elapsed() > 10000) {
+            // The checker's work once more in this process, where a sanitizer
+            // reports any fault at once: a page it cannot load is refused, it
+            // never crashes.
+            const QString why = htmlcheck::page::load_here(folder(), page_of(id)).error();
+            if (!(score >= 0 && score <= 10) || graded > 10000 || one.elapsed() - graded > 10000) {
                 QFile keep(tmp.path() + "/failing.html");
                 if (keep.open(QIODevice::WriteOnly)) keep.write(mutated);
                 tmp.setAutoRemove(false);
-                QFAIL(qPrintable(QStringLiteral("question %1, run %2: score %3 after %4 ms (page kept in %5)")
+                QFAIL(qPrintable(QStringLiteral("question %1, run %2: score %3 after %4 ms, %5 (page kept in %6)")
                                      .arg(id)
                                      .arg(runs)
                                      .arg(score)
                                      .arg(one.elapsed())
+                                     .arg(why)
                                      .arg(keep.fileName())));
             }
             ++runs;

@@ -105,6 +105,8 @@ class tst_pagegrade : public QObject {
     }
 
 private slots:
+    void initTestCase() { use_built_page_checker(); }
+
     void init()
     {
         QDir(tmp.path() + "/work").removeRecursively();
@@ -310,6 +312,158 @@ private slots:
         QCOMPARE(grade(id, fropkt()), points);
     }
 
+    // Pages as other writers style them, with class and id rules: each check
+    // reads what the browser computes, and style rules override the
+    // presentational attributes.
+    void computedStyle_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QByteArray>("style");
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<float>("points");
+        const QByteArray home = "<h1>欢迎访问我的学校</h1><hr><p><a href=\"mailto:school@example.edu.cn\">联系我们</a></p>";
+        const QByteArray centredHome = "<style>h1 { text-align: center }\n";
+        QTest::newRow("a: body background by a class rule")
+            << 1 << centredHome + ".paper { background-color: #FFFFCC }" << "<body class=\"paper\">" + home << 10.0f;
+        QTest::newRow("a: body background by an id rule, shorthand with a picture")
+            << 1 << centredHome + "#main { background: #ffc url(paper.png) repeat-x }" << "<body id=\"main\">" + home << 10.0f;
+        QTest::newRow("a: background of the root element")
+            << 1 << centredHome + "html { background: #ffffcc }" << "<body>" + home << 10.0f;
+        QTest::newRow("a: the root's background is the page's, not the body's")
+            << 1 << centredHome + "html { background-color: #ffffff }\nbody { background-color: #ffffcc }" << "<body>" + home
+            << 7.5f;
+        QTest::newRow("a: class rule for another class")
+            << 1 << centredHome + ".paper { background-color: #ffffcc }" << "<body class=\"plain\">" + home << 7.5f;
+        QTest::newRow("a: bgcolor overridden by a rule")
+            << 1 << centredHome + "body { background-color: #ffffff }" << "<body bgcolor=\"#ffffcc\">" + home << 7.5f;
+
+        const QByteArray scores = "<p>成绩统计表</p>%1<table border=\"1\" %2><tr><td>姓名</td><td>语文</td><td>数学</td></tr>" +
+                                  QByteArray("<tr><td></td><td></td><td></td></tr>").repeated(3) + "</table>%3";
+        auto table = [&](const char* before, const char* attrs, const char* after) {
+            return "<body>" + QString::fromUtf8(scores).arg(before, attrs, after).toUtf8();
+        };
+        QTest::newRow("f: centred by a class rule's margins")
+            << 6 << QByteArray("<style>table.grid { margin: 0 auto }") << table("", "class=\"grid\"", "") << 10.0f;
+        QTest::newRow("f: centred by an id rule's side margins")
+            << 6 << QByteArray("<style>#scores { margin-left: auto; margin-right: auto }") << table("", "id=\"scores\"", "")
+            << 10.0f;
+        QTest::newRow("f: centred text does not centre the table")
+            << 6 << QByteArray("<style>.wrap { text-align: center }") << table("<div class=\"wrap\">", "", "</div>") << 7.5f;
+        QTest::newRow("f: align=\"center\" overridden by a margin rule")
+            << 6 << QByteArray("<style>table { margin-left: 0 }") << table("", "align=\"center\"", "") << 7.5f;
+        QTest::newRow("f: inside a centring block")
+            << 6 << QByteArray("<style>") << table("<div align=\"center\">", "", "</div>") << 10.0f;
+        QTest::newRow("f: centring block whose text a rule sets left")
+            << 6 << QByteArray("<style>div { text-align: left }") << table("<div align=\"center\">", "", "</div>") << 7.5f;
+        QTest::newRow("f: block with a left rule inside <center>")
+            << 6 << QByteArray("<style>div { text-align: left }") << table("<center><div>", "", "</div></center>") << 7.5f;
+
+        const QByteArray row3 = "<tr><td>星期一</td><td>星期二</td></tr><tr><td></td><td></td></tr><tr><td></td><td></td></tr>";
+        const QByteArray tail2 = "<p><img src=\"flower.svg\"></p><p><a href=\"index.html\">返回首页</a></p>";
+        QTest::newRow("b: border attribute taken away by a class rule")
+            << 2 << QByteArray("<style>.plain { border: 0 }")
+            << "<body><p>课程表</p><table class=\"plain\" border=\"1\">" + row3 + "</table>" + tail2 << 7.5f;
+        QTest::newRow("b: border attribute with a rule for other properties")
+            << 2 << QByteArray("<style>table { border-collapse: collapse; width: 80% }")
+            << "<body><p>课程表</p><table border=\"1\">" + row3 + "</table>" + tail2 << 10.0f;
+
+        const QByteArray news = "<h2>运动会圆满结束</h2><p>%1</p><p><b>我校第三十届田径运动会于十月二十日在学校体育场隆重开幕。</b></p>";
+        auto picture = [&](const char* img) { return "<body>" + QString::fromUtf8(news).arg(img).toUtf8(); };
+        QTest::newRow("c: picture width by a class rule")
+            << 3 << QByteArray("<style>img.photo { width: 200px }") << picture("<img class=\"photo\" src=\"run.svg\">") << 10.0f;
+        QTest::newRow("c: width attribute overridden by a class rule")
+            << 3 << QByteArray("<style>.half { width: 50% }") << picture("<img class=\"half\" src=\"run.svg\" width=\"200\">")
+            << 7.5f;
+        QTest::newRow("c: width attribute overridden by an id rule")
+            << 3 << QByteArray("<style>#pic { width: 300px }") << picture("<img id=\"pic\" src=\"run.svg\" width=\"200\">")
+            << 7.5f;
+    }
+    void computedStyle()
+    {
+        QFETCH(int, id);
+        QFETCH(QByteArray, style);
+        QFETCH(QByteArray, body);
+        QFETCH(float, points);
+        static const char* const titles[] = {"我的学校", "课程表", "校园新闻", "", "", "成绩统计"};
+        write(fropkt() + pageOf(id), QByteArray("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>") +
+                                         titles[id - 1] + "</title>\n" + style + "\n</style>\n</head>\n" + body +
+                                         "\n</body>\n</html>\n");
+        QCOMPARE(grade(id, fropkt()), points);
+    }
+
+    // A page whose style sheet makes the root a table cell (or table parts of
+    // anything) is styled like any other.
+    void tableDisplays_data()
+    {
+        QTest::addColumn<QByteArray>("rules");
+        QTest::newRow("root as a table cell") << QByteArray("html { display: table-cell }");
+        QTest::newRow("body as a table row, in a comment's shadow") << QByteArray("/* x */ body {/**/display: table-row }");
+        QTest::newRow("table parts turned around")
+            << QByteArray("table { display: inline } tr { display: table-cell; float: left } td { display: table; position: absolute }");
+    }
+    void tableDisplays()
+    {
+        QFETCH(QByteArray, rules);
+        edit(2, solution(2));
+        write(fropkt() + pageOf(2), seeded(2).replace("</head>", "<style>" + rules + "</style></head>")
+                                        .replace("<table ", "<table style=\"display: table-row-group\" "));
+        QCOMPARE(grade(2, fropkt()), 10.0f);
+    }
+
+    // The page checker runs in a process of its own: one that crashes, hangs,
+    // fails, answers garbage or a cut answer, or is missing costs the page its
+    // points and nothing more.
+    void checkerFails_data()
+    {
+        QTest::addColumn<QByteArray>("script"); // the checker, a shell script ("" for none)
+        QTest::newRow("crashes") << QByteArray("kill -SEGV $$");
+        QTest::newRow("hangs") << QByteArray("exec sleep 600");
+        QTest::newRow("exits with an error") << QByteArray("exit 3");
+        QTest::newRow("answers garbage") << QByteArray("echo garbage");
+        QTest::newRow("answer cut short") << QByteArray("\"" PAGECHECK_DIR "/pagecheck\" \"$@\" | head -c 300");
+        QTest::newRow("missing") << QByteArray();
+    }
+    void checkerFails()
+    {
+        QFETCH(QByteArray, script);
+        edit(2, solution(2));
+        QCOMPARE(grade(2, fropkt()), 10.0f);
+        QTemporaryDir program;
+        QVERIFY(program.isValid());
+        if (!script.isEmpty()) {
+            write(program.filePath("pagecheck"), "#!/bin/sh\n" + script + "\n");
+            QVERIFY(QFile::setPermissions(program.filePath("pagecheck"), QFile::ReadOwner | QFile::ExeOwner));
+        }
+        paths::set_program_folder(program.path());
+        htmlcheck::set_checker_wall_limit(3000);
+        const float points = grade(2, fropkt());
+        htmlcheck::set_checker_wall_limit(0);
+        use_built_page_checker();
+        QCOMPARE(points, 0.0f);
+    }
+
+    // The checker runs under its processor-time, address-space and core-file limits.
+    void checkerLimits()
+    {
+        QTemporaryDir program;
+        QVERIFY(program.isValid());
+        write(program.filePath("pagecheck"), "#!/bin/sh\n{ ulimit -t; ulimit -v; ulimit -c; } > \"$0.limits\"\nexit 1\n");
+        QVERIFY(QFile::setPermissions(program.filePath("pagecheck"), QFile::ReadOwner | QFile::ExeOwner));
+        paths::set_program_folder(program.path());
+        const float points = grade(2, fropkt());
+        use_built_page_checker();
+        QCOMPARE(points, 0.0f);
+        QFile limits(program.filePath("pagecheck.limits"));
+        QVERIFY(limits.open(QIODevice::ReadOnly));
+        const QList<QByteArray> lines = limits.readAll().trimmed().split('\n');
+        QCOMPARE(lines.size(), 3);
+        QCOMPARE(lines[0].toInt(), htmlcheck::kCheckerCpuSeconds);
+#if !defined(__SANITIZE_ADDRESS__)
+        QCOMPARE(lines[1].toLongLong(), htmlcheck::kCheckerAddressSpace / 1024);
+#endif
+        QCOMPARE(lines[2], QByteArray("0"));
+    }
+
     // Names compare without regard to case, as the examinee's file manager shows them.
     void nameCase()
     {
@@ -394,6 +548,10 @@ private slots:
         QCOMPARE(grade(2, fropkt()), points);
         QVERIFY(clock.elapsed() < 10000);
         QVERIFY2(peakMb() - peakBefore < 100, qPrintable(QStringLiteral("%1 MB more").arg(peakMb() - peakBefore)));
+        // The page checker that did the work stayed within a few pages' worth too.
+        rusage children{};
+        getrusage(RUSAGE_CHILDREN, &children);
+        QVERIFY2(children.ru_maxrss / 1024 < 150, qPrintable(QStringLiteral("%1 MB").arg(children.ru_maxrss / 1024)));
     }
 };
 

@@ -444,6 +444,28 @@ private slots:
         QVERIFY(boxes->calls.isEmpty());
     }
 
+    // A page checker that crashes on the page costs the page its points: 0 is
+    // stored without a box and the grading goes on.
+    void pageCheckerCrashes()
+    {
+        QVERIFY(QDir().mkpath(work() + "fropkt/web8"));
+        QFile page(work() + "fropkt/web8/poem.html");
+        QVERIFY(page.open(QIODevice::WriteOnly));
+        page.write("<html><head><title>古诗欣赏</title></head><body><h2 align=center>静夜思</h2><p><i>李白</i></p>"
+                   "<p>床前明月光，疑是地上霜。</p><p>举头望明月，低头思故乡。</p><hr></body></html>");
+        page.close();
+        QCOMPARE(setprofilestring(gs_path + "god.ini", "exam", "fp", "8"), 1);
+        uo_ping().pingfp();
+        QCOMPARE(godScore("fp"), QStringLiteral("10"));
+        QFile checker(gs_path + "pagecheck");
+        QVERIFY(checker.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        checker.write("#!/bin/sh\nkill -SEGV $$\n");
+        checker.close();
+        uo_ping().pingfp();
+        QCOMPARE(godScore("fp"), QStringLiteral("0"));
+        QVERIFY(boxes->calls.isEmpty());
+    }
+
     // Exam mode reads the drawn web-page question from its own column.
     void pageExamModeDrawnQuestion()
     {

@@ -261,6 +261,10 @@ bool make_installation(const QString& dirIn, const options& opt, QString* error)
     if (!copyExecutable(QStringLiteral(QORVEX_REGSVR32), dir + QStringLiteral("/system/regsvr32")))
         return fail(error, QStringLiteral("cannot copy regsvr32"));
 
+    // The page checker, which the page graders run next to the program.
+    if (!copyExecutable(QStringLiteral(QORVEX_PAGECHECK), dir + QStringLiteral("/pagecheck")))
+        return fail(error, QStringLiteral("cannot copy the page checker"));
+
     // The seed program, which the preparation copies and starts in the work folder.
     if (!copyExecutable(QStringLiteral(QORVEX_SEEDKIT), dir + QStringLiteral("/VELBRAN/seedkit.dat")))
         return fail(error, QStringLiteral("cannot copy the seed program"));
