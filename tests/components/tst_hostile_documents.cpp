@@ -11,6 +11,9 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QThread>
+
+#include <csignal>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -70,7 +73,13 @@ child_grading grade_in_child(const QString& module, const QString& bak, const QS
     pid_t pid = 0;
     if (posix_spawn(&pid, exe.constData(), nullptr, nullptr, argv, envp.data()) != 0) return out;
     int status = 0;
-    if (waitpid(pid, &status, 0) != pid) return out;
+    // A child still grading after two minutes is far past any budget: it is ended.
+    pid_t done = 0;
+    while ((done = waitpid(pid, &status, WNOHANG)) == 0 && t.elapsed() < 120000) QThread::msleep(50);
+    if (done == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
     out.ms = t.elapsed();
     QFile r(report);
     if (r.open(QIODevice::ReadOnly)) out.peak_mb = r.readAll().trimmed().toLong() / 1024;
@@ -275,7 +284,8 @@ private slots:
             return write_zip(root + "/" + file, {{"[Content_Types].xml", "<Types/>"},
                                                  {"word/document.xml", "<w:document " + W + "><w:body>" + body + "<w:p><w:r><w:t>ok</w:t></w:r></w:p></w:body></w:document>"}});
         };
-        if (kind == "repeatedblanks") { // 766 bytes on disk
+        if (kind == "repeatedblanks") { // 766 bytes on disk; a check of a text it lacks reads every cell
+            item = "check=text_present\ntext=nowhere";
             QVERIFY(write_file(root + "/" + file,
                                flat_odf("spreadsheet", {}, "<table:table table:name=\"S\"><table:table-row table:number-rows-repeated=\"900\">"
                                                            "<table:table-cell table:number-columns-repeated=\"256\" office:value-type=\"string\">"
