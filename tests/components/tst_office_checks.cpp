@@ -372,6 +372,16 @@ private slots:
         };
         QTest::newRow("formula value 0.4 % off") << "excel1.fods" << formula("100.4") << "check=formula\nrange=A1\nfunction=SUM\nvalues=100" << true;
         QTest::newRow("formula value 3 % off") << "excel1.fods" << formula("103") << "check=formula\nrange=A1\nfunction=SUM\nvalues=100" << false;
+        // Cells written with their value and no paragraph show the value.
+        auto bare = [](const QByteArray& cell) {
+            return flat_odf("spreadsheet", {}, "<table:table table:name=\"Sheet1\"><table:table-row>" + cell + "</table:table-row></table:table>");
+        };
+        QTest::newRow("string value without a paragraph") << "excel1.fods" << bare("<table:table-cell office:value-type=\"string\" office:string-value=\"总分\"/>")
+                                                          << "check=text_present\ntext=总分" << true;
+        QTest::newRow("number without a paragraph") << "excel1.fods" << bare("<table:table-cell office:value-type=\"float\" office:value=\"87.5\"/>")
+                                                    << "check=text_present\ntext=87.5" << true;
+        QTest::newRow("boolean without a paragraph") << "excel1.fods" << bare("<table:table-cell office:value-type=\"boolean\" office:boolean-value=\"true\"/>")
+                                                     << "check=text_present\ntext=TRUE" << true;
         // Borders: B2 borrows only the side of a neighbour that faces it.
         auto around = [](bool facing) {
             const QByteArray styles =
