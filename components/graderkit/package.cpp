@@ -104,6 +104,56 @@ qint64 nodeCost(const xml_node& n)
     return c;
 }
 
+// The bytes of one part as they are pulled, bounded as they pass: the part's
+// size, the package's total (when given) and, for XML, the longest stretch
+// between two angle brackets, that is one tag or one text between tags,
+// which the parser holds whole in memory before it hands it on. A bound that
+// is hit ends the stream with why set; nothing of the part is kept here.
+class bounded_stream : public QIODevice {
+public:
+    bounded_stream(QIODevice* source, const QString& what, const read_limits& lim, qint64* packageRead, bool xml = true)
+        : m_src(source), m_what(what), m_lim(lim), m_total(packageRead), m_xml(xml)
+    {
+        open(QIODevice::ReadOnly);
+    }
+    bool isSequential() const override { return true; }
+    QString why;
+
+protected:
+    qint64 readData(char* data, qint64 max) override
+    {
+        if (!why.isEmpty()) return 0;
+        const qint64 n = m_src->read(data, max);
+        if (n < 0) {
+            why = QStringLiteral("%1 is corrupt").arg(m_what);
+            return 0;
+        }
+        m_read += n;
+        if (m_total) *m_total += n;
+        if (m_read > m_lim.part_bytes || (m_total && *m_total > m_lim.total_bytes)) {
+            why = QStringLiteral("%1 inflates beyond the size limit").arg(m_what);
+            return 0;
+        }
+        for (qint64 i = 0; m_xml && i < n; ++i) {
+            if (data[i] == '<' || data[i] == '>') m_run = 0;
+            else if (++m_run > m_lim.run_bytes) {
+                why = QStringLiteral("%1 holds a tag or a text longer than %2 MB").arg(m_what).arg(m_lim.run_bytes / (1024 * 1024));
+                return 0;
+            }
+        }
+        return n;
+    }
+    qint64 writeData(const char*, qint64) override { return -1; }
+
+private:
+    QIODevice* m_src;
+    QString m_what;
+    const read_limits& m_lim;
+    qint64* m_total;
+    bool m_xml;
+    qint64 m_read = 0, m_run = 0;
+};
+
 void collect(const xml_node* n, const QString& name, QList<const xml_node*>& out)
 {
     for (const auto& k : n->kids) {
@@ -182,20 +232,22 @@ const xml_node* xml_node::ancestor(const QString& n) const
     return nullptr;
 }
 
-std::unique_ptr<xml_node> parse_xml(const QByteArray& bytes, const read_limits& lim, QString* why, read_usage* usage)
+namespace {
+
+// Parses what in delivers; a bound that stopped the stream is the reason.
+std::unique_ptr<xml_node> parseStream(bounded_stream& in, const read_limits& lim, QString* why, read_usage* usage)
 {
     auto refuse = [&](const QString& reason) {
-        if (why) *why = reason;
+        if (why) *why = in.why.isEmpty() ? reason : in.why;
         return std::unique_ptr<xml_node>();
     };
-    if (bytes.size() > lim.part_bytes) return refuse(QStringLiteral("the document part is too large"));
     read_usage local;
     read_usage& used = usage ? *usage : local;
     const QString overMemory = QStringLiteral("the document expands beyond the memory limit of %1 MB")
                                    .arg(lim.node_bytes / (1024 * 1024));
     const QString overText = QStringLiteral("the document holds more than %1 characters of text").arg(lim.text_chars);
     name_pool pool;
-    QXmlStreamReader x(bytes);
+    QXmlStreamReader x(&in);
     auto root = std::make_unique<xml_node>();
     root->name = QStringLiteral("#document");
     xml_node* cur = root.get();
@@ -212,6 +264,9 @@ std::unique_ptr<xml_node> parse_xml(const QByteArray& bytes, const read_limits& 
             auto n = std::make_unique<xml_node>();
             n->name = pool.get(x.namespaceUri(), x.name(), x.qualifiedName());
             const QXmlStreamAttributes attrs = x.attributes();
+            qint64 values = 0; // what the attribute values would take, before any is copied
+            for (const QXmlStreamAttribute& a : attrs) values += a.value().size() * 2;
+            if (used.node_bytes + values > lim.node_bytes) return refuse(overMemory);
             n->attrs.reserve(attrs.size());
             for (const QXmlStreamAttribute& a : attrs)
                 n->attrs.emplace_back(pool.get(a.namespaceUri(), a.name(), a.qualifiedName()),
@@ -234,6 +289,7 @@ std::unique_ptr<xml_node> parse_xml(const QByteArray& bytes, const read_limits& 
             if (!x.isWhitespace() || (cur->name.startsWith(QLatin1String("text:")) || cur->name == QLatin1String("w:t") ||
                                       cur->name == QLatin1String("a:t") || cur->name == QLatin1String("x:t"))) {
                 if (++nodes > lim.xml_nodes) return refuse(QStringLiteral("the document has too many elements"));
+                if (used.text_chars + x.text().size() > lim.text_chars) return refuse(overText); // before the copy
                 auto n = std::make_unique<xml_node>();
                 n->name = pool.get(QStringLiteral("#text"));
                 n->text = x.text().toString();
@@ -249,8 +305,20 @@ std::unique_ptr<xml_node> parse_xml(const QByteArray& bytes, const read_limits& 
             break;
         }
     }
+    if (!in.why.isEmpty()) return refuse(in.why);
     if (x.hasError()) return refuse(QStringLiteral("the document is not well-formed XML (%1)").arg(x.errorString()));
     return root;
+}
+
+} // namespace
+
+std::unique_ptr<xml_node> parse_xml(const QByteArray& bytes, const read_limits& lim, QString* why, read_usage* usage)
+{
+    QBuffer buf;
+    buf.setData(bytes); // shared, not copied
+    buf.open(QIODevice::ReadOnly);
+    bounded_stream in(&buf, QStringLiteral("the document"), lim, nullptr);
+    return parseStream(in, lim, why, usage);
 }
 
 struct zip_package::impl {
@@ -289,42 +357,52 @@ bool zip_package::contains(const QString& name) const
     return false;
 }
 
+bool zip_package::openPart(const QString& name, QuaZipFile& f, QString* why)
+{
+    if (!d) {
+        if (why) *why = QStringLiteral("the document is not open");
+        return false;
+    }
+    if (!d->zip.setCurrentFile(name, QuaZip::csInsensitive)) {
+        if (why) *why = QStringLiteral("the document has no part \"%1\"").arg(name);
+        return false;
+    }
+    f.setZip(&d->zip);
+    if (!f.open(QIODevice::ReadOnly)) {
+        if (why) *why = QStringLiteral("the part \"%1\" cannot be read").arg(name);
+        return false;
+    }
+    return true;
+}
+
 QByteArray zip_package::read(const QString& name, QString* why)
 {
-    auto refuse = [&](const QString& reason) {
-        if (why) *why = reason;
-        return QByteArray();
-    };
-    if (!d) return refuse(QStringLiteral("the document is not open"));
-    if (!d->zip.setCurrentFile(name, QuaZip::csInsensitive))
-        return refuse(QStringLiteral("the document has no part \"%1\"").arg(name));
-    QuaZipFile f(&d->zip);
-    if (!f.open(QIODevice::ReadOnly)) return refuse(QStringLiteral("the part \"%1\" cannot be read").arg(name));
-    QByteArray out;
-    char buf[65536];
-    for (;;) {
-        const qint64 n = f.read(buf, sizeof buf);
-        if (n < 0) return refuse(QStringLiteral("the part \"%1\" is corrupt").arg(name));
-        if (n == 0) break;
-        out.append(buf, n);
-        m_read += n;
-        if (out.size() > m_lim.part_bytes || m_read > m_lim.total_bytes)
-            return refuse(QStringLiteral("the part \"%1\" inflates beyond the size limit").arg(name));
-    }
+    QuaZipFile f;
+    if (!openPart(name, f, why)) return {};
+    bounded_stream in(&f, QStringLiteral("the part \"%1\"").arg(name), m_lim, &m_read, false);
+    QByteArray out = in.readAll();
     f.close();
-    if (f.getZipError() != UNZ_OK) return refuse(QStringLiteral("the part \"%1\" is corrupt").arg(name));
+    if (in.why.isEmpty() && f.getZipError() != UNZ_OK) in.why = QStringLiteral("the part \"%1\" is corrupt").arg(name);
+    if (!in.why.isEmpty()) {
+        if (why) *why = in.why;
+        return {};
+    }
     return out;
 }
 
 std::unique_ptr<xml_node> zip_package::xml(const QString& name, QString* why)
 {
-    QString w;
-    const QByteArray bytes = read(name, &w);
-    if (!w.isEmpty()) {
-        if (why) *why = w;
+    // Parsed as it inflates: the part is never held whole, in bytes or decoded.
+    QuaZipFile f;
+    if (!openPart(name, f, why)) return nullptr;
+    bounded_stream in(&f, QStringLiteral("the part \"%1\"").arg(name), m_lim, &m_read);
+    auto root = parseStream(in, m_lim, why, &m_usage);
+    f.close();
+    if (root && f.getZipError() != UNZ_OK) {
+        if (why) *why = QStringLiteral("the part \"%1\" is corrupt").arg(name);
         return nullptr;
     }
-    return parse_xml(bytes, m_lim, why, &m_usage);
+    return root;
 }
 
 QByteArray read_bounded(const QString& file, qint64 max, QString* why)

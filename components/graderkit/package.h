@@ -21,7 +21,8 @@
 struct read_limits {
     qint64 file_bytes = 64 * 1024 * 1024;  // a document file on disk
     int zip_entries = 4000;                // entries in a zip package
-    qint64 part_bytes = 48 * 1024 * 1024;  // one inflated part
+    qint64 part_bytes = 24 * 1024 * 1024;  // one inflated part
+    qint64 run_bytes = 8 * 1024 * 1024;    // one tag, or one text between tags, in a part
     qint64 total_bytes = 160 * 1024 * 1024; // all parts read from one package
     int xml_depth = 256;
     int xml_nodes = 2000000;
@@ -79,6 +80,8 @@ struct xml_node {
 std::unique_ptr<xml_node> parse_xml(const QByteArray& bytes, const read_limits& lim, QString* why,
                                     read_usage* usage = nullptr);
 
+class QuaZipFile;
+
 // A zip package (zipped OpenDocument, Office Open XML) read through QuaZip.
 class zip_package {
 public:
@@ -93,6 +96,7 @@ public:
     std::unique_ptr<xml_node> xml(const QString& name, QString* why);
 
 private:
+    bool openPart(const QString& name, QuaZipFile& f, QString* why);
     read_limits m_lim;
     struct impl;
     impl* d = nullptr;

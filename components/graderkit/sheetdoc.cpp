@@ -11,6 +11,22 @@ struct budget_exceeded {
     QString reason;
 };
 
+// The cells a workbook keeps in all its sheets and the text they show, each
+// repeat counted: a cell repeated over many rows and columns shows its text
+// in each, and every check that reads texts reads them all.
+struct cell_budget {
+    const read_limits& lim;
+    qint64 cells = 0, chars = 0;
+    void keep(qint64 copies, qint64 text)
+    {
+        cells += copies;
+        chars += copies * text;
+        if (cells > lim.cells) throw budget_exceeded{QStringLiteral("the workbook holds more than %1 cells").arg(lim.cells)};
+        if (chars > lim.text_chars)
+            throw budget_exceeded{QStringLiteral("the workbook's cells show more than %1 characters of text").arg(lim.text_chars)};
+    }
+};
+
 // Rows and columns read from a sheet: a sheet may declare a million repeated
 // empty rows; only this area is looked at.
 constexpr int kMaxRows = 5000;
@@ -36,7 +52,38 @@ struct ods_reader {
     const odf_styles& st;
     const office_source& src;
     const read_limits lim{};
-    mutable qint64 used = 0; // cells kept in all sheets so far
+    mutable cell_budget budget{lim};
+
+    // The value the writer stored with the cell, and the text it shows: its
+    // paragraphs, else the stored value's own text (a writer may leave the
+    // paragraphs out). A formula is not computed: without a stored value the
+    // cell holds nothing.
+    static sheet_cell cellContent(const xml_node* c)
+    {
+        sheet_cell cell;
+        QStringList ps;
+        for (const xml_node* p : c->children(QStringLiteral("text:p"))) ps << p->all_text();
+        cell.text = ps.join(QLatin1Char('\n'));
+        const QString vt = c->attr(QStringLiteral("office:value-type"));
+        const bool number = vt == QLatin1String("float") || vt == QLatin1String("percentage") || vt == QLatin1String("currency");
+        if (number && c->has_attr(QStringLiteral("office:value"))) {
+            cell.numeric = true;
+            cell.value = c->attr(QStringLiteral("office:value")).toDouble();
+        }
+        if (ps.isEmpty()) {
+            if (cell.numeric) cell.text = c->attr(QStringLiteral("office:value"));
+            else if (vt == QLatin1String("string")) cell.text = c->attr(QStringLiteral("office:string-value"));
+            else if (vt == QLatin1String("boolean"))
+                cell.text = yes(c->attr(QStringLiteral("office:boolean-value"))) ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+        }
+        cell.formula = c->attr(QStringLiteral("table:formula"));
+        if (cell.formula.startsWith(QLatin1String("of:"))) cell.formula = cell.formula.mid(3);
+        if (cell.numeric) {
+            const int dot = cell.text.lastIndexOf(QLatin1Char('.'));
+            cell.decimals = dot < 0 ? 0 : int(cell.text.size()) - dot - 1;
+        }
+        return cell;
+    }
 
     void formatCell(sheet_cell& c, const QString& style) const
     {
@@ -139,30 +186,17 @@ struct ods_reader {
                 if (style.isEmpty()) style = r->attr(QStringLiteral("table:default-cell-style-name"));
                 const bool hasContent = !c->kids.empty() || c->has_attr(QStringLiteral("office:value-type")) ||
                                         c->has_attr(QStringLiteral("table:formula"));
+                // What the cell holds is read once, whatever it is repeated over.
+                const sheet_cell content = hasContent ? cellContent(c) : sheet_cell();
                 for (int k = 0; k < crep && col < kMaxCols; ++k, ++col) {
                     // An empty cell without a style of its own shows its
                     // column's default: nothing to keep for it.
                     if (!hasContent && style.isEmpty()) continue;
                     const QString cs = style.isEmpty() ? colStyles.value(col) : style;
-                    sheet_cell cell;
-                    QStringList ps;
-                    for (const xml_node* p : c->children(QStringLiteral("text:p"))) ps << p->all_text();
-                    cell.text = ps.join(QLatin1Char('\n'));
-                    const QString vt = c->attr(QStringLiteral("office:value-type"));
-                    if (vt == QLatin1String("float") || vt == QLatin1String("percentage") || vt == QLatin1String("currency")) {
-                        cell.numeric = true;
-                        cell.value = c->attr(QStringLiteral("office:value")).toDouble();
-                    }
-                    cell.formula = c->attr(QStringLiteral("table:formula"));
-                    if (cell.formula.startsWith(QLatin1String("of:"))) cell.formula = cell.formula.mid(3);
-                    if (cell.numeric) {
-                        const int dot = cell.text.lastIndexOf(QLatin1Char('.'));
-                        cell.decimals = dot < 0 ? 0 : int(cell.text.size()) - dot - 1;
-                    }
+                    sheet_cell cell = content;
                     formatCell(cell, cs.isEmpty() ? QStringLiteral("Default") : cs);
                     const int copies = qMin(rrep, kMaxRows - row);
-                    if ((used += copies) > lim.cells)
-                        throw budget_exceeded{QStringLiteral("the workbook holds more than %1 cells").arg(lim.cells)};
+                    budget.keep(copies, cell.text.size());
                     for (int rr = 0; rr < copies; ++rr) out.cells.insert({row + rr, col}, cell);
                     const int cs2 = c->attr(QStringLiteral("table:number-columns-spanned"), QStringLiteral("1")).toInt();
                     const int rs2 = c->attr(QStringLiteral("table:number-rows-spanned"), QStringLiteral("1")).toInt();
@@ -217,6 +251,17 @@ int formatDecimals(const QString& code)
     return n;
 }
 
+// The text a string item shows: its runs' texts, without the phonetic
+// guides written above them.
+QString shownText(const xml_node* item)
+{
+    QString out;
+    if (!item) return out;
+    for (const xml_node* t : item->find_all(QStringLiteral("x:t")))
+        if (!t->ancestor(QStringLiteral("x:rPh"))) out += t->all_text();
+    return out;
+}
+
 bool readXlsx(const office_source& src, workbook& book, QString* why)
 {
     const QString wbName = QStringLiteral("xl/workbook.xml");
@@ -227,7 +272,7 @@ bool readXlsx(const office_source& src, workbook& book, QString* why)
     QStringList shared;
     for (const QString& s : src.related(wbName, QStringLiteral("/sharedStrings")))
         if (const auto ss = src.part(s, &w))
-            for (const xml_node* si : ss->find_all(QStringLiteral("x:si"))) shared << si->all_text();
+            for (const xml_node* si : ss->find_all(QStringLiteral("x:si"))) shared << shownText(si);
     struct xf_info {
         QString font;
         double size = 0;
@@ -276,7 +321,7 @@ bool readXlsx(const office_source& src, workbook& book, QString* why)
         }
     }
     const read_limits lim;
-    int cellsKept = 0;
+    cell_budget budget{lim};
     for (const xml_node* s : wb->find_all(QStringLiteral("x:sheet"))) {
         sheet_data sheet;
         sheet.name = s->attr(QStringLiteral("name"));
@@ -286,35 +331,66 @@ bool readXlsx(const office_source& src, workbook& book, QString* why)
             book.sheets << sheet;
             continue;
         }
-        for (const xml_node* c : ws->find_all(QStringLiteral("x:c"))) {
+        // Shared formulas by index: the formula of the cell that holds its
+        // text, and where that cell stands.
+        struct shared_formula {
+            QString text;
             int row = 0, col = 0;
-            if (!cell_ref(c->attr(QStringLiteral("r")), &row, &col) || row >= kMaxRows || col >= kMaxCols) continue;
-            if (++cellsKept > lim.cells) {
-                book.sheets.clear();
-                if (why) *why = QStringLiteral("the workbook holds more than %1 cells").arg(lim.cells);
-                return false;
+        };
+        QHash<QString, shared_formula> sharedFormulas;
+        // Rows and cells may leave out their reference: each follows the one before.
+        const xml_node* data = ws->find(QStringLiteral("x:sheetData"));
+        int row = -1;
+        for (const xml_node* r : data ? data->children(QStringLiteral("x:row")) : QList<const xml_node*>()) {
+            const int rn = r->attr(QStringLiteral("r")).toInt();
+            row = rn > 0 ? rn - 1 : row + 1;
+            int col = -1;
+            for (const xml_node* c : r->children(QStringLiteral("x:c"))) {
+                int cr = 0, cc = 0;
+                col = cell_ref(c->attr(QStringLiteral("r")), &cr, &cc) ? cc : col + 1;
+                if (row >= kMaxRows || col >= kMaxCols) continue;
+                sheet_cell cell;
+                const QString t = c->attr(QStringLiteral("t"));
+                const xml_node* v = c->child(QStringLiteral("x:v"));
+                const QString vs = v ? v->all_text() : QString();
+                // The value stored with the cell; a formula is not computed,
+                // so a formula cell written without one holds nothing.
+                if (t == QLatin1String("s")) cell.text = v ? shared.value(vs.toInt()) : QString();
+                else if (t == QLatin1String("inlineStr")) cell.text = shownText(c->child(QStringLiteral("x:is")));
+                else if (t == QLatin1String("b")) cell.text = vs.isEmpty() ? QString() : vs.trimmed() == QLatin1String("1") ? QStringLiteral("TRUE") : QStringLiteral("FALSE");
+                else if (t == QLatin1String("str") || t == QLatin1String("e")) cell.text = vs;
+                else if (!vs.trimmed().isEmpty()) {
+                    cell.numeric = true;
+                    cell.value = vs.toDouble();
+                    cell.text = vs.trimmed();
+                }
+                if (const xml_node* f = c->child(QStringLiteral("x:f"))) {
+                    QString text = f->all_text();
+                    if (f->attr(QStringLiteral("t")) == QLatin1String("shared")) {
+                        const QString si = f->attr(QStringLiteral("si"));
+                        const auto known = sharedFormulas.constFind(si);
+                        if (!text.isEmpty() && known == sharedFormulas.cend()) sharedFormulas.insert(si, {text, row, col});
+                        else if (text.isEmpty() && known != sharedFormulas.cend())
+                            text = shifted_formula(known->text, row - known->row, col - known->col);
+                    }
+                    cell.formula = QLatin1Char('=') + text;
+                }
+                try {
+                    budget.keep(1, cell.text.size());
+                } catch (const budget_exceeded& e) {
+                    book.sheets.clear();
+                    if (why) *why = e.reason;
+                    return false;
+                }
+                const xf_info xi = xfs.value(c->attr(QStringLiteral("s")).toInt());
+                cell.font = xi.font;
+                cell.size = xi.size;
+                cell.bold = xi.bold;
+                cell.align = xi.align;
+                std::copy(xi.border, xi.border + 4, cell.border);
+                cell.decimals = xi.decimals;
+                sheet.cells.insert({row, col}, cell);
             }
-            sheet_cell cell;
-            const QString t = c->attr(QStringLiteral("t"));
-            const xml_node* v = c->child(QStringLiteral("x:v"));
-            const QString vs = v ? v->all_text() : QString();
-            if (t == QLatin1String("s")) cell.text = shared.value(vs.toInt());
-            else if (t == QLatin1String("inlineStr")) cell.text = c->all_text();
-            else if (t == QLatin1String("str") || t == QLatin1String("e") || t == QLatin1String("b")) cell.text = vs;
-            else if (!vs.isEmpty()) {
-                cell.numeric = true;
-                cell.value = vs.toDouble();
-                cell.text = vs;
-            }
-            if (const xml_node* f = c->child(QStringLiteral("x:f"))) cell.formula = QLatin1Char('=') + f->all_text();
-            const xf_info xi = xfs.value(c->attr(QStringLiteral("s")).toInt());
-            cell.font = xi.font;
-            cell.size = xi.size;
-            cell.bold = xi.bold;
-            cell.align = xi.align;
-            std::copy(xi.border, xi.border + 4, cell.border);
-            cell.decimals = xi.decimals;
-            sheet.cells.insert({row, col}, cell);
         }
         for (const xml_node* m : ws->find_all(QStringLiteral("x:mergeCell"))) {
             QRect r;
@@ -433,6 +509,60 @@ bool range_ref(const QString& ref, QRect* r)
     }
     *r = QRect(QPoint(qMin(c1, c2), qMin(r1, r2)), QPoint(qMax(c1, c2), qMax(r1, r2)));
     return true;
+}
+
+QString shifted_formula(const QString& formula, int rows, int cols)
+{
+    // A reference is 1-3 letters then 1-7 digits, each part optionally after
+    // "$", standing as a word of its own; a word right before "(" names a
+    // function, and text in quotes is left as it is.
+    const auto letter = [](QChar c) { return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z')); };
+    const auto digit = [](QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); };
+    const auto wordChar = [&](QChar c) { return letter(c) || digit(c) || c == QLatin1Char('_') || c == QLatin1Char('.'); };
+    QString out;
+    const qsizetype n = formula.size();
+    bool quoted = false;
+    for (qsizetype i = 0; i < n;) {
+        const QChar ch = formula[i];
+        if (ch == QLatin1Char('"')) quoted = !quoted;
+        if (quoted || (i > 0 && wordChar(formula[i - 1])) || !(letter(ch) || ch == QLatin1Char('$'))) {
+            out += ch;
+            ++i;
+            continue;
+        }
+        qsizetype j = i;
+        const bool colAbs = formula[j] == QLatin1Char('$');
+        if (colAbs) ++j;
+        const qsizetype l0 = j;
+        while (j < n && letter(formula[j])) ++j;
+        const qsizetype l1 = j;
+        const bool rowAbs = j < n && formula[j] == QLatin1Char('$');
+        if (rowAbs) ++j;
+        const qsizetype d0 = j;
+        while (j < n && digit(formula[j])) ++j;
+        int r = 0, c = 0;
+        const bool ref = j > d0 && (j == n || !(wordChar(formula[j]) || formula[j] == QLatin1Char('('))) &&
+                         cell_ref(formula.mid(l0, l1 - l0) + formula.mid(d0, j - d0), &r, &c);
+        if (!ref) { // a name or a function: the word as it stands
+            qsizetype k = colAbs ? i + 1 : i;
+            while (k < n && wordChar(formula[k])) ++k;
+            k = qMax(k, i + 1);
+            out += formula.mid(i, k - i);
+            i = k;
+            continue;
+        }
+        if (!colAbs) c += cols;
+        if (!rowAbs) r += rows;
+        if (r < 0 || c < 0) {
+            out += QStringLiteral("#REF!");
+        } else {
+            QString letters;
+            for (int k = c + 1; k > 0; k = (k - 1) / 26) letters.prepend(QChar('A' + (k - 1) % 26));
+            out += (colAbs ? QStringLiteral("$") : QString()) + letters + (rowAbs ? QStringLiteral("$") : QString()) + QString::number(r + 1);
+        }
+        i = j;
+    }
+    return out;
 }
 
 bool read_workbook(const office_source& src, workbook& book, QString* why)

@@ -52,6 +52,10 @@ bool read_workbook(const office_source& src, workbook& book, QString* why);
 // "B3" -> (row 2, column 1); "A1:F1" -> a rectangle; false when unreadable.
 bool cell_ref(const QString& ref, int* row, int* col);
 bool range_ref(const QString& ref, QRect* r);
+// A formula moved by rows and columns as a shared formula is to each of its
+// cells: relative references shift, "$" parts stay ("SUM(A2:C2)" moved a row
+// down is "SUM(A3:C3)").
+QString shifted_formula(const QString& formula, int rows, int cols);
 
 // The Excel checks (docs/answer-keys.md): formula, merge, sort, sheet_name,
 // chart, borders, text_present, text_absent.

@@ -2,8 +2,11 @@
 
 #include "odfstyles.h"
 
+#include <QCryptographicHash>
+#include <QColor>
 #include <QFileInfo>
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -49,6 +52,11 @@ QString pptxEffect(int presetId)
 
 // ---------------------------------------------------------------- ODF
 
+QByteArray digestOf(const QByteArray& data)
+{
+    return data.isEmpty() ? QByteArray() : QCryptographicHash::hash(data, QCryptographicHash::Sha256);
+}
+
 QByteArray odfPictureData(const office_source& src, const xml_node* image, QString* name)
 {
     *name = image->attr(QStringLiteral("xlink:href"));
@@ -62,6 +70,24 @@ QByteArray odfPictureData(const office_source& src, const xml_node* image, QStri
         return src.zip->read(name->startsWith(QLatin1String("./")) ? name->mid(2) : *name, &w);
     }
     return {};
+}
+
+// The runs of an ODF paragraph that show a character, each with the text
+// styles of the spans around it (outermost first); blank runs show nothing
+// and are left out.
+void odfRuns(const xml_node* n, QStringList spans, const std::function<void(const QString&, const QStringList&)>& run)
+{
+    for (const auto& k : n->kids) {
+        if (k->name == QLatin1String("#text")) {
+            if (!k->text.trimmed().isEmpty()) run(k->text, spans);
+        } else if (k->name == QLatin1String("text:span")) {
+            QStringList inner = spans;
+            inner << k->attr(QStringLiteral("text:style-name"));
+            odfRuns(k.get(), inner, run);
+        } else if (k->name.startsWith(QLatin1String("text:")) && !k->name.startsWith(QLatin1String("text:note"))) {
+            odfRuns(k.get(), spans, run);
+        }
+    }
 }
 
 bool readOdp(const office_source& src, presentation_data& pres, QString* why)
@@ -123,7 +149,7 @@ bool readOdp(const office_source& src, presentation_data& pres, QString* why)
             }
             for (const xml_node* img : f->children(QStringLiteral("draw:image"))) {
                 slide_picture p;
-                p.data = odfPictureData(src, img, &p.name);
+                p.digest = digestOf(odfPictureData(src, img, &p.name));
                 if (p.name.isEmpty()) p.name = f->attr(QStringLiteral("draw:name"));
                 s.pictures << p;
             }
@@ -134,23 +160,26 @@ bool readOdp(const office_source& src, presentation_data& pres, QString* why)
             const QString frameStyle = titleFrame->attr(QStringLiteral("presentation:style-name"));
             const QString frameStyle2 = titleFrame->attr(QStringLiteral("draw:style-name"));
             for (const xml_node* p : titleFrame->find_all(QStringLiteral("text:p"))) {
-                // The first run with text: its span, its paragraph, then the frame's style.
-                const xml_node* span = p->find(QStringLiteral("text:span"));
-                const bool cjk = has_cjk(p->all_text());
-                auto prop = [&](const QString& attr) {
-                    QString v;
-                    if (span) v = st.prop(QStringLiteral("text"), span->attr(QStringLiteral("text:style-name")), QStringLiteral("style:text-properties"), attr);
-                    if (v.isEmpty()) v = st.prop(QStringLiteral("paragraph"), p->attr(QStringLiteral("text:style-name")), QStringLiteral("style:text-properties"), attr);
-                    if (v.isEmpty()) v = st.prop(QStringLiteral("presentation"), frameStyle, QStringLiteral("style:text-properties"), attr);
-                    if (v.isEmpty()) v = st.prop(QStringLiteral("graphic"), frameStyle2, QStringLiteral("style:text-properties"), attr);
-                    return v;
-                };
-                QString fn = prop(cjk ? QStringLiteral("style:font-name-asian") : QStringLiteral("style:font-name"));
-                s.title_font = fn.isEmpty() ? prop(cjk ? QStringLiteral("style:font-family-asian") : QStringLiteral("fo:font-family"))
-                                            : st.font_family(fn);
-                const double pt = odf_pt(prop(cjk ? QStringLiteral("style:font-size-asian") : QStringLiteral("fo:font-size")));
-                s.title_size = std::isnan(pt) ? 0 : pt;
-                break;
+                // Each run: its spans (innermost first), its paragraph, then the frame's style.
+                odfRuns(p, {}, [&](const QString& text, const QStringList& spans) {
+                    const bool cjk = has_cjk(text);
+                    auto prop = [&](const QString& attr) {
+                        QString v;
+                        for (qsizetype i = spans.size() - 1; i >= 0 && v.isEmpty(); --i)
+                            v = st.prop(QStringLiteral("text"), spans[i], QStringLiteral("style:text-properties"), attr);
+                        if (v.isEmpty()) v = st.prop(QStringLiteral("paragraph"), p->attr(QStringLiteral("text:style-name")), QStringLiteral("style:text-properties"), attr);
+                        if (v.isEmpty()) v = st.prop(QStringLiteral("presentation"), frameStyle, QStringLiteral("style:text-properties"), attr);
+                        if (v.isEmpty()) v = st.prop(QStringLiteral("graphic"), frameStyle2, QStringLiteral("style:text-properties"), attr);
+                        return v;
+                    };
+                    run_format r;
+                    const QString fn = prop(cjk ? QStringLiteral("style:font-name-asian") : QStringLiteral("style:font-name"));
+                    r.font = fn.isEmpty() ? prop(cjk ? QStringLiteral("style:font-family-asian") : QStringLiteral("fo:font-family"))
+                                          : st.font_family(fn);
+                    const double pt = odf_pt(prop(cjk ? QStringLiteral("style:font-size-asian") : QStringLiteral("fo:font-size")));
+                    r.size = std::isnan(pt) ? 0 : pt;
+                    s.title_runs << r;
+                });
             }
         }
         for (const xml_node* par : page->find_all(QStringLiteral("anim:par"))) {
@@ -184,11 +213,193 @@ QString phType(const xml_node* shape)
     return t;
 }
 
-QString bgColour(const xml_node* root)
+// What a slide's colours and fonts refer to: the theme's colour scheme and
+// fonts, and the colour map that names the scheme's colours for it (its
+// own override, else its layout's, else its master's).
+struct slide_theme {
+    QHash<QString, QColor> scheme;      // dk1, lt1, dk2, lt2, accent1..6, hlink, folHlink
+    QHash<QString, QString> map;        // bg1 -> lt1, tx1 -> dk1, ...
+    QList<const xml_node*> fills, bgFills; // the theme's fill styles, by index from 1
+    QHash<QString, QString> fonts;      // "+mj-lt", "+mj-ea", "+mn-lt", "+mn-ea" -> typeface
+    std::shared_ptr<const xml_node> root; // keeps the theme's part alive
+};
+
+QColor colourOf(const xml_node* c, const slide_theme& th, const QColor& placeholder);
+
+// A colour element's base colour before its transforms.
+QColor baseColour(const xml_node* c, const slide_theme& th, const QColor& placeholder)
+{
+    const QString& n = c->name;
+    if (n == QLatin1String("a:srgbClr")) return QColor(QLatin1Char('#') + c->attr(QStringLiteral("val")));
+    if (n == QLatin1String("a:sysClr")) return QColor(QLatin1Char('#') + c->attr(QStringLiteral("lastClr"), QStringLiteral("000000")));
+    if (n == QLatin1String("a:prstClr")) {
+        QColor q = QColor::fromString(c->attr(QStringLiteral("val")).toLower());
+        // The preset names are the web's, but "dk"/"lt" in place of "dark"/"light".
+        if (!q.isValid()) {
+            QString v = c->attr(QStringLiteral("val"));
+            if (v.startsWith(QLatin1String("dk"))) v = QStringLiteral("dark") + v.mid(2);
+            else if (v.startsWith(QLatin1String("lt"))) v = QStringLiteral("light") + v.mid(2);
+            else if (v.startsWith(QLatin1String("med"))) v = QStringLiteral("medium") + v.mid(3);
+            q = QColor::fromString(v.toLower());
+        }
+        return q;
+    }
+    if (n == QLatin1String("a:scrgbClr")) {
+        // Linear components in 1/1000 of a percent.
+        auto ch = [&](const char* a) {
+            const double lin = qBound(0.0, c->attr(QLatin1String(a)).toDouble() / 100000.0, 1.0);
+            return lin <= 0.0031308 ? lin * 12.92 : 1.055 * std::pow(lin, 1 / 2.4) - 0.055;
+        };
+        return QColor::fromRgbF(float(ch("r")), float(ch("g")), float(ch("b")));
+    }
+    if (n == QLatin1String("a:hslClr"))
+        return QColor::fromHslF(float(std::fmod(c->attr(QStringLiteral("hue")).toDouble() / 60000.0, 360.0) / 360.0),
+                                float(qBound(0.0, c->attr(QStringLiteral("sat")).toDouble() / 100000.0, 1.0)),
+                                float(qBound(0.0, c->attr(QStringLiteral("lum")).toDouble() / 100000.0, 1.0)));
+    if (n == QLatin1String("a:schemeClr")) {
+        QString v = c->attr(QStringLiteral("val"));
+        if (v == QLatin1String("phClr")) return placeholder;
+        v = th.map.value(v, v);
+        return th.scheme.value(v);
+    }
+    return {};
+}
+
+bool isColour(const xml_node* c)
+{
+    static const QStringList names{QStringLiteral("a:srgbClr"), QStringLiteral("a:schemeClr"), QStringLiteral("a:sysClr"),
+                                   QStringLiteral("a:prstClr"), QStringLiteral("a:scrgbClr"), QStringLiteral("a:hslClr")};
+    return names.contains(c->name);
+}
+
+// The colour a colour element shows: its base colour with its transforms in
+// order. Shade darkens and tint lightens in linear light; the luminance
+// modulation and offset act on the HSL lightness.
+QColor colourOf(const xml_node* c, const slide_theme& th, const QColor& placeholder)
+{
+    QColor q = baseColour(c, th, placeholder);
+    if (!q.isValid()) return q;
+    auto toLinear = [](double v) { return v <= 0.04045 ? v / 12.92 : std::pow((v + 0.055) / 1.055, 2.4); };
+    auto toSrgb = [](double v) {
+        v = qBound(0.0, v, 1.0);
+        return v <= 0.0031308 ? v * 12.92 : 1.055 * std::pow(v, 1 / 2.4) - 0.055;
+    };
+    for (const xml_node* t : c->children()) {
+        const double v = t->attr(QStringLiteral("val")).toDouble() / 100000.0;
+        if (t->name == QLatin1String("a:lumMod") || t->name == QLatin1String("a:lumOff")) {
+            float h, sat, l;
+            q.getHslF(&h, &sat, &l);
+            l = float(qBound(0.0, t->name == QLatin1String("a:lumMod") ? l * v : l + v, 1.0));
+            q = QColor::fromHslF(h < 0 ? 0 : h, sat, l);
+        } else if (t->name == QLatin1String("a:satMod") || t->name == QLatin1String("a:satOff")) {
+            float h, sat, l;
+            q.getHslF(&h, &sat, &l);
+            sat = float(qBound(0.0, t->name == QLatin1String("a:satMod") ? sat * v : sat + v, 1.0));
+            q = QColor::fromHslF(h < 0 ? 0 : h, sat, l);
+        } else if (t->name == QLatin1String("a:shade") || t->name == QLatin1String("a:tint")) {
+            const bool shade = t->name == QLatin1String("a:shade");
+            auto f = [&](float ch) {
+                const double lin = toLinear(ch);
+                return float(toSrgb(shade ? lin * v : lin * v + (1 - v)));
+            };
+            q = QColor::fromRgbF(f(q.redF()), f(q.greenF()), f(q.blueF()));
+        }
+    }
+    return q.toRgb();
+}
+
+// The theme of a slide: its master's theme part and colour map, with the
+// layout's or the slide's override of the map.
+slide_theme themeOf(const office_source& src, const xml_node* slide, const xml_node* layout, const QString& masterPart)
+{
+    slide_theme th;
+    QString w;
+    const auto master = masterPart.isEmpty() ? nullptr : src.part(masterPart, &w);
+    auto mapFrom = [&th](const xml_node* m) {
+        if (!m) return false;
+        for (const auto& a : m->attrs) th.map.insert(a.first, a.second);
+        return true;
+    };
+    auto overrideOf = [](const xml_node* part) -> const xml_node* {
+        const xml_node* o = part ? part->find(QStringLiteral("p:clrMapOvr")) : nullptr;
+        return o ? o->child(QStringLiteral("a:overrideClrMapping")) : nullptr;
+    };
+    if (!mapFrom(overrideOf(slide)) && !mapFrom(overrideOf(layout))) {
+        if (!(master && mapFrom(master->find(QStringLiteral("p:clrMap")))))
+            th.map = {{QStringLiteral("bg1"), QStringLiteral("lt1")}, {QStringLiteral("tx1"), QStringLiteral("dk1")},
+                      {QStringLiteral("bg2"), QStringLiteral("lt2")}, {QStringLiteral("tx2"), QStringLiteral("dk2")}};
+    }
+    if (masterPart.isEmpty()) return th;
+    const QStringList themes = src.related(masterPart, QStringLiteral("/theme"));
+    th.root = themes.isEmpty() ? nullptr : src.part(themes.first(), &w);
+    if (!th.root) return th;
+    if (const xml_node* cs = th.root->find(QStringLiteral("a:clrScheme")))
+        for (const xml_node* e : cs->children())
+            for (const xml_node* c : e->children())
+                if (isColour(c)) {
+                    th.scheme.insert(e->name.mid(2), colourOf(c, th, QColor()));
+                    break;
+                }
+    if (const xml_node* l = th.root->find(QStringLiteral("a:fillStyleLst"))) th.fills = l->children();
+    if (const xml_node* l = th.root->find(QStringLiteral("a:bgFillStyleLst"))) th.bgFills = l->children();
+    for (const auto& [key, elem] : {std::pair{QStringLiteral("mj"), QStringLiteral("a:majorFont")}, std::pair{QStringLiteral("mn"), QStringLiteral("a:minorFont")}})
+        if (const xml_node* f = th.root->find(elem)) {
+            if (const xml_node* l = f->child(QStringLiteral("a:latin"))) th.fonts.insert(QStringLiteral("+%1-lt").arg(key), l->attr(QStringLiteral("typeface")));
+            if (const xml_node* e = f->child(QStringLiteral("a:ea"))) th.fonts.insert(QStringLiteral("+%1-ea").arg(key), e->attr(QStringLiteral("typeface")));
+        }
+    return th;
+}
+
+// The first colour a fill shows: a solid fill's colour, a gradient's first stop.
+const xml_node* fillColour(const xml_node* fill)
+{
+    if (!fill) return nullptr;
+    if (isColour(fill)) return fill;
+    for (const auto& k : fill->kids)
+        if (const xml_node* c = fillColour(k.get())) return c;
+    return nullptr;
+}
+
+QString hex(const QColor& c) { return c.isValid() ? c.name(QColor::HexRgb) : QString(); }
+
+// A part's background as shown: its own fill, or the theme's background
+// fill style that it refers to, in the colour it gives.
+QString bgColour(const xml_node* root, const slide_theme& th)
 {
     const xml_node* bg = root ? root->find(QStringLiteral("p:bg")) : nullptr;
-    const xml_node* c = bg ? bg->find(QStringLiteral("a:srgbClr")) : nullptr;
-    return c ? QLatin1Char('#') + c->attr(QStringLiteral("val")) : QString();
+    if (!bg) return {};
+    if (const xml_node* pr = bg->child(QStringLiteral("p:bgPr"))) {
+        for (const xml_node* f : pr->children())
+            if (f->name == QLatin1String("a:solidFill") || f->name == QLatin1String("a:gradFill") || f->name == QLatin1String("a:pattFill"))
+                if (const xml_node* c = fillColour(f)) return hex(colourOf(c, th, QColor()));
+        return {};
+    }
+    if (const xml_node* ref = bg->child(QStringLiteral("p:bgRef"))) {
+        const xml_node* own = fillColour(ref);
+        const QColor placeholder = own ? colourOf(own, th, QColor()) : QColor();
+        const int idx = ref->attr(QStringLiteral("idx")).toInt();
+        const xml_node* style = idx >= 1001 ? th.bgFills.value(idx - 1001) : idx >= 1 ? th.fills.value(idx - 1) : nullptr;
+        if (style && (style->name == QLatin1String("a:noFill") || style->name == QLatin1String("a:blipFill"))) return {};
+        const xml_node* c = fillColour(style);
+        return hex(c ? colourOf(c, th, placeholder) : placeholder);
+    }
+    return {};
+}
+
+// The list style of a layout's or master's placeholder of a type ("title"
+// also finds "ctrTitle").
+const xml_node* placeholderList(const xml_node* part, const QString& type)
+{
+    if (!part) return nullptr;
+    for (const xml_node* sp : part->find_all(QStringLiteral("p:sp"))) {
+        const xml_node* ph = sp->find(QStringLiteral("p:ph"));
+        if (!ph) continue;
+        const QString t = ph->attr(QStringLiteral("type"));
+        const bool titleLike = type == QLatin1String("title") || type == QLatin1String("ctrTitle");
+        if (t == type || (titleLike && (t == QLatin1String("title") || t == QLatin1String("ctrTitle"))))
+            if (const xml_node* tx = sp->child(QStringLiteral("p:txBody"))) return tx->child(QStringLiteral("a:lstStyle"));
+    }
+    return nullptr;
 }
 
 bool readPptx(const office_source& src, presentation_data& pres, QString* why)
@@ -211,18 +422,18 @@ bool readPptx(const office_source& src, presentation_data& pres, QString* why)
             continue;
         }
         const auto slideRels = src.relationships(part);
-        s.background = bgColour(sl.get());
-        for (const QString& lp : src.related(part, QStringLiteral("/slideLayout"))) {
-            const auto layout = src.part(lp, &w);
-            if (!layout) continue;
-            if (layout->find(QStringLiteral("p:sldLayout")) &&
-                layout->find(QStringLiteral("p:sldLayout"))->attr(QStringLiteral("type")) == QLatin1String("title"))
+        const QString layoutPart = src.related(part, QStringLiteral("/slideLayout")).value(0);
+        const auto layout = layoutPart.isEmpty() ? nullptr : src.part(layoutPart, &w);
+        const QString masterPart = layout ? src.related(layoutPart, QStringLiteral("/slideMaster")).value(0) : QString();
+        const auto master = masterPart.isEmpty() ? nullptr : src.part(masterPart, &w);
+        const slide_theme th = themeOf(src, sl.get(), layout.get(), masterPart);
+        if (layout) {
+            if (const xml_node* l = layout->find(QStringLiteral("p:sldLayout")); l && l->attr(QStringLiteral("type")) == QLatin1String("title"))
                 s.title_slide = true;
-            if (s.background.isEmpty()) s.background = bgColour(layout.get());
-            if (s.background.isEmpty())
-                for (const QString& mp : src.related(lp, QStringLiteral("/slideMaster")))
-                    if (const auto master = src.part(mp, &w)) s.background = bgColour(master.get());
         }
+        // The slide's own background, else its layout's, else its master's.
+        for (const xml_node* bgPart : {sl.get(), layout.get(), master.get()})
+            if (s.background.isEmpty()) s.background = bgColour(bgPart, th);
         if (const xml_node* tr = sl->find(QStringLiteral("p:transition"))) {
             for (const xml_node* e : tr->children()) {
                 if (e->name == QLatin1String("p:wipe")) s.transition = wipeWord(e->attr(QStringLiteral("dir"), QStringLiteral("l")));
@@ -262,16 +473,40 @@ bool readPptx(const office_source& src, presentation_data& pres, QString* why)
             QString t;
             for (const xml_node* a : titleShape->find_all(QStringLiteral("a:t"))) t += a->all_text();
             s.title = normalText(t);
-            for (const xml_node* r : titleShape->find_all(QStringLiteral("a:r"))) {
-                const QString rt = r->all_text();
-                if (rt.trimmed().isEmpty()) continue;
-                if (const xml_node* rp = r->child(QStringLiteral("a:rPr"))) {
-                    const xml_node* f = rp->child(has_cjk(rt) ? QStringLiteral("a:ea") : QStringLiteral("a:latin"));
-                    if (!f) f = rp->child(QStringLiteral("a:latin"));
-                    s.title_font = f ? f->attr(QStringLiteral("typeface")) : QString();
-                    s.title_size = rp->attr(QStringLiteral("sz")).toDouble() / 100;
+            // A run's font and size: its own, else the list styles of its
+            // shape, of the layout's and the master's placeholder, and the
+            // master's title style; theme fonts ("+mj-ea") name the theme's.
+            const QString type = titleShape->find(QStringLiteral("p:ph")) ? titleShape->find(QStringLiteral("p:ph"))->attr(QStringLiteral("type")) : QString();
+            QList<const xml_node*> lists;
+            if (const xml_node* tx = titleShape->child(QStringLiteral("p:txBody"))) lists << tx->child(QStringLiteral("a:lstStyle"));
+            const bool placeholder = titleShape->find(QStringLiteral("p:ph"));
+            if (placeholder) lists << placeholderList(layout.get(), type) << placeholderList(master.get(), QStringLiteral("title"));
+            if (master)
+                if (const xml_node* ts = master->find(placeholder ? QStringLiteral("p:titleStyle") : QStringLiteral("p:otherStyle"))) lists << ts;
+            for (const xml_node* ap : titleShape->find_all(QStringLiteral("a:p"))) {
+                const xml_node* ppr = ap->child(QStringLiteral("a:pPr"));
+                const QString level = QStringLiteral("a:lvl%1pPr").arg(qBound(0, ppr ? ppr->attr(QStringLiteral("lvl")).toInt() : 0, 8) + 1);
+                QList<const xml_node*> chain;
+                for (const xml_node* l : lists)
+                    if (const xml_node* lv = l ? l->child(level) : nullptr)
+                        if (const xml_node* d = lv->child(QStringLiteral("a:defRPr"))) chain << d;
+                for (const xml_node* r : ap->children()) {
+                    if (r->name != QLatin1String("a:r") && r->name != QLatin1String("a:fld")) continue;
+                    const QString rt = r->all_text();
+                    if (rt.trimmed().isEmpty()) continue; // a blank shows no font
+                    QList<const xml_node*> props = chain;
+                    if (const xml_node* rp = r->child(QStringLiteral("a:rPr"))) props.prepend(rp);
+                    run_format f;
+                    const bool cjk = has_cjk(rt);
+                    for (const xml_node* pr : props) {
+                        if (f.font.isEmpty())
+                            if (const xml_node* e = pr->child(cjk ? QStringLiteral("a:ea") : QStringLiteral("a:latin")))
+                                f.font = e->attr(QStringLiteral("typeface"));
+                        if (f.size == 0) f.size = pr->attr(QStringLiteral("sz")).toDouble() / 100;
+                    }
+                    f.font = th.fonts.value(f.font, f.font);
+                    s.title_runs << f;
                 }
-                break;
             }
         }
         for (const xml_node* pic : sl->find_all(QStringLiteral("p:pic"))) {
@@ -289,7 +524,7 @@ bool readPptx(const office_source& src, presentation_data& pres, QString* why)
             for (const QString& e : embeds) {
                 slide_picture one = sp;
                 const QString target = slideRels.value(e).section(QLatin1Char('\n'), 0, 0);
-                if (!target.isEmpty()) one.data = src.zip->read(target, &w);
+                if (!target.isEmpty()) one.digest = digestOf(src.zip->read(target, &w));
                 s.pictures << one;
             }
         }
@@ -351,10 +586,15 @@ void add_slide_checks(check_table& t, const presentation_data& pres, const workp
         return eachSlide(item, [&item](const slide_info& s, int n) {
             if (item.has(QStringLiteral("text")) && s.title != normalText(item.value(QStringLiteral("text"))))
                 return fail(QStringLiteral("slide %1's title is \"%2\"").arg(n).arg(s.title));
-            if (item.has(QStringLiteral("font")) && !same_font(item.value(QStringLiteral("font")), s.title_font))
-                return fail(QStringLiteral("slide %1's title font is \"%2\"").arg(n).arg(s.title_font));
-            if (item.has(QStringLiteral("size")) && std::abs(s.title_size - item.value(QStringLiteral("size")).toDouble()) > 0.25)
-                return fail(QStringLiteral("slide %1's title size is %2 pt").arg(n).arg(s.title_size));
+            // The font and size hold for every run of the title.
+            if ((item.has(QStringLiteral("font")) || item.has(QStringLiteral("size"))) && s.title_runs.isEmpty())
+                return fail(QStringLiteral("slide %1 has no title text").arg(n));
+            for (const run_format& r : s.title_runs) {
+                if (item.has(QStringLiteral("font")) && !same_font(item.value(QStringLiteral("font")), r.font))
+                    return fail(QStringLiteral("slide %1's title font is \"%2\"").arg(n).arg(r.font));
+                if (item.has(QStringLiteral("size")) && std::abs(r.size - item.value(QStringLiteral("size")).toDouble()) > 0.25)
+                    return fail(QStringLiteral("slide %1's title size is %2 pt").arg(n).arg(r.size));
+            }
             if (item.value(QStringLiteral("layout")).compare(QLatin1String("title"), Qt::CaseInsensitive) == 0 && !s.title_slide)
                 return fail(QStringLiteral("slide %1 is not a title slide").arg(n));
             return pass();
@@ -391,11 +631,11 @@ void add_slide_checks(check_table& t, const presentation_data& pres, const workp
         QString why;
         const QString path = place.resolve(rel, &why);
         QByteArray want;
-        if (!path.isEmpty()) want = read_bounded(path, kMaxPicture, &why);
+        if (!path.isEmpty()) want = digestOf(read_bounded(path, kMaxPicture, &why));
         const QString base = QFileInfo(item.value(QStringLiteral("file"))).completeBaseName();
         return eachSlide(item, [&](const slide_info& s, int n) {
             for (const slide_picture& p : s.pictures)
-                if ((!want.isEmpty() && p.data == want) || (!base.isEmpty() && QFileInfo(p.name).completeBaseName() == base))
+                if ((!want.isEmpty() && p.digest == want) || (!base.isEmpty() && QFileInfo(p.name).completeBaseName() == base))
                     return pass();
             return fail(s.pictures.isEmpty() ? QStringLiteral("slide %1 has no picture").arg(n)
                                              : QStringLiteral("slide %1 has no picture of \"%2\"").arg(n).arg(item.value(QStringLiteral("file"))));

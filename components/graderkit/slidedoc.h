@@ -8,18 +8,23 @@
 
 struct slide_picture {
     QString name;     // the picture's file or shape name as stored
-    QByteArray data;  // the embedded bytes (empty when linked)
+    QByteArray digest; // SHA-256 of the embedded bytes (empty when linked): the bytes themselves are not kept
+};
+
+// The font and size a run of text is shown in.
+struct run_format {
+    QString font;
+    double size = 0; // points, 0 unknown
 };
 
 struct slide_info {
     QString title;
-    QString title_font;
-    double title_size = 0;
+    QList<run_format> title_runs; // every run of the title that shows a character (blank runs show none)
     bool title_slide = false;   // the "Title Slide" layout (title and subtitle)
     QStringList texts;          // every text frame's text
     QString transition;         // effect word, e.g. "wipe-right"; empty for none
     QStringList animations;     // "<target>:<effect>", target title/outline/subtitle/other
-    QString background;         // "#rrggbb", empty when none
+    QString background;         // "#rrggbb" as shown (theme colours resolved), empty when none
     QList<slide_picture> pictures;
 };
 

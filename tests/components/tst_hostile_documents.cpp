@@ -11,8 +11,15 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <QThread>
+
+#include <csignal>
+#include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
+
+extern char** environ;
 
 
 namespace {
@@ -34,6 +41,56 @@ long peak_mb()
 constexpr long kPeakLimitMb = 3000; // the sanitizer's own shadow memory and quarantine
 #else
 constexpr long kPeakLimitMb = 1200;
+#endif
+
+// What grading one answer file took in a process of its own: the points
+// (-1 when the process failed), its peak memory and its time. The child
+// reports its own peak (VmHWM): the kernel's resource usage of a spawned
+// child also counts the memory of the parent it was started from.
+struct child_grading {
+    double points = -1;
+    long peak_mb = 0;
+    qint64 ms = 0;
+};
+
+// Grades in a child process (this test program, told so by its environment)
+// so that its peak memory is its own, not what earlier tests left behind.
+child_grading grade_in_child(const QString& module, const QString& bak, const QString& work, const QString& ans)
+{
+    child_grading out;
+    const QByteArray exe = QFile::encodeName(QCoreApplication::applicationFilePath());
+    QList<QByteArray> env;
+    for (char** e = environ; *e; ++e) env << QByteArray(*e);
+    const QString report = bak + "/peak.txt";
+    QFile::remove(report);
+    env << "QORVEX_GRADE_CHILD=" + QStringList{module, bak, work, ans, report}.join(QLatin1Char('\n')).toUtf8();
+    std::vector<char*> envp;
+    for (QByteArray& e : env) envp.push_back(e.data());
+    envp.push_back(nullptr);
+    char* argv[] = {const_cast<char*>(exe.constData()), nullptr};
+    QElapsedTimer t;
+    t.start();
+    pid_t pid = 0;
+    if (posix_spawn(&pid, exe.constData(), nullptr, nullptr, argv, envp.data()) != 0) return out;
+    int status = 0;
+    // A child still grading after two minutes is far past any budget: it is ended.
+    pid_t done = 0;
+    while ((done = waitpid(pid, &status, WNOHANG)) == 0 && t.elapsed() < 120000) QThread::msleep(50);
+    if (done == 0) {
+        kill(pid, SIGKILL);
+        waitpid(pid, &status, 0);
+    }
+    out.ms = t.elapsed();
+    QFile r(report);
+    if (r.open(QIODevice::ReadOnly)) out.peak_mb = r.readAll().trimmed().toLong() / 1024;
+    if (WIFEXITED(status) && WEXITSTATUS(status) != 255) out.points = WEXITSTATUS(status);
+    return out;
+}
+
+#if defined(__SANITIZE_ADDRESS__)
+constexpr long kChildPeakLimitMb = 1500; // the sanitizer's shadow memory and quarantine come on top
+#else
+constexpr long kChildPeakLimitMb = 256;
 #endif
 
 } // namespace
@@ -136,14 +193,14 @@ private slots:
     {
         QTest::addColumn<QString>("bound");
         for (const char* b : {"part inflation", "package inflation", "document type", "elements", "depth", "node memory",
-                              "text", "blank run"})
+                              "text", "blank run", "tag or text length"})
             QTest::newRow(b) << QString(b);
     }
     void each_bound_stops_its_case()
     {
         QFETCH(QString, bound);
         read_limits lim;
-        lim.part_bytes = lim.total_bytes = lim.node_bytes = lim.text_chars = 1 << 30;
+        lim.part_bytes = lim.total_bytes = lim.node_bytes = lim.text_chars = lim.run_bytes = 1 << 30;
         lim.xml_nodes = 1 << 30;
         lim.xml_depth = 1 << 20;
         QByteArray xml = "<a><b>some text</b><b/><b><c/></b></a>";
@@ -168,6 +225,7 @@ private slots:
         if (bound == "depth") lim.xml_depth = 2;
         if (bound == "node memory") lim.node_bytes = 600;
         if (bound == "text") lim.text_chars = 8;
+        if (bound == "tag or text length") lim.run_bytes = 8; // "some text" is 9
         if (bound == "blank run") {
             lim.text_chars = 1000;
             xml = "<text:p xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\">a<text:s text:c=\"5000\"/></text:p>";
@@ -196,6 +254,98 @@ private slots:
         QCOMPARE(book.sheets.size(), 1);
         QVERIFY(book.sheets[0].cells.size() <= 5000);
         QVERIFY(book.sheets[0].cell(4999, 0));
+    }
+
+    // Small documents that would take far more memory or time than any
+    // document may: each is graded or refused within the budget, measured in
+    // a process of its own.
+    void small_document_within_budget_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<double>("points");
+        QTest::newRow("a long blank run repeated over a sheet") << "repeatedblanks" << 0.0;
+        QTest::newRow("a shared string of long text in every cell") << "sharedtext" << 0.0;
+        QTest::newRow("a part of one long text") << "longtext" << 0.0;
+        QTest::newRow("a part of one long tag") << "longtag" << 0.0;
+        QTest::newRow("a part of long attributes") << "longattributes" << 4.0;
+        QTest::newRow("a part of many elements") << "manyelements" << 0.0;
+        QTest::newRow("pictures that inflate to the package's limit") << "pictures" << 4.0;
+    }
+    void small_document_within_budget()
+    {
+        QFETCH(QString, kind);
+        QFETCH(double, points);
+        const QString root = tmp.path() + "/work";
+        QString module = "excel", file = "Excelkt/excel1.fods", item = "check=text_present\ntext=ok";
+        const QByteArray W = "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"";
+        auto docx = [&](const QByteArray& body) {
+            module = "word";
+            file = "wordkt/word1.docx";
+            return write_zip(root + "/" + file, {{"[Content_Types].xml", "<Types/>"},
+                                                 {"word/document.xml", "<w:document " + W + "><w:body>" + body + "<w:p><w:r><w:t>ok</w:t></w:r></w:p></w:body></w:document>"}});
+        };
+        if (kind == "repeatedblanks") { // 766 bytes on disk; a check of a text it lacks reads every cell
+            item = "check=text_present\ntext=nowhere";
+            QVERIFY(write_file(root + "/" + file,
+                               flat_odf("spreadsheet", {}, "<table:table table:name=\"S\"><table:table-row table:number-rows-repeated=\"900\">"
+                                                           "<table:table-cell table:number-columns-repeated=\"256\" office:value-type=\"string\">"
+                                                           "<text:p>ok<text:s text:c=\"4000000\"/></text:p></table:table-cell></table:table-row></table:table>")));
+        }
+        if (kind == "sharedtext") { // every check of texts would read them all
+            file = "Excelkt/excel1.xlsx";
+            item = "check=text_present\ntext=nowhere";
+            const QByteArray ns = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                                  "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
+            const QByteArray rel = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                                   "<Relationship Id=\"rId1\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/worksheet\" Target=\"worksheets/sheet1.xml\"/>"
+                                   "<Relationship Id=\"rId2\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/sharedStrings\" Target=\"sharedStrings.xml\"/></Relationships>";
+            QByteArray rows;
+            for (int r = 1; r <= 1000; ++r) {
+                rows += "<row r=\"" + QByteArray::number(r) + "\">";
+                for (int c = 0; c < 60; ++c) rows += "<c t=\"s\"><v>0</v></c>";
+                rows += "</row>";
+            }
+            QVERIFY(write_zip(root + "/" + file,
+                              {{"[Content_Types].xml", "<Types/>"},
+                               {"xl/workbook.xml", "<workbook " + ns + "><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+                               {"xl/_rels/workbook.xml.rels", rel},
+                               {"xl/sharedStrings.xml", "<sst " + ns + "><si><t>ok" + QByteArray(3000000, 'x') + "</t></si></sst>"},
+                               {"xl/worksheets/sheet1.xml", "<worksheet " + ns + "><sheetData>" + rows + "</sheetData></worksheet>"}}));
+        }
+        if (kind == "longtext") QVERIFY(docx("<w:p><w:r><w:t>" + QByteArray(40 * 1024 * 1024, 'x') + "</w:t></w:r></w:p>"));
+        if (kind == "longtag") QVERIFY(docx("<w:p w:rsidR=\"" + QByteArray(40 * 1024 * 1024, 'x') + "\"/>"));
+        if (kind == "longattributes") {
+            const QByteArray p = "<w:p w:rsidR=\"" + QByteArray(7 * 1024 * 1024, 'x') + "\"/>";
+            QVERIFY(docx(p + p + p));
+        }
+        if (kind == "manyelements") QVERIFY(docx(QByteArray("<w:p><w:r/></w:p>").repeated(1300000)));
+        if (kind == "pictures") {
+            module = "ppt";
+            file = "Powpitkt/ppt1.fodp";
+            item = "check=image\nslide=1\nfile=logo.png";
+            QList<QPair<QString, QByteArray>> parts{{"mimetype", "application/vnd.oasis.opendocument.presentation"}};
+            QByteArray frames;
+            for (int i = 0; i < 10; ++i) {
+                parts.append(QPair<QString, QByteArray>(QStringLiteral("Pictures/p%1.png").arg(i), QByteArray(15 * 1024 * 1024, char(0x61 + i))));
+                frames += "<draw:frame><draw:image xlink:href=\"Pictures/p" + QByteArray::number(i) + ".png\"/></draw:frame>";
+            }
+            parts.append(QPair<QString, QByteArray>("content.xml", flat_odf("presentation", {}, "<draw:page draw:name=\"p1\">" + frames + "</draw:page>")));
+            parts.append(QPair<QString, QByteArray>("styles.xml", "<office:document-styles xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\"/>"));
+            file = "Powpitkt/ppt1.odp";
+            QVERIFY(write_zip(root + "/" + file, parts));
+            QVERIFY(write_file(root + "/Powpitkt/logo.png", QByteArray(15 * 1024 * 1024, 'j'))); // the last picture's bytes
+        }
+        QVERIFY2(QFileInfo(root + "/" + file).size() < 256 * 1024, qPrintable(QString::number(QFileInfo(root + "/" + file).size())));
+        const QString ans = module + "1.key";
+        QVERIFY(write_file(bak + "/" + ans, answer_file(module, QFileInfo(file).fileName(), {item + "\npoints=4"})));
+        const child_grading g = grade_in_child(module, bak, root + "/" + QFileInfo(file).path(), ans);
+        QFile r(bak + "/" + ans + ".report.txt");
+        const QString why = r.open(QIODevice::ReadOnly) ? QString::fromUtf8(r.readAll()).section('\n', -2).trimmed() : QString();
+        qInfo().noquote() << kind << g.ms << "ms," << g.peak_mb << "MB peak:" << why;
+        QCOMPARE(g.points, points);
+        // Seconds on a quiet machine; the bound is loose for a loaded one.
+        QVERIFY2(g.ms < 30000, qPrintable(QString::number(g.ms)));
+        QVERIFY2(g.peak_mb < kChildPeakLimitMb, qPrintable(QString::number(g.peak_mb)));
     }
 
     void document_loses_its_points_data()
@@ -360,5 +510,27 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_hostile_documents)
+// Run with QORVEX_GRADE_CHILD set ("module\nanswer folder\nwork place\nanswer
+// file\nreport file"), the program grades that one answer file, writes its
+// peak memory in kB to the report file and exits with the points (255 when
+// the component cannot be loaded).
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    if (qEnvironmentVariableIsSet("QORVEX_GRADE_CHILD")) {
+        const QStringList a = qEnvironmentVariable("QORVEX_GRADE_CHILD").split(QLatin1Char('\n'));
+        if (a.size() != 5) return 255;
+        const double points = grade_office(a[0], a[1], a[2], a[3]);
+        QFile status(QStringLiteral("/proc/self/status"));
+        QByteArray peak;
+        if (status.open(QIODevice::ReadOnly))
+            for (const QByteArray& line : status.readAll().split('\n'))
+                if (line.startsWith("VmHWM:")) peak = line.mid(6).trimmed().split(' ').value(0);
+        write_file(a[4], peak);
+        return points < 0 ? 255 : int(points);
+    }
+    tst_hostile_documents t;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&t, argc, argv);
+}
 #include "tst_hostile_documents.moc"

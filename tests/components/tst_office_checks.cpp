@@ -13,6 +13,132 @@
 
 #include <cmath>
 
+
+namespace {
+
+const QByteArray kRelNs = "xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"";
+const QByteArray kRelType = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+const QByteArray kPresNs = "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+                           "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+                           "xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\"";
+
+QByteArray rels(const QList<QPair<QByteArray, QByteArray>>& typeTarget)
+{
+    QByteArray r = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n<Relationships " + kRelNs + ">";
+    int id = 1;
+    for (const auto& t : typeTarget)
+        r += "<Relationship Id=\"rId" + QByteArray::number(id++) + "\" Type=\"" + kRelType + t.first + "\" Target=\"" + t.second + "\"/>";
+    return r + "</Relationships>";
+}
+
+// One slide as PowerPoint writes it: the slide, its layout, the master with
+// its colour map and title style, and the theme (Office colours, major font
+// 黑体 for East Asian text). slideExtra goes after the slide's p:cSld opening
+// (a background), titleRuns into the title's paragraph; masterBg is the
+// master's background, slideMap a p:clrMapOvr of the slide.
+struct powerpoint_slide {
+    QByteArray titleRuns = "<a:r><a:rPr lang=\"zh-CN\" sz=\"3600\"/><a:t>环境问题</a:t></a:r>";
+    QByteArray slideBg;
+    QByteArray layoutBg;
+    QByteArray masterBg = "<p:bg><p:bgRef idx=\"1001\"><a:schemeClr val=\"bg1\"/></p:bgRef></p:bg>";
+    QByteArray slideMap = "<p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr>";
+
+    QList<QPair<QString, QByteArray>> parts() const
+    {
+        const QByteArray decl = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+        const QByteArray theme =
+            decl + "<a:theme xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" name=\"Office Theme\"><a:themeElements>"
+                   "<a:clrScheme name=\"Office\"><a:dk1><a:sysClr val=\"windowText\" lastClr=\"000000\"/></a:dk1>"
+                   "<a:lt1><a:sysClr val=\"window\" lastClr=\"FFFFFF\"/></a:lt1><a:dk2><a:srgbClr val=\"44546A\"/></a:dk2>"
+                   "<a:lt2><a:srgbClr val=\"DEEBF7\"/></a:lt2><a:accent1><a:srgbClr val=\"4472C4\"/></a:accent1>"
+                   "<a:accent2><a:srgbClr val=\"ED7D31\"/></a:accent2><a:accent3><a:srgbClr val=\"A5A5A5\"/></a:accent3>"
+                   "<a:accent4><a:srgbClr val=\"FFC000\"/></a:accent4><a:accent5><a:srgbClr val=\"5B9BD5\"/></a:accent5>"
+                   "<a:accent6><a:srgbClr val=\"70AD47\"/></a:accent6><a:hlink><a:srgbClr val=\"0563C1\"/></a:hlink>"
+                   "<a:folHlink><a:srgbClr val=\"954F72\"/></a:folHlink></a:clrScheme>"
+                   "<a:fontScheme name=\"Office\"><a:majorFont><a:latin typeface=\"Calibri Light\"/><a:ea typeface=\"黑体\"/><a:cs typeface=\"\"/></a:majorFont>"
+                   "<a:minorFont><a:latin typeface=\"Calibri\"/><a:ea typeface=\"宋体\"/><a:cs typeface=\"\"/></a:minorFont></a:fontScheme>"
+                   "<a:fmtScheme name=\"Office\"><a:fillStyleLst><a:solidFill><a:schemeClr val=\"phClr\"/></a:solidFill>"
+                   "<a:gradFill><a:gsLst><a:gs pos=\"0\"><a:schemeClr val=\"phClr\"><a:lumMod val=\"110000\"/></a:schemeClr></a:gs></a:gsLst></a:gradFill>"
+                   "<a:solidFill><a:schemeClr val=\"phClr\"><a:shade val=\"50000\"/></a:schemeClr></a:solidFill></a:fillStyleLst>"
+                   "<a:lnStyleLst/><a:effectStyleLst/>"
+                   "<a:bgFillStyleLst><a:solidFill><a:schemeClr val=\"phClr\"/></a:solidFill>"
+                   "<a:solidFill><a:schemeClr val=\"phClr\"><a:tint val=\"50000\"/></a:schemeClr></a:solidFill>"
+                   "<a:gradFill><a:gsLst><a:gs pos=\"0\"><a:schemeClr val=\"phClr\"><a:shade val=\"50000\"/></a:schemeClr></a:gs></a:gsLst></a:gradFill>"
+                   "</a:bgFillStyleLst></a:fmtScheme></a:themeElements></a:theme>";
+        const QByteArray titleSp = "<p:sp><p:nvSpPr><p:cNvPr id=\"2\" name=\"Title 1\"/><p:cNvSpPr><a:spLocks noGrp=\"1\"/></p:cNvSpPr>"
+                                   "<p:nvPr><p:ph type=\"title\"/></p:nvPr></p:nvSpPr><p:spPr/>";
+        const QByteArray master =
+            decl + "<p:sldMaster " + kPresNs + "><p:cSld>" + masterBg +
+            "<p:spTree><p:nvGrpSpPr><p:cNvPr id=\"1\" name=\"\"/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr><p:grpSpPr/>" + titleSp +
+            "<p:txBody><a:bodyPr/><a:lstStyle/><a:p><a:r><a:rPr lang=\"zh-CN\"/><a:t>单击此处编辑母版标题样式</a:t></a:r></a:p></p:txBody></p:sp>"
+            "</p:spTree></p:cSld><p:clrMap bg1=\"lt1\" tx1=\"dk1\" bg2=\"lt2\" tx2=\"dk2\" accent1=\"accent1\" accent2=\"accent2\" "
+            "accent3=\"accent3\" accent4=\"accent4\" accent5=\"accent5\" accent6=\"accent6\" hlink=\"hlink\" folHlink=\"folHlink\"/>"
+            "<p:sldLayoutIdLst><p:sldLayoutId id=\"2147483649\" r:id=\"rId1\"/></p:sldLayoutIdLst>"
+            "<p:txStyles><p:titleStyle><a:lvl1pPr algn=\"l\"><a:defRPr sz=\"4400\" kern=\"1200\"><a:solidFill><a:schemeClr val=\"tx1\"/></a:solidFill>"
+            "<a:latin typeface=\"+mj-lt\"/><a:ea typeface=\"+mj-ea\"/><a:cs typeface=\"+mj-cs\"/></a:defRPr></a:lvl1pPr></p:titleStyle>"
+            "<p:bodyStyle/><p:otherStyle/></p:txStyles></p:sldMaster>";
+        const QByteArray layout =
+            decl + "<p:sldLayout " + kPresNs + " type=\"titleOnly\" preserve=\"1\"><p:cSld name=\"仅标题\">" + layoutBg +
+            "<p:spTree><p:nvGrpSpPr><p:cNvPr id=\"1\" name=\"\"/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr><p:grpSpPr/>" + titleSp +
+            "<p:txBody><a:bodyPr/><a:lstStyle/><a:p><a:r><a:rPr lang=\"zh-CN\"/><a:t>单击此处编辑母版标题样式</a:t></a:r></a:p></p:txBody></p:sp>"
+            "</p:spTree></p:cSld><p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr></p:sldLayout>";
+        const QByteArray slide =
+            decl + "<p:sld " + kPresNs + "><p:cSld>" + slideBg +
+            "<p:spTree><p:nvGrpSpPr><p:cNvPr id=\"1\" name=\"\"/><p:cNvGrpSpPr/><p:nvPr/></p:nvGrpSpPr><p:grpSpPr/>" + titleSp +
+            "<p:txBody><a:bodyPr/><a:lstStyle/><a:p>" + titleRuns + "<a:endParaRPr lang=\"zh-CN\" altLang=\"en-US\"/></a:p></p:txBody></p:sp>"
+            "</p:spTree></p:cSld>" + slideMap + "</p:sld>";
+        const QByteArray pres = decl + "<p:presentation " + kPresNs + " saveSubsetFonts=\"1\"><p:sldMasterIdLst><p:sldMasterId id=\"2147483648\" r:id=\"rId1\"/>"
+                                       "</p:sldMasterIdLst><p:sldIdLst><p:sldId id=\"256\" r:id=\"rId2\"/></p:sldIdLst>"
+                                       "<p:sldSz cx=\"12192000\" cy=\"6858000\"/><p:notesSz cx=\"6858000\" cy=\"9144000\"/></p:presentation>";
+        return {{"[Content_Types].xml", decl + "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>"},
+                {"_rels/.rels", rels({{"officeDocument", "ppt/presentation.xml"}})},
+                {"ppt/presentation.xml", pres},
+                {"ppt/_rels/presentation.xml.rels", rels({{"slideMaster", "slideMasters/slideMaster1.xml"}, {"slide", "slides/slide1.xml"},
+                                                          {"theme", "theme/theme1.xml"}})},
+                {"ppt/slides/slide1.xml", slide},
+                {"ppt/slides/_rels/slide1.xml.rels", rels({{"slideLayout", "../slideLayouts/slideLayout1.xml"}})},
+                {"ppt/slideLayouts/slideLayout1.xml", layout},
+                {"ppt/slideLayouts/_rels/slideLayout1.xml.rels", rels({{"slideMaster", "../slideMasters/slideMaster1.xml"}})},
+                {"ppt/slideMasters/slideMaster1.xml", master},
+                {"ppt/slideMasters/_rels/slideMaster1.xml.rels", rels({{"slideLayout", "../slideLayouts/slideLayout1.xml"},
+                                                                      {"theme", "../theme/theme1.xml"}})},
+                {"ppt/theme/theme1.xml", theme}};
+    }
+};
+
+QByteArray solidBg(const QByteArray& colour)
+{
+    return "<p:bg><p:bgPr><a:solidFill>" + colour + "</a:solidFill><a:effectLst/></p:bgPr></p:bg>";
+}
+
+QByteArray run(const QByteArray& text, const QByteArray& props = "sz=\"3600\"", const QByteArray& fonts = {})
+{
+    return "<a:r><a:rPr lang=\"zh-CN\" altLang=\"en-US\" " + props + " dirty=\"0\">" + fonts + "</a:rPr><a:t>" + text + "</a:t></a:r>";
+}
+
+// A workbook as a spreadsheet library writes it: inline or shared strings,
+// formulas with or without the value they give, rows and cells that may
+// leave out their reference. sheetData is the sheet's rows.
+QList<QPair<QString, QByteArray>> library_xlsx(const QByteArray& sheetData, const QByteArray& sharedStrings = {})
+{
+    const QByteArray decl = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\n";
+    const QByteArray ns = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                          "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
+    QList<QPair<QByteArray, QByteArray>> wbRels{{"worksheet", "worksheets/sheet1.xml"}};
+    if (!sharedStrings.isEmpty()) wbRels.append(QPair<QByteArray, QByteArray>("sharedStrings", "sharedStrings.xml"));
+    QList<QPair<QString, QByteArray>> parts{
+        {"[Content_Types].xml", decl + "<Types xmlns=\"http://schemas.openxmlformats.org/package/2006/content-types\"/>"},
+        {"_rels/.rels", rels({{"officeDocument", "xl/workbook.xml"}})},
+        {"xl/workbook.xml", decl + "<workbook " + ns + "><sheets><sheet name=\"Sheet1\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+        {"xl/_rels/workbook.xml.rels", rels(wbRels)},
+        {"xl/worksheets/sheet1.xml", decl + "<worksheet " + ns + "><sheetData>" + sheetData + "</sheetData></worksheet>"}};
+    if (!sharedStrings.isEmpty())
+        parts.append(QPair<QString, QByteArray>("xl/sharedStrings.xml", decl + "<sst " + ns + ">" + sharedStrings + "</sst>"));
+    return parts;
+}
+
+} // namespace
+
 class tst_office_checks : public QObject {
     Q_OBJECT
     QTemporaryDir tmp;
@@ -246,6 +372,16 @@ private slots:
         };
         QTest::newRow("formula value 0.4 % off") << "excel1.fods" << formula("100.4") << "check=formula\nrange=A1\nfunction=SUM\nvalues=100" << true;
         QTest::newRow("formula value 3 % off") << "excel1.fods" << formula("103") << "check=formula\nrange=A1\nfunction=SUM\nvalues=100" << false;
+        // Cells written with their value and no paragraph show the value.
+        auto bare = [](const QByteArray& cell) {
+            return flat_odf("spreadsheet", {}, "<table:table table:name=\"Sheet1\"><table:table-row>" + cell + "</table:table-row></table:table>");
+        };
+        QTest::newRow("string value without a paragraph") << "excel1.fods" << bare("<table:table-cell office:value-type=\"string\" office:string-value=\"总分\"/>")
+                                                          << "check=text_present\ntext=总分" << true;
+        QTest::newRow("number without a paragraph") << "excel1.fods" << bare("<table:table-cell office:value-type=\"float\" office:value=\"87.5\"/>")
+                                                    << "check=text_present\ntext=87.5" << true;
+        QTest::newRow("boolean without a paragraph") << "excel1.fods" << bare("<table:table-cell office:value-type=\"boolean\" office:boolean-value=\"true\"/>")
+                                                     << "check=text_present\ntext=TRUE" << true;
         // Borders: B2 borrows only the side of a neighbour that faces it.
         auto around = [](bool facing) {
             const QByteArray styles =
@@ -316,6 +452,210 @@ private slots:
         older.close();
         QVERIFY(write_file(bak + "/k1.key", answer_file("word", "word1.fodt", {"check=text_present\ntext=odt\npoints=3"})));
         QCOMPARE(grade_office("word", bak, work, "k1.key"), odtNewer ? 3.0 : 0.0);
+    }
+
+    // A slide title's font and size hold for every run a person sees;
+    // blank runs show no font. Runs without their own take the master's
+    // title style, whose theme fonts name the theme's.
+    void slide_title_every_run_data()
+    {
+        QTest::addColumn<QByteArray>("runs");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<bool>("passes");
+        const QByteArray hei = "<a:ea typeface=\"黑体\"/>", song = "<a:ea typeface=\"宋体\"/>";
+        QTest::newRow("pptx every run in the font") << run("环境", "sz=\"3600\"", hei) + run("问题", "sz=\"3600\"", hei) << "font=黑体" << true;
+        QTest::newRow("pptx second run in another font") << run("环境", "sz=\"3600\"", hei) + run("问题", "sz=\"3600\"", song) << "font=黑体" << false;
+        QTest::newRow("pptx second run in another size") << run("环境", "sz=\"3600\"", hei) + run("问题", "sz=\"2800\"", hei) << "size=36" << false;
+        QTest::newRow("pptx blank run in another font") << run("环境", "sz=\"3600\"", hei) + run(" ", "sz=\"1200\"", song) + run("问题", "sz=\"3600\"", hei)
+                                                       << "font=黑体\nsize=36" << true;
+        QTest::newRow("pptx runs take the theme's title font") << run("环境", "") + run("问题", "") << "font=黑体\nsize=44" << true;
+        QTest::newRow("pptx one run of the theme's font, one of its own") << run("环境", "") + run("问题", "", song) << "font=黑体" << false;
+    }
+    void slide_title_every_run()
+    {
+        QFETCH(QByteArray, runs);
+        QFETCH(QString, item);
+        QFETCH(bool, passes);
+        powerpoint_slide p;
+        p.titleRuns = runs;
+        const QString work = tmp.path() + "/w", bak = tmp.path() + "/b";
+        QDir(work).removeRecursively();
+        QVERIFY(write_zip(work + "/ppt1.pptx", p.parts()));
+        QVERIFY(write_file(bak + "/k1.pwt", answer_file("ppt", "ppt1.pptx", {"check=slide_title\nslide=1\n" + item + "\npoints=3"})));
+        QCOMPARE(grade_office("ppt", bak, work, "k1.pwt"), passes ? 3.0 : 0.0);
+    }
+
+    // The same for presentations in OpenDocument: every span counts.
+    void odf_slide_title_every_run_data()
+    {
+        QTest::addColumn<QByteArray>("paragraph");
+        QTest::addColumn<bool>("passes");
+        QTest::newRow("every span in the font") << QByteArray("<text:span text:style-name=\"H\">环境</text:span><text:span text:style-name=\"H\">问题</text:span>") << true;
+        QTest::newRow("second span in another font") << QByteArray("<text:span text:style-name=\"H\">环境</text:span><text:span text:style-name=\"S\">问题</text:span>") << false;
+        QTest::newRow("text outside the spans in the frame's font") << QByteArray("<text:span text:style-name=\"H\">环境</text:span>问题") << false;
+        QTest::newRow("blank span in another font") << QByteArray("<text:span text:style-name=\"H\">环境</text:span><text:span text:style-name=\"S\"> </text:span>"
+                                                                  "<text:span text:style-name=\"H\">问题</text:span>") << true;
+    }
+    void odf_slide_title_every_run()
+    {
+        QFETCH(QByteArray, paragraph);
+        QFETCH(bool, passes);
+        const QByteArray styles = "<style:style style:name=\"H\" style:family=\"text\"><style:text-properties style:font-family-asian=\"黑体\" style:font-size-asian=\"36pt\"/></style:style>"
+                                  "<style:style style:name=\"S\" style:family=\"text\"><style:text-properties style:font-family-asian=\"宋体\" style:font-size-asian=\"36pt\"/></style:style>"
+                                  "<style:style style:name=\"F\" style:family=\"presentation\"><style:text-properties style:font-family-asian=\"楷体\" style:font-size-asian=\"36pt\"/></style:style>";
+        const QByteArray doc = flat_odf("presentation", styles, "<draw:page draw:name=\"p1\"><draw:frame presentation:class=\"title\" presentation:style-name=\"F\" svg:y=\"1cm\">"
+                                                                "<draw:text-box><text:p>" + paragraph + "</text:p></draw:text-box></draw:frame></draw:page>");
+        const QString work = tmp.path() + "/w", bak = tmp.path() + "/b";
+        QDir(work).removeRecursively();
+        QVERIFY(write_file(work + "/ppt1.fodp", doc));
+        QVERIFY(write_file(bak + "/k1.pwt", answer_file("ppt", "ppt1.fodp", {"check=slide_title\nslide=1\nfont=黑体\nsize=36\npoints=3"})));
+        QCOMPARE(grade_office("ppt", bak, work, "k1.pwt"), passes ? 3.0 : 0.0);
+    }
+
+    // Backgrounds in theme colours show the colour the theme, the colour
+    // map and the transforms make of them, from the slide, its layout or
+    // its master.
+    void theme_colour_backgrounds_data()
+    {
+        QTest::addColumn<QByteArray>("slideBg");
+        QTest::addColumn<QByteArray>("layoutBg");
+        QTest::addColumn<QByteArray>("masterBg");
+        QTest::addColumn<QByteArray>("slideMap");
+        QTest::addColumn<QString>("color");
+        QTest::addColumn<bool>("passes");
+        const QByteArray none, plainMap = "<p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr>";
+        const QByteArray white = "<p:bg><p:bgRef idx=\"1001\"><a:schemeClr val=\"bg1\"/></p:bgRef></p:bg>";
+        // "Blue, Accent 1, Lighter 60%" as PowerPoint's colour picker writes it.
+        const QByteArray lighter60 = solidBg("<a:schemeClr val=\"accent1\"><a:lumMod val=\"40000\"/><a:lumOff val=\"60000\"/></a:schemeClr>");
+        QTest::newRow("accent lighter 60%") << lighter60 << none << white << plainMap << "#b4c7e7" << true;
+        QTest::newRow("accent lighter 60% is light blue") << lighter60 << none << white << plainMap << "light-blue" << true;
+        QTest::newRow("accent itself is no light blue") << solidBg("<a:schemeClr val=\"accent1\"/>") << none << white << plainMap << "light-blue" << false;
+        QTest::newRow("accent darker 50%") << solidBg("<a:schemeClr val=\"accent1\"><a:lumMod val=\"50000\"/></a:schemeClr>") << none << white << plainMap
+                                           << "#203864" << true;
+        QTest::newRow("bg2 through the master's colour map") << solidBg("<a:schemeClr val=\"bg2\"/>") << none << white << plainMap << "#deebf7" << true;
+        QTest::newRow("bg2 through the slide's own map")
+            << solidBg("<a:schemeClr val=\"bg2\"/>") << none << white
+            << QByteArray("<p:clrMapOvr><a:overrideClrMapping bg1=\"dk1\" tx1=\"lt1\" bg2=\"dk2\" tx2=\"lt2\" accent1=\"accent1\" accent2=\"accent2\" "
+                          "accent3=\"accent3\" accent4=\"accent4\" accent5=\"accent5\" accent6=\"accent6\" hlink=\"hlink\" folHlink=\"folHlink\"/></p:clrMapOvr>")
+            << "#44546a" << true;
+        QTest::newRow("background style of the theme") << QByteArray("<p:bg><p:bgRef idx=\"1001\"><a:schemeClr val=\"bg2\"/></p:bgRef></p:bg>") << none << white
+                                                        << plainMap << "light-blue" << true;
+        QTest::newRow("tinted background style") << QByteArray("<p:bg><p:bgRef idx=\"1002\"><a:srgbClr val=\"000000\"/></p:bgRef></p:bg>") << none << white
+                                                 << plainMap << "#bcbcbc" << true;
+        QTest::newRow("shaded gradient background style") << QByteArray("<p:bg><p:bgRef idx=\"1003\"><a:srgbClr val=\"FFFFFF\"/></p:bgRef></p:bg>") << none << white
+                                                          << plainMap << "#bcbcbc" << true;
+        QTest::newRow("master's white from the system colour") << none << none << white << plainMap << "#ffffff" << true;
+        QTest::newRow("layout's background") << none << solidBg("<a:schemeClr val=\"accent6\"/>") << white << plainMap << "#70ad47" << true;
+        QTest::newRow("preset colour") << solidBg("<a:prstClr val=\"ltBlue\"/>") << none << white << plainMap << "light-blue" << true;
+        QTest::newRow("linear colour") << solidBg("<a:scrgbClr r=\"100000\" g=\"21404\" b=\"0\"/>") << none << white << plainMap << "#ff8000" << true;
+    }
+    void theme_colour_backgrounds()
+    {
+        QFETCH(QByteArray, slideBg);
+        QFETCH(QByteArray, layoutBg);
+        QFETCH(QByteArray, masterBg);
+        QFETCH(QByteArray, slideMap);
+        QFETCH(QString, color);
+        QFETCH(bool, passes);
+        powerpoint_slide p;
+        p.slideBg = slideBg;
+        p.layoutBg = layoutBg;
+        p.masterBg = masterBg;
+        p.slideMap = slideMap;
+        const QString work = tmp.path() + "/w", bak = tmp.path() + "/b";
+        QDir(work).removeRecursively();
+        QVERIFY(write_zip(work + "/ppt1.pptx", p.parts()));
+        QVERIFY(write_file(bak + "/k1.pwt", answer_file("ppt", "ppt1.pptx", {"check=background\nslide=1\ncolor=" + color + "\npoints=3"})));
+        QCOMPARE(grade_office("ppt", bak, work, "k1.pwt"), passes ? 3.0 : 0.0);
+    }
+
+    // A cell holds the value its writer stored with it; formulas are not
+    // computed. Strings, booleans and shared formulas read as other writers
+    // write them.
+    void sheet_values_as_written_data()
+    {
+        QTest::addColumn<QByteArray>("rows");
+        QTest::addColumn<QByteArray>("shared");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<bool>("passes");
+        const QByteArray numbers = "<row r=\"1\"><c r=\"A1\"><v>1</v></c></row><row r=\"2\"><c r=\"A2\"><v>2</v></c></row><row r=\"3\"><c r=\"A3\"><v>3</v></c></row>";
+        QTest::newRow("formula with its stored value") << numbers + "<row r=\"4\"><c r=\"A4\"><f>SUM(A1:A3)</f><v>6</v></c></row>" << QByteArray()
+                                                       << "check=formula\nrange=A4\nfunction=SUM\nvalues=6" << true;
+        QTest::newRow("formula without a stored value has no value") << numbers + "<row r=\"4\"><c r=\"A4\"><f>SUM(A1:A3)</f></c></row>" << QByteArray()
+                                                                     << "check=formula\nrange=A4\nfunction=SUM\nvalues=6" << false;
+        QTest::newRow("formula without a stored value is a formula") << numbers + "<row r=\"4\"><c r=\"A4\"><f>SUM(A1:A3)</f></c></row>" << QByteArray()
+                                                                     << "check=formula\nrange=A4\nfunction=SUM" << true;
+        const QByteArray sharedSum = "<row r=\"2\"><c r=\"D2\"><f t=\"shared\" ref=\"D2:D4\" si=\"0\">SUM(A2:C2)</f><v>6</v></c></row>"
+                                     "<row r=\"3\"><c r=\"D3\"><f t=\"shared\" si=\"0\"/><v>15</v></c></row>"
+                                     "<row r=\"4\"><c r=\"D4\"><f t=\"shared\" si=\"0\"/><v>24</v></c></row>";
+        QTest::newRow("shared formula in every cell") << sharedSum << QByteArray() << "check=formula\nrange=D2:D4\nfunction=SUM\nvalues=6|15|24" << true;
+        QTest::newRow("inline string") << QByteArray("<row><c t=\"inlineStr\"><is><t>总分</t></is></c></row>") << QByteArray() << "check=text_present\ntext=总分" << true;
+        QTest::newRow("inline string in runs") << QByteArray("<row><c t=\"inlineStr\"><is><r><t>总</t></r><r><rPr><b/></rPr><t>分</t></r></is></c></row>")
+                                               << QByteArray() << "check=text_present\ntext=总分" << true;
+        QTest::newRow("shared string without its phonetic guide")
+            << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>")
+            << QByteArray("<si><t>总分</t><rPh sb=\"0\" eb=\"2\"><t>zongfen</t></rPh></si>") << "check=text_present\ntext=总分" << true;
+        QTest::newRow("phonetic guide is not shown")
+            << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c></row>")
+            << QByteArray("<si><t>总分</t><rPh sb=\"0\" eb=\"2\"><t>zongfen</t></rPh></si>") << "check=text_absent\ntext=zongfen" << true;
+        QTest::newRow("string a formula gave") << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"str\"><f>\"优\"&amp;\"秀\"</f><v>优秀</v></c></row>") << QByteArray()
+                                               << "check=text_present\ntext=优秀" << true;
+        QTest::newRow("boolean shows TRUE") << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"b\"><v>1</v></c></row>") << QByteArray() << "check=text_present\ntext=TRUE" << true;
+        // Cells without references follow each other: the sum lands in A4.
+        QTest::newRow("rows and cells without references")
+            << QByteArray("<row><c><v>1</v></c></row><row><c><v>2</v></c></row><row><c><v>3</v></c></row><row><c><f>SUM(A1:A3)</f><v>6</v></c></row>")
+            << QByteArray() << "check=formula\nrange=A4\nfunction=SUM\nvalues=6" << true;
+    }
+    void sheet_values_as_written()
+    {
+        QFETCH(QByteArray, rows);
+        QFETCH(QByteArray, shared);
+        QFETCH(QString, item);
+        QFETCH(bool, passes);
+        const QString work = tmp.path() + "/w", bak = tmp.path() + "/b";
+        QDir(work).removeRecursively();
+        QVERIFY(write_zip(work + "/excel1.xlsx", library_xlsx(rows, shared)));
+        QVERIFY(write_file(bak + "/k1.key", answer_file("excel", "excel1.xlsx", {item + "\npoints=3"})));
+        QCOMPARE(grade_office("excel", bak, work, "k1.key"), passes ? 3.0 : 0.0);
+    }
+
+    // The same in OpenDocument: a formula without the value it gave holds none.
+    void odf_formula_without_value()
+    {
+        const QString work = tmp.path() + "/w", bak = tmp.path() + "/b";
+        for (const bool stored : {true, false}) {
+            QDir(work).removeRecursively();
+            const QByteArray cell = stored ? "<table:table-cell table:formula=\"of:=SUM([.A1:.A3])\" office:value-type=\"float\" office:value=\"6\"/>"
+                                           : "<table:table-cell table:formula=\"of:=SUM([.A1:.A3])\"/>";
+            QByteArray rows;
+            for (int i = 1; i <= 3; ++i)
+                rows += "<table:table-row><table:table-cell office:value-type=\"float\" office:value=\"" + QByteArray::number(i) + "\"/></table:table-row>";
+            QVERIFY(write_file(work + "/excel1.fods", flat_odf("spreadsheet", {}, "<table:table table:name=\"Sheet1\">" + rows +
+                                                                                 "<table:table-row>" + cell + "</table:table-row></table:table>")));
+            QVERIFY(write_file(bak + "/k1.key", answer_file("excel", "excel1.fods", {"check=formula\nrange=A4\nfunction=SUM\nvalues=6\npoints=3"})));
+            QCOMPARE(grade_office("excel", bak, work, "k1.key"), stored ? 3.0 : 0.0);
+        }
+    }
+
+    void shared_formulas_shift_data()
+    {
+        QTest::addColumn<QString>("formula");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<int>("cols");
+        QTest::addColumn<QString>("shifted");
+        QTest::newRow("down a row") << "SUM(A2:C2)" << 1 << 0 << "SUM(A3:C3)";
+        QTest::newRow("absolute parts stay") << "A2*$B$1+$C2+D$1" << 2 << 1 << "B4*$B$1+$C4+E$1";
+        QTest::newRow("function names and texts stay") << "LOG10(A1)&\"A1\"" << 1 << 1 << "LOG10(B2)&\"A1\"";
+        QTest::newRow("other sheet") << "Sheet2!A1+B1" << 0 << 2 << "Sheet2!C1+D1";
+        QTest::newRow("past the first row") << "A1" << -1 << 0 << "#REF!";
+    }
+    void shared_formulas_shift()
+    {
+        QFETCH(QString, formula);
+        QFETCH(int, rows);
+        QFETCH(int, cols);
+        QFETCH(QString, shifted);
+        QCOMPARE(shifted_formula(formula, rows, cols), shifted);
     }
 
     // Word documents: properties resolved attribute by attribute along the
