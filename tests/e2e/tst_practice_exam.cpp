@@ -24,6 +24,7 @@
 #include <QThread>
 #include <QInputMethodEvent>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
@@ -137,6 +138,7 @@ private slots:
         runtime::set_rand_hook(nullptr);
         runtime::set_restart_computer_hook(nullptr);
         runtime::set_sleep_hook(nullptr);
+        runtime::set_run_hook(nullptr);
         inst.reset();
         boxes.reset();
     }
@@ -228,6 +230,16 @@ private slots:
         // The seed program runs as a process of its own; the preparation's
         // waits for it are real, but short.
         runtime::set_sleep_hook([](int ms) { QThread::msleep(std::min(ms, 200)); });
+        // The seed program runs as a child of the test, which can then wait
+        // for it to end before touching the material it writes.
+        QList<std::shared_ptr<QProcess>> started;
+        runtime::set_run_hook([&](const QString& program, const QStringList& args, const QString& dir) {
+            auto p = std::make_shared<QProcess>();
+            p->setWorkingDirectory(dir);
+            p->start(program, args);
+            started << p;
+            return p->waitForStarted(60000);
+        });
         QVERIFY(inst->register_components());
         set_first_window_opener(qorvex::first_window::w_login_lx, [] { open_window<w_login_lx>(); });
         QCOMPARE(application().open_event(), qorvex::first_window::w_login_lx);
@@ -245,15 +257,13 @@ private slots:
         QVERIFY(window_var<w_main>() && window_var<w_main>()->isVisible());
 
         const QString work = paths::examinee_folder(testdir, gs_examcode);
-        QVERIFY(wait_until(
-            [&] {
-                for (const char* f : {"Winkt/素材/临时.tmp", "wordkt/word1.fodt", "fropkt/web8/poem.html", "netkt/book.html",
-                                      "netkt/cover.svg"})
-                    if (!QFileInfo::exists(work + "/" + QString::fromUtf8(f))) return false;
-                return true;
-            },
-            20000));
-        QTest::qWait(500); // the seed program finishes writing
+        QCOMPARE(started.size(), 1);
+        QVERIFY(started[0]->waitForFinished(120000)); // the seed program has written everything
+        QCOMPARE(started[0]->exitCode(), 0);
+        runtime::set_run_hook(nullptr);
+        for (const char* f : {"Winkt/素材/临时.tmp", "wordkt/word1.fodt", "fropkt/web8/poem.html", "netkt/book.html",
+                              "netkt/cover.svg"})
+            QVERIFY2(QFileInfo::exists(work + "/" + QString::fromUtf8(f)), f);
 
         QVERIFY(solutions::windows(work, 1));
         QVERIFY(solutions::write(work + "/wordkt/word1.fodt", solutions::word1(solutions::read(work + "/wordkt/word1.fodt"))));

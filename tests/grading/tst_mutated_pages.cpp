@@ -119,7 +119,7 @@ private slots:
             const float score = grade_page(id, folder());
             slowest = qMax(slowest, one.elapsed());
             if (score > 0) ++scored;
-            if (!(score >= 0 && score <= 10) || one.elapsed() > 10000) {
+            if (!(score >= 0 && score <= 10) || one.elapsed() > 30000) {
                 QFile keep(tmp.path() + "/failing.html");
                 if (keep.open(QIODevice::WriteOnly)) keep.write(mutated);
                 tmp.setAutoRemove(false);

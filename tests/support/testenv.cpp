@@ -56,9 +56,9 @@ bool test_installation::register_components()
     return ok;
 }
 
-bool test_installation::start()
+bool test_installation::start(bool registering)
 {
-    if (!m_ok || !register_components()) return false;
+    if (!m_ok || (registering && !register_components())) return false;
     gd_zero = gf_jiami(0.0);
     gs_tiqian = 0;
     gs_path = program();
