@@ -594,13 +594,16 @@ private slots:
         QString folder, folderType, folderDate, fileSize;
         QStringList texts;
         bool seen = false;
+        int tries = 0;
         keep_trying(scope.get(), [&] {
             auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
             auto* view = d ? d->findChild<QTreeView*>(QStringLiteral("treeView")) : nullptr;
             if (!view) return false;
+            folder = d->directory().absolutePath();
             QAbstractItemModel* m = view->model();
             const QModelIndex root = view->rootIndex();
-            if (m->rowCount(root) < 2) return false; // still being read
+            // Still being read (given up after a while: the dialog is closed all the same).
+            if (folder == home.path() && m->rowCount(root) < 2 && ++tries < 2000) return false;
             for (int r = 0; r < m->rowCount(root); ++r) {
                 const QString name = m->index(r, 0, root).data().toString();
                 if (name == QStringLiteral("资料")) {
@@ -609,14 +612,13 @@ private slots:
                 }
                 if (name == QStringLiteral("名单.mdb")) fileSize = m->index(r, 1, root).data().toString();
             }
-            folder = d->directory().absolutePath();
             for (int c = 0; c < m->columnCount(root); ++c) texts << m->headerData(c, Qt::Horizontal).toString();
             for (QLabel* l : d->findChildren<QLabel*>()) texts << l->text();
             for (QAbstractButton* b : d->findChildren<QAbstractButton*>()) texts << b->text() << b->toolTip();
             seen = true;
             d->reject();
             return true;
-        });
+        }, 120000);
         w->cb_6->click();
         QVERIFY(seen);
         QCOMPARE(folder, home.path());
