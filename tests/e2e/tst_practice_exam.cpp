@@ -30,6 +30,7 @@
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 // A practice examination end to end on a test installation of the sample:
@@ -257,9 +258,14 @@ private slots:
         QVERIFY(window_var<w_main>() && window_var<w_main>()->isVisible());
 
         const QString work = paths::examinee_folder(testdir, gs_examcode);
-        QCOMPARE(started.size(), 1);
-        QVERIFY(started[0]->waitForFinished(120000)); // the seed program has written everything
-        QCOMPARE(started[0]->exitCode(), 0);
+        // Every program started so far (the seed program among them) has
+        // ended: the seed program has written everything.
+        QVERIFY(std::any_of(started.begin(), started.end(),
+                            [](const auto& p) { return p->program().endsWith("/seedkit.exe"); }));
+        for (const auto& p : std::as_const(started)) {
+            QVERIFY(p->waitForFinished(120000));
+            if (p->program().endsWith("/seedkit.exe")) QCOMPARE(p->exitCode(), 0);
+        }
         runtime::set_run_hook(nullptr);
         for (const char* f : {"Winkt/素材/临时.tmp", "wordkt/word1.fodt", "fropkt/web8/poem.html", "netkt/book.html",
                               "netkt/cover.svg"})
