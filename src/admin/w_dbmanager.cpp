@@ -7,12 +7,14 @@
 #include "platform/component.h"
 #include "platform/durable.h"
 #include "platform/paths.h"
+#include "platform/qtchinese.h"
 #include "platform/registry.h"
 #include "platform/workfolder.h"
 #include "scorenet/win_main.h"
 #include "shared/messagebox.h"
 
 #include <QComboBox>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileDialog>
@@ -662,9 +664,10 @@ void w_dbmanager::cb_5_clicked()
 
 void w_dbmanager::cb_6_clicked()
 {
-    QFileDialog dlg(this, QStringLiteral("选择题库文件"), import_start_folder(),
-                    QStringLiteral("考生库文件文件 (*.mdb)"));
-    dlg.setOption(QFileDialog::DontUseNativeDialog);
+    // Opens in the user's home folder, whatever folder the program was started from.
+    const QString start = import_start_folder().isEmpty() ? QDir::homePath() : import_start_folder();
+    QFileDialog dlg(this, QStringLiteral("选择题库文件"), start, QStringLiteral("考生库文件文件 (*.mdb)"));
+    qtchinese::localise(dlg);
     dlg.setFileMode(QFileDialog::ExistingFile);
     dlg.setDefaultSuffix(QStringLiteral("MDB"));
     const bool chosen = dlg.exec() == QDialog::Accepted && dlg.selectedFiles().size() == 1;

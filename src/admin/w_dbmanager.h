@@ -40,7 +40,8 @@ public:
     void cb_6_clicked(); // roster import
     void cb_7_clicked(); // floppy score collection
 
-    // The roster file the import dialog offers first (tests start it there).
+    // The folder the roster import's file dialog opens in (empty: the user's
+    // home folder; tests set their own).
     static QString& import_start_folder();
 
     QTabWidget* tab_1;

@@ -16,6 +16,7 @@
 #include "platform/pbwindow.h"
 #include "platform/profile.h"
 #include "platform/profilesection.h"
+#include "platform/qtchinese.h"
 #include "platform/registry.h"
 #include "platform/workfolder.h"
 #include "shared/messagebox.h"
@@ -176,7 +177,11 @@ QString qorvex::system_ini_number_problem()
 bool load_qt_translations()
 {
     // Qt's own dialogs and buttons (file dialog, standard buttons) in Chinese
-    // like every other text of the program.
+    // like every other text of the program: Chinese the locale Qt formats
+    // dates and names file types in, Qt's catalogue and the words it lacks.
+    QLocale::setDefault(QLocale(QLocale::Chinese, QLocale::China));
+    static const bool words = QCoreApplication::installTranslator(qtchinese::missing_words(QCoreApplication::instance()));
+    Q_UNUSED(words);
     static QTranslator* qt = nullptr;
     if (qt) return true;
     auto* t = new QTranslator(QCoreApplication::instance());

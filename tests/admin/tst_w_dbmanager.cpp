@@ -5,11 +5,18 @@
 #include "adminfixture.h"
 
 #include "../scorenet/udp_peer.h"
+#include "app/qorvex.h"
 #include "grading/w_pingfen.h"
 #include "platform/paths.h"
 #include "scorenet/win_main.h"
 
 #include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <QScopeGuard>
+#include <QTemporaryDir>
+#include <QTreeView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStandardItemModel>
@@ -557,6 +564,75 @@ private slots:
         ifquit = true;
         window_var<w_pingfen>()->close_window();
         delete window_var<w_pingfen>().data();
+    }
+    // The roster import's file dialog opens in the user's home folder, not in
+    // the folder the program was started from, and is Chinese throughout: Qt's
+    // texts, the type of a folder, sizes and dates. Cancelled, the real box
+    // says no file was chosen.
+    void rosterDialogInChineseFromHome()
+    {
+        QVERIFY(load_qt_translations());
+        if (!sqlca.connected()) QCOMPARE(sqlca.connect(), 0); // the re-grading before ended the connection
+        QTemporaryDir home, startedIn;
+        QVERIFY(QDir(home.path()).mkpath(QStringLiteral("资料")));
+        QFile roster(home.filePath(QStringLiteral("名单.mdb")));
+        QVERIFY(roster.open(QIODevice::WriteOnly));
+        QCOMPARE(roster.write(QByteArray(3000, 'x')), qint64(3000));
+        roster.close();
+        boxes.reset();
+        real_boxes real;
+        open();
+        w->tab_1->setCurrentIndex(2);
+        const QByteArray oldHome = qgetenv("HOME");
+        const QString oldCwd = QDir::currentPath();
+        qputenv("HOME", home.path().toLocal8Bit());
+        QVERIFY(QDir::setCurrent(startedIn.path()));
+        const auto restore = qScopeGuard([&] {
+            qputenv("HOME", oldHome);
+            QDir::setCurrent(oldCwd);
+        });
+        QString folder, folderType, folderDate, fileSize;
+        QStringList texts;
+        bool seen = false;
+        int tries = 0;
+        keep_trying(scope.get(), [&] {
+            auto* d = qobject_cast<QFileDialog*>(QApplication::activeModalWidget());
+            auto* view = d ? d->findChild<QTreeView*>(QStringLiteral("treeView")) : nullptr;
+            if (!view) return false;
+            folder = d->directory().absolutePath();
+            QAbstractItemModel* m = view->model();
+            const QModelIndex root = view->rootIndex();
+            // Still being read (given up after a while: the dialog is closed all the same).
+            if (folder == home.path() && m->rowCount(root) < 2 && ++tries < 2000) return false;
+            for (int r = 0; r < m->rowCount(root); ++r) {
+                const QString name = m->index(r, 0, root).data().toString();
+                if (name == QStringLiteral("资料")) {
+                    folderType = m->index(r, 2, root).data().toString();
+                    folderDate = m->index(r, 3, root).data().toString();
+                }
+                if (name == QStringLiteral("名单.mdb")) fileSize = m->index(r, 1, root).data().toString();
+            }
+            for (int c = 0; c < m->columnCount(root); ++c) texts << m->headerData(c, Qt::Horizontal).toString();
+            for (QLabel* l : d->findChildren<QLabel*>()) texts << l->text();
+            for (QAbstractButton* b : d->findChildren<QAbstractButton*>()) texts << b->text() << b->toolTip();
+            seen = true;
+            d->reject();
+            return true;
+        }, 120000);
+        w->cb_6->click();
+        QVERIFY(seen);
+        QCOMPARE(folder, home.path());
+        const QLocale chinese(QLocale::Chinese, QLocale::China);
+        QCOMPARE(folderType, QStringLiteral("文件夹"));
+        QCOMPARE(folderDate, chinese.toString(QFileInfo(home.filePath(QStringLiteral("资料"))).lastModified(),
+                                              QLocale::ShortFormat));
+        QCOMPARE(fileSize, chinese.formattedDataSize(3000));
+        // No English word: only the keys of the shortcuts, "(&O)", are Latin.
+        const QRegularExpression latin(QStringLiteral("[A-Za-z]")), shortcut(QStringLiteral("&[A-Za-z]"));
+        for (QString t : std::as_const(texts))
+            QVERIFY2(!t.remove(shortcut).contains(latin), qPrintable(texts.join(" | ")));
+        QVERIFY2(real.texts == QStringList{"您没能选择正确地文件"}, qPrintable(real.texts.join(" | ")));
+        boxes = std::make_unique<messagebox_recorder>();
     }
 };
 

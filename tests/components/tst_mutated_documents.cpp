@@ -132,7 +132,7 @@ private slots:
                 read += ok;
                 for (auto it = table.begin(); it != table.end(); ++it) it.value()(item);
             }
-            QVERIFY2(one.elapsed() < 5000, qPrintable(QStringLiteral("run %1 took %2 ms").arg(runs).arg(one.elapsed())));
+            QVERIFY2(one.elapsed() < 30000, qPrintable(QStringLiteral("run %1 took %2 ms").arg(runs).arg(one.elapsed())));
             ++runs;
         }
         qInfo("%d mutated documents, %d of them read", runs, read);

@@ -1,15 +1,22 @@
-// Pictures of the examination desk filled with sample data, written into the
-// build folder (desk_png/) to look the windows over: every page of the
-// examination window, the status bar and the picture viewer.
+// The examination desk filled with sample data, looked over as a person would:
+// every page of the examination window, the status bar and the picture viewer
+// fit on the screen, show something, keep each visible part inside its window
+// and show their captions whole. The pictures are written into the build
+// folder (desk_png/) to look at.
 #include "deskfixture.h"
 #include "desk/w_control.h"
 #include "desk/w_main.h"
 #include "desk/w_picshow.h"
 
+#include <QAbstractButton>
+#include <QAbstractScrollArea>
 #include <QComboBox>
 #include <QDir>
 #include <QFontDatabase>
+#include <QLabel>
 #include <QPainter>
+#include <QScreen>
+#include <QSet>
 
 class tst_desk_snapshots : public QObject {
     Q_OBJECT
@@ -24,6 +31,70 @@ private:
         const QPixmap pm = w->grab();
         QVERIFY(!pm.isNull());
         QVERIFY(pm.save(outDir + "/" + name + ".png"));
+        QVERIFY2(colours(pm.toImage()) >= 2, qPrintable(name + ": a blank picture"));
+        const QStringList faults = layout_faults(w);
+        QVERIFY2(faults.isEmpty(), qPrintable(name + ": " + faults.join("; ")));
+    }
+
+    // How many colours a picture shows (counted up to 16).
+    static int colours(const QImage& img)
+    {
+        QSet<QRgb> seen;
+        for (int y = 0; y < img.height() && seen.size() < 16; y += 3)
+            for (int x = 0; x < img.width() && seen.size() < 16; x += 3) seen.insert(img.pixel(x, y));
+        return int(seen.size());
+    }
+
+    // What a person would notice: the window larger than the screen, a visible
+    // part lying (partly) outside the part that holds it, a caption cut off.
+    // Inside a scrolled area parts may lie outside: they are scrolled to.
+    static QStringList layout_faults(QWidget* top)
+    {
+        QStringList faults;
+        const QRect screen = top->screen()->availableGeometry();
+        if (top->frameGeometry().width() > screen.width() || top->frameGeometry().height() > screen.height())
+            faults << QStringLiteral("window %1x%2 larger than the screen %3x%4")
+                          .arg(top->frameGeometry().width())
+                          .arg(top->frameGeometry().height())
+                          .arg(screen.width())
+                          .arg(screen.height());
+        const auto name = [](const QWidget* w) {
+            return QString::fromLatin1(w->metaObject()->className()) + QLatin1Char(' ') + w->objectName();
+        };
+        for (QWidget* w : top->findChildren<QWidget*>()) {
+            if (!w->isVisibleTo(top) || w->isWindow()) continue;
+            bool scrolled = false;
+            for (QWidget* p = w->parentWidget(); p && p != top; p = p->parentWidget())
+                if (qobject_cast<QAbstractScrollArea*>(p)) scrolled = true;
+            if (scrolled) continue;
+            // A pixel of rounding from design units to pixels is not seen.
+            const QWidget* parent = w->parentWidget();
+            if (!parent->rect().adjusted(-1, -1, 1, 1).contains(w->geometry()))
+                faults << QStringLiteral("%1 at (%2,%3 %4x%5) outside %6 (%7x%8)")
+                              .arg(name(w))
+                              .arg(w->x())
+                              .arg(w->y())
+                              .arg(w->width())
+                              .arg(w->height())
+                              .arg(name(parent))
+                              .arg(parent->width())
+                              .arg(parent->height());
+            QString text;
+            int room = 0;
+            if (auto* l = qobject_cast<QLabel*>(w); l && !l->wordWrap() && l->pixmap().isNull()) {
+                text = l->text();
+                room = l->contentsRect().width() - 2 * l->margin() - l->indent();
+            } else if (auto* b = qobject_cast<QAbstractButton*>(w)) {
+                text = b->text();
+                room = b->width();
+            }
+            text.remove(QLatin1Char('&'));
+            if (text.isEmpty() || Qt::mightBeRichText(text)) continue;
+            int need = 0;
+            for (const QString& line : text.split(QLatin1Char('\n'))) need = qMax(need, w->fontMetrics().horizontalAdvance(line));
+            if (need > room) faults << QStringLiteral("%1 \"%2\" needs %3 pixels, has %4").arg(name(w), text).arg(need).arg(room);
+        }
+        return faults;
     }
 
     void sampleData()

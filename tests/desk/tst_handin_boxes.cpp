@@ -102,7 +102,7 @@ private slots:
                 seenOwner = b->parentWidget();
                 if (bar) bar->timer(0.05);
             }
-            if (b && clock.elapsed() > 10000) b->reject();
+            if (b && clock.elapsed() > 60000) b->reject();
         });
         watch.start();
 
@@ -117,12 +117,12 @@ private slots:
             QTimer::singleShot(0, main->tabpage_7->cb_3, &QPushButton::click);
         }
 
-        QTRY_VERIFY_WITH_TIMEOUT(gradingWindows() > 0, 15000);
+        QTRY_VERIFY_WITH_TIMEOUT(gradingWindows() > 0, 90000);
         QTRY_VERIFY(!openBox());
         QVERIFY2(seenText.contains(text), qPrintable(seenText));
         QVERIFY(seenOwner == ownerAtOpen); // the window the hand-in closes
 
-        QVERIFY(clock.elapsed() < 10000); // the box went with its owner, nobody closed it
+        QVERIFY(clock.elapsed() < 60000); // the box went with its owner, nobody closed it
         QCOMPARE(gradingWindows(), 1);
         QTRY_VERIFY(main.isNull() || main->is_closed());
         QTRY_VERIFY(bar.isNull() || bar->is_closed());

@@ -24,11 +24,13 @@
 #include <QThread>
 #include <QInputMethodEvent>
 #include <QListWidget>
+#include <QProcess>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTest>
 #include <QTimer>
 
+#include <algorithm>
 #include <memory>
 
 // A practice examination end to end on a test installation of the sample:
@@ -137,6 +139,7 @@ private slots:
         runtime::set_rand_hook(nullptr);
         runtime::set_restart_computer_hook(nullptr);
         runtime::set_sleep_hook(nullptr);
+        runtime::set_run_hook(nullptr);
         inst.reset();
         boxes.reset();
     }
@@ -228,6 +231,16 @@ private slots:
         // The seed program runs as a process of its own; the preparation's
         // waits for it are real, but short.
         runtime::set_sleep_hook([](int ms) { QThread::msleep(std::min(ms, 200)); });
+        // The seed program runs as a child of the test, which can then wait
+        // for it to end before touching the material it writes.
+        QList<std::shared_ptr<QProcess>> started;
+        runtime::set_run_hook([&](const QString& program, const QStringList& args, const QString& dir) {
+            auto p = std::make_shared<QProcess>();
+            p->setWorkingDirectory(dir);
+            p->start(program, args);
+            started << p;
+            return p->waitForStarted(60000);
+        });
         QVERIFY(inst->register_components());
         set_first_window_opener(qorvex::first_window::w_login_lx, [] { open_window<w_login_lx>(); });
         QCOMPARE(application().open_event(), qorvex::first_window::w_login_lx);
@@ -245,15 +258,18 @@ private slots:
         QVERIFY(window_var<w_main>() && window_var<w_main>()->isVisible());
 
         const QString work = paths::examinee_folder(testdir, gs_examcode);
-        QVERIFY(wait_until(
-            [&] {
-                for (const char* f : {"Winkt/素材/临时.tmp", "wordkt/word1.fodt", "fropkt/web8/poem.html", "netkt/book.html",
-                                      "netkt/cover.svg"})
-                    if (!QFileInfo::exists(work + "/" + QString::fromUtf8(f))) return false;
-                return true;
-            },
-            20000));
-        QTest::qWait(500); // the seed program finishes writing
+        // Every program started so far (the seed program among them) has
+        // ended: the seed program has written everything.
+        QVERIFY(std::any_of(started.begin(), started.end(),
+                            [](const auto& p) { return p->program().endsWith("/seedkit.exe"); }));
+        for (const auto& p : std::as_const(started)) {
+            QVERIFY(p->waitForFinished(120000));
+            if (p->program().endsWith("/seedkit.exe")) QCOMPARE(p->exitCode(), 0);
+        }
+        runtime::set_run_hook(nullptr);
+        for (const char* f : {"Winkt/素材/临时.tmp", "wordkt/word1.fodt", "fropkt/web8/poem.html", "netkt/book.html",
+                              "netkt/cover.svg"})
+            QVERIFY2(QFileInfo::exists(work + "/" + QString::fromUtf8(f)), f);
 
         QVERIFY(solutions::windows(work, 1));
         QVERIFY(solutions::write(work + "/wordkt/word1.fodt", solutions::word1(solutions::read(work + "/wordkt/word1.fodt"))));

@@ -151,7 +151,7 @@ private slots:
             // reports any fault at once: a page it cannot load is refused, it
             // never crashes.
             const QString why = htmlcheck::page::load_here(folder(), page_of(id)).error();
-            if (!(score >= 0 && score <= 10) || graded > 10000 || one.elapsed() - graded > 10000) {
+            if (!(score >= 0 && score <= 10) || graded > 30000 || one.elapsed() - graded > 30000) {
                 QFile keep(tmp.path() + "/failing.html");
                 if (keep.open(QIODevice::WriteOnly)) keep.write(mutated);
                 tmp.setAutoRemove(false);

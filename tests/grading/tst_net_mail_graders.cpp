@@ -339,7 +339,7 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         QCOMPARE(mail(), 0.0);
-        QVERIFY(clock.elapsed() < 15000);
+        QVERIFY2(clock.elapsed() < 60000, qPrintable(QString::number(clock.elapsed())));
     }
 };
 

@@ -190,7 +190,7 @@ private slots:
         wzlr = 1;
         uo_typing typing;
         typing.mle_2->setPlainText(QStringLiteral("春眠"));
-        QVERIFY(typing.save());
+        QTest::mouseClick(typing.cb_1, Qt::LeftButton);
         const QStringList copies = QDir(fx.backup_folder()).entryList({"exam.ini.bad-*"}, QDir::Files);
         QCOMPARE(copies.size(), 1);
         QFile copy(fx.backup_folder() + "/" + copies.first());
@@ -199,7 +199,7 @@ private slots:
         QCOMPARE(fx.ini("wzlr", "context"), QStringLiteral("春眠"));
         // Later writes go on in the file; the copy is made once.
         typing.mle_2->setPlainText(QStringLiteral("春眠不觉晓"));
-        QVERIFY(typing.save());
+        QTest::mouseClick(typing.cb_1, Qt::LeftButton);
         QCOMPARE(QDir(fx.backup_folder()).entryList({"exam.ini.bad-*"}, QDir::Files).size(), 1);
         QCOMPARE(fx.ini("wzlr", "context"), QStringLiteral("春眠不觉晓"));
         wzlr = 0;

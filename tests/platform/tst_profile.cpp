@@ -9,11 +9,32 @@
 #include <QTest>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <linux/capability.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <sys/resource.h>
 #include <unistd.h>
+
+// Runs f with this thread's power to pass over file permissions given up
+// (root's CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH and CAP_FOWNER; nobody else
+// has them), then takes it back: a read-only folder refuses root as it
+// refuses everyone. Giving up a capability needs no privilege.
+template <class F>
+void without_permission_override(F f)
+{
+    __user_cap_header_struct head{_LINUX_CAPABILITY_VERSION_3, 0};
+    __user_cap_data_struct saved[_LINUX_CAPABILITY_U32S_3] = {}, dropped[_LINUX_CAPABILITY_U32S_3] = {};
+    QVERIFY(::syscall(SYS_capget, &head, saved) == 0);
+    std::copy(std::begin(saved), std::end(saved), std::begin(dropped));
+    for (int cap : {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH, CAP_FOWNER})
+        dropped[CAP_TO_INDEX(cap)].effective &= ~CAP_TO_MASK(cap);
+    QVERIFY(::syscall(SYS_capset, &head, dropped) == 0);
+    f();
+    QVERIFY(::syscall(SYS_capset, &head, saved) == 0);
+}
 
 class tst_profile : public QObject {
     Q_OBJECT
@@ -191,17 +212,26 @@ private slots:
         QCOMPARE(read(f), old);
     }
 
+    // A folder nobody may write into refuses the write, root's too: root's
+    // power to pass over permissions is given up for the write.
     void readOnlyFolderFails()
     {
-        if (::geteuid() == 0) QSKIP("root writes into a read-only folder");
         const QByteArray old = "[a]\r\nx=1\r\n";
         QVERIFY(QDir(dir.path()).mkpath("ro"));
         const QString f = write("ro/r.ini", old);
         QFile::setPermissions(dir.filePath("ro"), QFile::ReadOwner | QFile::ExeOwner);
-        const int rc = setprofilestring(f, "a", "x", "2");
+        bool refused = false;
+        int rc = 0;
+        without_permission_override([&] {
+            refused = !QFile(dir.filePath("ro/probe")).open(QIODevice::WriteOnly);
+            rc = setprofilestring(f, "a", "x", "2");
+        });
         QFile::setPermissions(dir.filePath("ro"), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+        QVERIFY2(refused, "the folder took a new file");
         QCOMPARE(rc, -1);
         QCOMPARE(read(f), old);
+        QCOMPARE(QDir(dir.filePath("ro")).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"r.ini"});
     }
 
     // A file that is there but cannot be read (a link that leads nowhere it

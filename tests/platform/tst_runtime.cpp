@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -69,26 +70,46 @@ private slots:
     }
 
     // The sample exam room laid out for trying (mkinstall --exam) ends the
-    // program; every other installation is shipped restarting.
+    // program and has an exam volume of its own in its program folder, so it
+    // runs beside the practice sample (whose volume is the home folder's);
+    // every other installation is shipped restarting.
     void samples_data()
     {
-        QTest::addColumn<bool>("tryout");
+        QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("restart");
-        QTest::newRow("exam room for trying") << true << "no";
-        QTest::newRow("exam room as shipped") << false << "yes";
+        QTest::addColumn<QString>("practiceonly");
+        QTest::addColumn<bool>("ownVolume");
+        QTest::newRow("exam room for trying") << "tryout" << "no" << "no" << true;
+        QTest::newRow("exam room as shipped") << "exam" << "yes" << "no" << false;
+        QTest::newRow("practice sample") << "practice" << "yes" << "missing" << false;
     }
     void samples()
     {
-        QFETCH(bool, tryout);
+        QFETCH(QString, kind);
         QFETCH(QString, restart);
+        QFETCH(QString, practiceonly);
+        QFETCH(bool, ownVolume);
         QTemporaryDir inst;
-        sample::options opt = tryout ? sample::exam_tryout_sample() : sample::exam_sample();
+        sample::options opt = kind == "tryout" ? sample::exam_tryout_sample()
+                              : kind == "exam" ? sample::exam_sample()
+                                               : sample::options();
         opt.copy_program = false;
         opt.question_bank = false;
         QString err;
         QVERIFY2(sample::make_installation(inst.path(), opt, &err), qPrintable(err));
-        QCOMPARE(profilestring(inst.filePath("install.ini"), "install", "restart", "missing"), restart);
-        QCOMPARE(profilestring(inst.filePath("install.ini"), "install", "practiceonly", "missing"), QStringLiteral("no"));
+        const QString ini = inst.filePath("install.ini");
+        QCOMPARE(profilestring(ini, "install", "restart", "missing"), restart);
+        QCOMPARE(profilestring(ini, "install", "practiceonly", "missing"), practiceonly);
+        paths::set_program_folder(inst.path());
+        const QString volume = paths::exam_volume();
+        paths::set_program_folder(dir.path());
+        if (ownVolume) {
+            QCOMPARE(volume, inst.filePath("examvolume"));
+            QVERIFY(QFileInfo(volume).isDir());
+        } else {
+            QCOMPARE(profilestring(ini, "install", "examvolume", "missing"), QStringLiteral("missing"));
+            QCOMPARE(volume, QDir::homePath());
+        }
     }
     // Several starts of one program at once: when the call returns every one
     // has ended and been reaped (no zombie left), each got its arguments byte

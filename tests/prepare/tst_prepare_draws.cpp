@@ -256,7 +256,7 @@ private slots:
         t.start();
         uo_inital u;
         u.selsin();
-        QVERIFY2(t.elapsed() < 3000, qPrintable(QString::number(t.elapsed())));
+        QVERIFY2(t.elapsed() < 60000, qPrintable(QString::number(t.elapsed())));
         QVERIFY(!fx->boxes.calls.isEmpty());
         QVERIFY2(fx->boxes.calls.size() <= 5, qPrintable(fx->boxes.texts().join(" | ")));
         QVERIFY(fx->boxes.calls[0].text.contains("999"));

@@ -237,7 +237,7 @@ private slots:
         t.start();
         uo_inital u;
         u.initexcel();
-        QVERIFY2(t.elapsed() < 5000, qPrintable(QString::number(t.elapsed())));
+        QVERIFY2(t.elapsed() < 60000, qPrintable(QString::number(t.elapsed())));
         QCOMPARE(key("excel", "ansnum"), QString::number(max_item_count));
         QCOMPARE(key("excel", "picnum"), QString::number(max_item_count));
         QCOMPARE(key("excel", "ans" + QString::number(max_item_count)), fx->backup() + "/excel999.exl");

@@ -208,7 +208,7 @@ private slots:
         t.start();
         QVERIFY(u.copyfile());
         u.initnet();
-        QVERIFY(t.elapsed() < 10000);
+        QVERIFY2(t.elapsed() < 25000, qPrintable(QString::number(t.elapsed()))); // the give-up is at 30 s
         QVERIFY(fx->boxes.calls.isEmpty());
         QCOMPARE(fx->read(workfile()), memo(2));
         QCOMPARE(fx->read(backupfile()), memo(2));

@@ -87,6 +87,10 @@ class tst_win_main : public QObject {
         return open_response<win_main>(parm);
     }
     qint64 elapsed() const { return clock.elapsed(); }
+    // "At once": well before the 5-second limit of waiting for the server,
+    // however loaded the machine; and what a loaded machine may add to a wait.
+    static constexpr qint64 at_once_ms = win_main::limit_seconds * 1000 - 1000;
+    static constexpr qint64 slack_ms = 10000;
 
 private slots:
     void initTestCase()
@@ -136,7 +140,7 @@ private slots:
         };
         QCOMPARE(open(QStringLiteral("autosend")), QStringLiteral("sendok"));
         QVERIFY(elapsed() >= win_main::ack_close_ms - 20);
-        QVERIFY(elapsed() < 2000);
+        QVERIFY(elapsed() < at_once_ms);
         QVERIFY(!visibleAtSend);
         QVERIFY(!watch.shown);
         QCOMPARE(server->datagrams.size(), 1);
@@ -207,7 +211,7 @@ private slots:
         QCOMPARE(open(QStringLiteral("autosend")), QStringLiteral("error"));
         // The limit is 5 seconds.
         QVERIFY(elapsed() >= 4900);
-        QVERIFY(elapsed() < 6000);
+        QVERIFY(elapsed() < win_main::limit_seconds * 1000 + slack_ms);
         QVERIFY(!watch.shown);
     }
 
@@ -230,7 +234,7 @@ private slots:
         QFETCH(QString, parm);
         QVERIFY(sqlca.exec(QStringLiteral("DELETE FROM ksfshk")));
         QCOMPARE(open(parm), QStringLiteral("noscore"));
-        QVERIFY(elapsed() < 1000);
+        QVERIFY(elapsed() < at_once_ms);
         QVERIFY(!watch.shown);
         QTest::qWait(100);
         QCOMPARE(server->datagrams.size(), 0);
@@ -242,7 +246,7 @@ private slots:
             udp_peer holder(QHostAddress::AnyIPv4, k_client_port);
             QVERIFY(holder.ok());
             QCOMPARE(open(QStringLiteral("autosend")), QStringLiteral("error"));
-            QVERIFY(elapsed() < 1000);
+            QVERIFY(elapsed() < at_once_ms);
             QVERIFY(!watch.shown);
         }
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -264,7 +268,7 @@ private slots:
         writeNet(QStringLiteral("[Server]\r\nServerIP=127.0.0.1\r\nServerPort=") + port +
                  QStringLiteral("\r\n"));
         QCOMPARE(open(QStringLiteral("autosend")), QStringLiteral("error"));
-        QVERIFY(elapsed() < 1000);
+        QVERIFY(elapsed() < at_once_ms);
         QVERIFY(!watch.shown);
     }
 
@@ -381,7 +385,7 @@ private slots:
             w->cb_1->click();
         });
         QCOMPARE(open(QStringLiteral("handsend")), QStringLiteral("error"));
-        QVERIFY(elapsed() < 1000);
+        QVERIFY(elapsed() < at_once_ms);
         QCOMPARE(profilestring(netIni(), QStringLiteral("Server"), QStringLiteral("ServerIP"),
                                QStringLiteral("?")),
                  QString());

@@ -23,6 +23,8 @@
 #include <sys/stat.h>
 #include <thread>
 #include <unistd.h>
+#include <memory>
+#include <vector>
 
 test_installation::test_installation(const sample::options& optIn, const QString& progName) : m_prog(progName)
 {
@@ -57,19 +59,23 @@ QString test_installation::config() const { return root() + QStringLiteral("/con
 
 bool test_installation::register_components()
 {
+    // All registrations at once: each takes its turn at the registry store's
+    // lock, and the starts of the tool overlap.
     const QDir ocx(program() + QStringLiteral("ocx"));
-    bool ok = true;
+    std::vector<std::unique_ptr<QProcess>> running;
     for (const QString& f : ocx.entryList({QStringLiteral("*.ocx")}, QDir::Files)) {
-        QProcess p;
-        p.start(program() + QStringLiteral("system/regsvr32"), {QStringLiteral("/s"), ocx.filePath(f)});
-        ok = p.waitForFinished(30000) && p.exitCode() == 0 && ok;
+        running.push_back(std::make_unique<QProcess>());
+        running.back()->start(program() + QStringLiteral("system/regsvr32"), {QStringLiteral("/s"), ocx.filePath(f)});
     }
+    bool ok = true;
+    for (const auto& p : running)
+        ok = p->waitForFinished(120000) && p->exitStatus() == QProcess::NormalExit && p->exitCode() == 0 && ok;
     return ok;
 }
 
-bool test_installation::start()
+bool test_installation::start(bool registering)
 {
-    if (!m_ok || !register_components()) return false;
+    if (!m_ok || (registering && !register_components())) return false;
     gd_zero = gf_jiami(0.0);
     gs_tiqian = 0;
     gs_path = program();

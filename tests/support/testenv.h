@@ -40,8 +40,9 @@ public:
 
     // What the start-up does up to the first window, without the set-up
     // window: globals from system.ini with the fixed mode values, both data
-    // sources, components registered, sqlca connected, scoretoa configured.
-    bool start();
+    // sources, components registered (unless registered is false: a test
+    // that registered them once already), sqlca connected, scoretoa configured.
+    bool start(bool registering = true);
 
 private:
     QTemporaryDir m_dir;

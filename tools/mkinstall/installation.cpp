@@ -159,6 +159,10 @@ options exam_tryout_sample()
 {
     options opt = exam_sample();
     opt.install[QStringLiteral("restart")] = QStringLiteral("no");
+    // An exam volume of its own, inside the program folder: the practice
+    // sample uses the home folder's, and a volume is held by one running
+    // program at a time, so both samples can be tried side by side.
+    opt.exam_volume = QStringLiteral("examvolume");
     return opt;
 }
 
@@ -215,7 +219,12 @@ bool make_installation(const QString& dirIn, const options& opt, QString* error)
                                    {QStringLiteral("restart"), QStringLiteral("yes")},
                                    {QStringLiteral("odbcdriver"),
                                     QStringLiteral("/usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so")}};
-    if (!opt.exam_volume.isEmpty()) install[QStringLiteral("examvolume")] = opt.exam_volume;
+    if (!opt.exam_volume.isEmpty()) {
+        // A relative exam volume lies in the program folder.
+        const QString volume = QDir(dir).absoluteFilePath(opt.exam_volume);
+        if (!d.mkpath(volume)) return fail(error, QStringLiteral("cannot create ") + volume);
+        install[QStringLiteral("examvolume")] = volume;
+    }
     if (!opt.floppy.isEmpty()) install[QStringLiteral("floppy")] = opt.floppy;
     for (auto it = opt.install.begin(); it != opt.install.end(); ++it) install[it.key()] = it.value();
     if (!writeFile(dir + QStringLiteral("/install.ini"), iniText({{QStringLiteral("install"), install}})))

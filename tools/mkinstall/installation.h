@@ -12,7 +12,8 @@ namespace sample {
 struct options {
     bool copy_program = true;       // the qorvex executable itself
     bool question_bank = true;      // fill the exam database with the sample bank
-    QString exam_volume;            // install.ini examvolume ("" = the user's home)
+    QString exam_volume;            // install.ini examvolume ("" = the user's home;
+                                    // relative: inside the program folder)
     QString floppy;                 // install.ini floppy ("" = ~/floppy)
     // system.ini [system] / [number] / [score] values; the defaults are the
     // sample's practice settings and replace nothing when empty.
@@ -30,7 +31,8 @@ struct options {
 options exam_sample();
 // The exam-mode sample laid out for trying an exam room on one machine
 // (mkinstall --exam): as exam_sample(), but the end of a grading ends the
-// program instead of restarting the computer (install.ini restart=no).
+// program instead of restarting the computer (install.ini restart=no), and
+// its exam volume is its own folder "examvolume" in the program folder.
 options exam_tryout_sample();
 
 // The sample's system.ini sections.
