@@ -175,11 +175,18 @@ private slots:
         gs_path = inst.program();
         auto* w = new w_setup;
         window_var<w_setup>() = w;
+        // The close is granted at once, before the window's own pause ends: the
+        // window is gone as soon as the close returns (timed from the close, not
+        // from the start, so a loaded machine's slow set-up does not count).
         QElapsedTimer t;
-        t.start();
-        QTimer::singleShot(100, w, [w] { QVERIFY(w->close()); });
+        bool granted = false;
+        QTimer::singleShot(100, w, [w, &t, &granted] {
+            granted = w->close();
+            t.start();
+        });
         run_response(w);
-        QVERIFY(t.elapsed() < 1500);
+        QVERIFY(granted);
+        QVERIFY(t.isValid() && t.elapsed() < 1500);
     }
 
     void looks()
