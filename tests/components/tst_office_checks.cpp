@@ -369,7 +369,7 @@ private slots:
         QTest::addColumn<QByteArray>("normal"); // w:pPr / w:rPr of the Normal style
         QTest::addColumn<bool>("marked");       // Normal carries w:default="1"
         QTest::addColumn<QByteArray>("body");
-        QTest::addColumn<QByteArray>("lang");   // the settings' theme font language; empty: no settings part
+        QTest::addColumn<QByteArray>("lang"); // the settings' theme font language; empty: no settings part; "-": no theme either
         QTest::addColumn<QString>("item");
         QTest::addColumn<bool>("passes");
         auto r = [](const QByteArray& rPr, const QByteArray& text) {
@@ -401,6 +401,8 @@ private slots:
         // Chinese text is shown in the East Asian slot, Latin text in the Latin one.
         QTest::newRow("Chinese text given only a Latin font")
             << QByteArray() << true << p({}, "<w:rFonts w:ascii=\"黑体\" w:hAnsi=\"黑体\"/>", "正文内容") << zh << target + "font=黑体" << false;
+        QTest::newRow("Chinese text given only a Latin font, no theme")
+            << QByteArray() << true << p({}, "<w:rFonts w:ascii=\"黑体\" w:hAnsi=\"黑体\"/>", "正文内容") << QByteArray("-") << target + "font=黑体" << false;
         QTest::newRow("Chinese text in the theme's East Asian font")
             << QByteArray() << true << p({}, "<w:rFonts w:ascii=\"黑体\" w:hAnsi=\"黑体\"/>", "正文内容") << zh << target + "font=等线" << true;
         QTest::newRow("Chinese text in its East Asian font")
@@ -508,9 +510,10 @@ private slots:
         const QByteArray rels = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
                                 "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
                                 "<Relationship Id=\"rId3\" Type=\"" + R + "webSettings\" Target=\"webSettings.xml\"/>" +
-                                (lang.isEmpty() ? QByteArray() : "<Relationship Id=\"rId2\" Type=\"" + R + "settings\" Target=\"settings.xml\"/>") +
-                                "<Relationship Id=\"rId1\" Type=\"" + R + "styles\" Target=\"styles.xml\"/>"
-                                "<Relationship Id=\"rId6\" Type=\"" + R + "theme\" Target=\"theme/theme1.xml\"/></Relationships>";
+                                (lang.isEmpty() || lang == "-" ? QByteArray() : "<Relationship Id=\"rId2\" Type=\"" + R + "settings\" Target=\"settings.xml\"/>") +
+                                "<Relationship Id=\"rId1\" Type=\"" + R + "styles\" Target=\"styles.xml\"/>" +
+                                (lang == "-" ? QByteArray() : "<Relationship Id=\"rId6\" Type=\"" + R + "theme\" Target=\"theme/theme1.xml\"/>") +
+                                "</Relationships>";
         const QString work = tmp.path() + "/w", bak = tmp.path() + "/b";
         QDir(work).removeRecursively();
         QVERIFY(write_zip(work + "/word1.docx", {{"[Content_Types].xml", "<Types/>"}, {"word/document.xml", document},
