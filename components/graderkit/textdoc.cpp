@@ -278,6 +278,7 @@ struct docx_reader {
     QHash<QString, const xml_node*> styles;
     const xml_node* defaults = nullptr;
     QString defaultPara; // the style of paragraphs that name none
+    QString defaultTable; // and of tables
     // The theme's fonts by the names of the theme attributes ("minorEastAsia",
     // "majorHAnsi", ...).
     QHash<QString, QString> themeFonts;
@@ -291,6 +292,9 @@ struct docx_reader {
         for (const xml_node* s : root->find_all(QStringLiteral("w:style"))) {
             const QString id = s->attr(QStringLiteral("w:styleId"));
             styles.insert(id, s);
+            if (s->attr(QStringLiteral("w:type")) == QLatin1String("table") && defaultTable.isEmpty() &&
+                yes(s->attr(QStringLiteral("w:default"))))
+                defaultTable = id;
             if (s->attr(QStringLiteral("w:type")) != QLatin1String("paragraph")) continue;
             if (defaultPara.isEmpty() && yes(s->attr(QStringLiteral("w:default")))) defaultPara = id;
             const xml_node* n = s->child(QStringLiteral("w:name"));
@@ -450,10 +454,15 @@ struct docx_reader {
     {
         text_table out;
         if (const xml_node* g = t->child(QStringLiteral("w:tblGrid"))) out.columns = int(g->children(QStringLiteral("w:gridCol")).size());
+        // The table's own properties, then its table style's (Word keeps the
+        // borders of its tables in the "Table Grid" style), else the default
+        // table style's.
         const xml_node* tblPr = t->child(QStringLiteral("w:tblPr"));
-        const xml_node* jc = tblPr ? tblPr->child(QStringLiteral("w:jc")) : nullptr;
-        out.align = jc ? alignment_word(jc->attr(QStringLiteral("w:val"))) : QStringLiteral("left");
-        const xml_node* tb = tblPr ? tblPr->child(QStringLiteral("w:tblBorders")) : nullptr;
+        const xml_node* ts = tblPr ? tblPr->child(QStringLiteral("w:tblStyle")) : nullptr;
+        const QString tStyle = ts && styles.contains(ts->attr(QStringLiteral("w:val"))) ? ts->attr(QStringLiteral("w:val")) : defaultTable;
+        const QList<const xml_node*> tl = levels(tblPr, {tStyle}, QStringLiteral("w:tblPr"));
+        const QString jc = attrOf(tl, QStringLiteral("w:jc"), QStringLiteral("w:val"));
+        out.align = jc.isEmpty() ? QStringLiteral("left") : alignment_word(jc);
         QList<QList<const xml_node*>> cells;
         for (const xml_node* r : t->children(QStringLiteral("w:tr"))) {
             QStringList row;
@@ -472,7 +481,7 @@ struct docx_reader {
             const xml_node* tcPr = cell->child(QStringLiteral("w:tcPr"));
             bool given = false;
             double w = side(tcPr ? tcPr->child(QStringLiteral("w:tcBorders")) : nullptr, s, &given);
-            if (!given) w = side(tb, s, &given);
+            for (int i = 0; !given && i < tl.size(); ++i) w = side(tl[i]->child(QStringLiteral("w:tblBorders")), s, &given);
             minPt = qMin(minPt, w);
         };
         for (int i = 0; i < cells.size(); ++i)

@@ -459,6 +459,22 @@ private slots:
         QTest::newRow("bold of the default style") << QByteArray("<w:rPr><w:b/></w:rPr>") << true << text << zh << target + "bold=yes" << true;
         QTest::newRow("body text level is no heading")
             << QByteArray() << true << p("<w:outlineLvl w:val=\"9\"/>", {}, "正文内容") << zh << "check=paragraph\ntarget=paragraph1\nsize=10.5" << true;
+
+        // Word's tables take their borders from the "Table Grid" style.
+        auto table = [](const QByteArray& tblPr) {
+            const QByteArray cell = "<w:tc><w:tcPr><w:tcW w:w=\"4148\" w:type=\"dxa\"/></w:tcPr><w:p><w:r><w:t>格</w:t></w:r></w:p></w:tc>";
+            return "<w:tbl><w:tblPr>" + tblPr + "<w:tblW w:w=\"0\" w:type=\"auto\"/><w:tblLook w:val=\"04A0\"/></w:tblPr><w:tblGrid>"
+                   "<w:gridCol w:w=\"4148\"/><w:gridCol w:w=\"4148\"/></w:tblGrid><w:tr>" + cell + cell + "</w:tr></w:tbl><w:p/>";
+        };
+        QTest::newRow("table grid borders") << QByteArray() << true << table("<w:tblStyle w:val=\"a8\"/><w:jc w:val=\"center\"/>") << zh
+                                            << "check=table_border\nwidth=0.5pt\nalign=center" << true;
+        QTest::newRow("table of the default table style has no border")
+            << QByteArray() << true << table({}) << zh << "check=table_border\nwidth=0.5pt" << false;
+        QTest::newRow("table's own borders over its style's")
+            << QByteArray() << true
+            << table("<w:tblStyle w:val=\"a8\"/><w:tblBorders><w:top w:val=\"single\" w:sz=\"12\"/><w:left w:val=\"single\" w:sz=\"12\"/>"
+                     "<w:bottom w:val=\"single\" w:sz=\"12\"/><w:right w:val=\"single\" w:sz=\"12\"/></w:tblBorders>")
+            << zh << "check=table_border\nwidth=1.5pt" << true;
     }
     void word_documents_as_word_writes_them()
     {
@@ -490,6 +506,14 @@ private slots:
             "<w:pPr><w:spacing w:after=\"0\" w:line=\"240\" w:lineRule=\"auto\"/><w:contextualSpacing/></w:pPr><w:rPr>" + themeFonts +
             "<w:spacing w:val=\"-10\"/><w:kern w:val=\"28\"/><w:sz w:val=\"56\"/><w:szCs w:val=\"56\"/></w:rPr></w:style>"
             "<w:style w:type=\"paragraph\" w:customStyle=\"1\" w:styleId=\"a7\"><w:name w:val=\"Plain\"/><w:qFormat/></w:style>"
+            "<w:style w:type=\"table\" w:default=\"1\" w:styleId=\"a1\"><w:name w:val=\"Normal Table\"/><w:uiPriority w:val=\"99\"/><w:semiHidden/>"
+            "<w:tblPr><w:tblInd w:w=\"0\" w:type=\"dxa\"/><w:tblCellMar><w:top w:w=\"0\" w:type=\"dxa\"/><w:left w:w=\"108\" w:type=\"dxa\"/>"
+            "<w:bottom w:w=\"0\" w:type=\"dxa\"/><w:right w:w=\"108\" w:type=\"dxa\"/></w:tblCellMar></w:tblPr></w:style>"
+            "<w:style w:type=\"table\" w:styleId=\"a8\"><w:name w:val=\"Table Grid\"/><w:basedOn w:val=\"a1\"/><w:uiPriority w:val=\"39\"/>"
+            "<w:tblPr><w:tblBorders><w:top w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"auto\"/><w:left w:val=\"single\" w:sz=\"4\" "
+            "w:space=\"0\" w:color=\"auto\"/><w:bottom w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"auto\"/><w:right w:val=\"single\" "
+            "w:sz=\"4\" w:space=\"0\" w:color=\"auto\"/><w:insideH w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"auto\"/>"
+            "<w:insideV w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"auto\"/></w:tblBorders></w:tblPr></w:style>"
             "<w:style w:type=\"character\" w:default=\"1\" w:styleId=\"a4\"><w:name w:val=\"Default Paragraph Font\"/><w:uiPriority w:val=\"1\"/>"
             "<w:semiHidden/><w:unhideWhenUsed/></w:style>"
             "<w:style w:type=\"character\" w:customStyle=\"1\" w:styleId=\"a6\"><w:name w:val=\"Plain Char\"/><w:basedOn w:val=\"a4\"/>"
