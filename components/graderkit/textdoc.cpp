@@ -235,63 +235,157 @@ bool readOdf(const office_source& src, text_document& doc, QString* why)
 
 // ---------------------------------------------------------------- OOXML
 
+// The script slot of w:rFonts a run's text is shown in: East Asian when it
+// holds CJK ideographs, kana, hangul, CJK punctuation or fullwidth forms, or,
+// when the run is hinted East Asian, the punctuation and symbols both scripts
+// share (curly quotes, dashes, ...); otherwise the ASCII slot for plain ASCII
+// text and the high-ANSI slot for other Latin text.
+QString fontSlot(const QString& text, bool eastAsiaHint)
+{
+    bool ascii = true;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
+            const char32_t u = QChar::surrogateToUcs4(c, text.at(i + 1).unicode());
+            if (u >= 0x20000 && u <= 0x3FFFF) return QStringLiteral("eastAsia"); // CJK extension planes
+            ascii = false;
+            ++i;
+            continue;
+        }
+        if ((c >= 0x1100 && c <= 0x11FF) || (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xA960 && c <= 0xA97F) ||
+            (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) ||
+            (c >= 0xFF00 && c <= 0xFFEF))
+            return QStringLiteral("eastAsia");
+        if (eastAsiaHint && ((c >= 0xA1 && c <= 0xFF) || (c >= 0x2000 && c <= 0x2BFF))) return QStringLiteral("eastAsia");
+        if (c >= 0x80) ascii = false;
+    }
+    return ascii ? QStringLiteral("ascii") : QStringLiteral("hAnsi");
+}
+
+// The script of the theme's font list (a:font script="...") for an East
+// Asian language tag; simplified Chinese when the document names none.
+QString themeScript(const QString& lang)
+{
+    const QString l = lang.toLower();
+    if (l.startsWith(QLatin1String("ja"))) return QStringLiteral("Jpan");
+    if (l.startsWith(QLatin1String("ko"))) return QStringLiteral("Hang");
+    if (l == QLatin1String("zh-tw") || l == QLatin1String("zh-hk") || l == QLatin1String("zh-mo") || l.startsWith(QLatin1String("zh-hant")))
+        return QStringLiteral("Hant");
+    return QStringLiteral("Hans");
+}
+
 struct docx_reader {
     QHash<QString, const xml_node*> styles;
     const xml_node* defaults = nullptr;
+    QString defaultPara; // the style of paragraphs that name none
+    QString defaultTable; // and of tables
+    // The theme's fonts by the names of the theme attributes ("minorEastAsia",
+    // "majorHAnsi", ...).
+    QHash<QString, QString> themeFonts;
 
-    // A property element along a style chain ("w:rPr" or "w:pPr" / child).
-    const xml_node* chain(QString id, const QString& group, const QString& elem) const
+    // Reads the styles part: the styles by id, the document defaults and the
+    // default paragraph style (marked w:default; a file that marks none has
+    // its "Normal" style taken, as the office suites do).
+    void readStyles(const xml_node* root)
     {
-        for (int depth = 0; depth < 32 && !id.isEmpty(); ++depth) {
-            const xml_node* s = styles.value(id);
-            if (!s) break;
-            if (const xml_node* g = s->child(group))
-                if (const xml_node* e = g->child(elem)) return e;
-            const xml_node* b = s->child(QStringLiteral("w:basedOn"));
-            id = b ? b->attr(QStringLiteral("w:val")) : QString();
+        QString normal;
+        for (const xml_node* s : root->find_all(QStringLiteral("w:style"))) {
+            const QString id = s->attr(QStringLiteral("w:styleId"));
+            styles.insert(id, s);
+            if (s->attr(QStringLiteral("w:type")) == QLatin1String("table") && defaultTable.isEmpty() &&
+                yes(s->attr(QStringLiteral("w:default"))))
+                defaultTable = id;
+            if (s->attr(QStringLiteral("w:type")) != QLatin1String("paragraph")) continue;
+            if (defaultPara.isEmpty() && yes(s->attr(QStringLiteral("w:default")))) defaultPara = id;
+            const xml_node* n = s->child(QStringLiteral("w:name"));
+            if (normal.isEmpty() && n && n->attr(QStringLiteral("w:val")).compare(QLatin1String("Normal"), Qt::CaseInsensitive) == 0)
+                normal = id;
         }
-        return nullptr;
+        if (defaultPara.isEmpty()) defaultPara = normal;
+        defaults = root->find(QStringLiteral("w:docDefaults"));
     }
-    const xml_node* defaultProp(const QString& group, const QString& elem) const
+
+    // Reads the theme's major and minor fonts. An empty East Asian typeface
+    // stands for the theme's font of the script of the document's East Asian
+    // language (lang).
+    void readTheme(const xml_node* theme, const QString& lang)
     {
-        if (!defaults) return nullptr;
-        const xml_node* d = defaults->find(group);
-        return d ? d->child(elem) : nullptr;
+        const QString script = themeScript(lang);
+        for (const QString& kind : {QStringLiteral("major"), QStringLiteral("minor")}) {
+            const xml_node* f = theme->find(QStringLiteral("a:") + kind + QStringLiteral("Font"));
+            if (!f) continue;
+            auto face = [f](const QString& e) {
+                const xml_node* n = f->child(e);
+                return n ? n->attr(QStringLiteral("typeface")) : QString();
+            };
+            themeFonts.insert(kind + QStringLiteral("Ascii"), face(QStringLiteral("a:latin")));
+            themeFonts.insert(kind + QStringLiteral("HAnsi"), face(QStringLiteral("a:latin")));
+            themeFonts.insert(kind + QStringLiteral("Bidi"), face(QStringLiteral("a:cs")));
+            QString ea = face(QStringLiteral("a:ea"));
+            if (ea.isEmpty())
+                for (const xml_node* s : f->children(QStringLiteral("a:font")))
+                    if (s->attr(QStringLiteral("script")) == script) ea = s->attr(QStringLiteral("typeface"));
+            themeFonts.insert(kind + QStringLiteral("EastAsia"), ea);
+        }
     }
-    const xml_node* runProp(const xml_node* rPr, const QString& rStyle, const QString& pStyle, const QString& elem) const
+
+    // The style of a paragraph: the one it names when that is a paragraph
+    // style, else the default paragraph style.
+    QString paraStyle(const QString& pStyle) const
     {
-        if (rPr)
-            if (const xml_node* e = rPr->child(elem)) return e;
-        if (const xml_node* e = chain(rStyle, QStringLiteral("w:rPr"), elem)) return e;
-        if (const xml_node* e = chain(pStyle, QStringLiteral("w:rPr"), elem)) return e;
-        return defaultProp(QStringLiteral("w:rPr"), elem);
+        const xml_node* s = styles.value(pStyle);
+        return s && s->attr(QStringLiteral("w:type"), QStringLiteral("paragraph")) == QLatin1String("paragraph") ? pStyle
+                                                                                                                : defaultPara;
     }
-    const xml_node* paraProp(const xml_node* pPr, const QString& pStyle, const QString& elem) const
+
+    // The property groups ("w:rPr" or "w:pPr") that apply, strongest first:
+    // the direct formatting, each style chain in turn (a style, then the
+    // styles it is based on), the document defaults. A level may give an
+    // element only in part: its other attributes come from weaker levels.
+    QList<const xml_node*> levels(const xml_node* direct, const QStringList& chains, const QString& group) const
     {
-        if (pPr)
-            if (const xml_node* e = pPr->child(elem)) return e;
-        if (const xml_node* e = chain(pStyle, QStringLiteral("w:pPr"), elem)) return e;
-        return defaultProp(QStringLiteral("w:pPr"), elem);
-    }
-    // One attribute of a property element, looked up level by level (the
-    // element of a level may leave it out and inherit it): the direct
-    // formatting, the run style chain, the paragraph style chain, the defaults.
-    QString attrAlong(const QList<const xml_node*>& direct, const QStringList& chains, const QString& group,
-                      const QString& elem, const QString& attr) const
-    {
-        for (const xml_node* d : direct)
-            if (const xml_node* e = d ? d->child(elem) : nullptr; e && e->has_attr(attr)) return e->attr(attr);
+        QList<const xml_node*> out;
+        if (direct) out << direct;
         for (QString id : chains) {
             for (int depth = 0; depth < 32 && !id.isEmpty(); ++depth) {
                 const xml_node* s = styles.value(id);
                 if (!s) break;
-                if (const xml_node* g = s->child(group))
-                    if (const xml_node* e = g->child(elem); e && e->has_attr(attr)) return e->attr(attr);
+                if (const xml_node* g = s->child(group)) out << g;
                 const xml_node* b = s->child(QStringLiteral("w:basedOn"));
                 id = b ? b->attr(QStringLiteral("w:val")) : QString();
             }
         }
-        if (const xml_node* e = defaultProp(group, elem); e && e->has_attr(attr)) return e->attr(attr);
+        if (const xml_node* d = defaults ? defaults->child(group + QStringLiteral("Default")) : nullptr)
+            if (const xml_node* g = d->child(group)) out << g;
+        return out;
+    }
+    static const xml_node* elemOf(const QList<const xml_node*>& lv, const QString& elem)
+    {
+        for (const xml_node* g : lv)
+            if (const xml_node* e = g->child(elem)) return e;
+        return nullptr;
+    }
+    static QString attrOf(const QList<const xml_node*>& lv, const QString& elem, const QString& attr)
+    {
+        for (const xml_node* g : lv)
+            if (const xml_node* e = g->child(elem); e && e->has_attr(attr)) return e->attr(attr);
+        return {};
+    }
+    // The font of one script slot ("ascii", "hAnsi", "eastAsia"): at the
+    // strongest level that names it, its theme attribute ("w:eastAsiaTheme")
+    // over its plain name ("w:eastAsia").
+    QString fontOf(const QList<const xml_node*>& lv, const QString& slot) const
+    {
+        const QString plain = QStringLiteral("w:") + slot, theme = plain + QStringLiteral("Theme");
+        for (const xml_node* g : lv) {
+            const xml_node* f = g->child(QStringLiteral("w:rFonts"));
+            if (!f) continue;
+            if (f->has_attr(theme)) {
+                const QString t = themeFonts.value(f->attr(theme));
+                if (!t.isEmpty()) return t;
+            }
+            if (f->has_attr(plain)) return f->attr(plain);
+        }
         return {};
     }
     bool isHeading(const QString& pStyle) const
@@ -308,8 +402,11 @@ struct docx_reader {
         text_para out;
         const xml_node* pPr = p->child(QStringLiteral("w:pPr"));
         const xml_node* ps = pPr ? pPr->child(QStringLiteral("w:pStyle")) : nullptr;
-        const QString pStyle = ps ? ps->attr(QStringLiteral("w:val")) : QString();
-        out.heading = isHeading(pStyle) || paraProp(pPr, pStyle, QStringLiteral("w:outlineLvl"));
+        const QString pStyle = paraStyle(ps ? ps->attr(QStringLiteral("w:val")) : QString());
+        const QList<const xml_node*> pl = levels(pPr, {pStyle}, QStringLiteral("w:pPr"));
+        // Outline levels 0-8 are headings, 9 is body text.
+        const QString outline = attrOf(pl, QStringLiteral("w:outlineLvl"), QStringLiteral("w:val"));
+        out.heading = isHeading(pStyle) || (!outline.isEmpty() && outline.toInt() >= 0 && outline.toInt() <= 8);
         for (const xml_node* r : p->find_all(QStringLiteral("w:r"))) {
             text_run run;
             run.text = r->all_text();
@@ -317,36 +414,27 @@ struct docx_reader {
             const xml_node* rPr = r->child(QStringLiteral("w:rPr"));
             const xml_node* rs = rPr ? rPr->child(QStringLiteral("w:rStyle")) : nullptr;
             const QString rStyle = rs ? rs->attr(QStringLiteral("w:val")) : QString();
-            // A run's w:rFonts may name only some scripts (or only a hint):
-            // the others come from its styles.
-            auto font = [&](const QString& attr) {
-                return attrAlong({rPr}, {rStyle, pStyle}, QStringLiteral("w:rPr"), QStringLiteral("w:rFonts"), attr);
-            };
-            run.font = font(has_cjk(run.text) ? QStringLiteral("w:eastAsia") : QStringLiteral("w:ascii"));
-            if (run.font.isEmpty()) run.font = font(QStringLiteral("w:hAnsi"));
-            const xml_node* sz = runProp(rPr, rStyle, pStyle, has_cjk(run.text) ? QStringLiteral("w:szCs") : QStringLiteral("w:sz"));
-            if (has_cjk(run.text)) sz = runProp(rPr, rStyle, pStyle, QStringLiteral("w:sz")); // East Asian text sizes with w:sz
+            const QList<const xml_node*> rl = levels(rPr, {rStyle, pStyle}, QStringLiteral("w:rPr"));
+            const bool hint = attrOf(rl, QStringLiteral("w:rFonts"), QStringLiteral("w:hint")) == QLatin1String("eastAsia");
+            run.font = fontOf(rl, fontSlot(run.text, hint));
+            const xml_node* sz = elemOf(rl, QStringLiteral("w:sz")); // East Asian text too sizes with w:sz
             run.size = sz ? sz->attr(QStringLiteral("w:val")).toDouble() / 2 : 0;
-            const xml_node* b = runProp(rPr, rStyle, pStyle, QStringLiteral("w:b"));
-            run.bold = b ? (!b->has_attr(QStringLiteral("w:val")) || yes(b->attr(QStringLiteral("w:val")))) : out.heading;
+            // Bold is the nearest w:b; w:val="0"/"false" turns it off.
+            const xml_node* b = elemOf(rl, QStringLiteral("w:b"));
+            run.bold = b && (!b->has_attr(QStringLiteral("w:val")) || yes(b->attr(QStringLiteral("w:val"))));
             out.runs << run;
             out.text += run.text;
         }
-        const xml_node* jc = paraProp(pPr, pStyle, QStringLiteral("w:jc"));
-        out.align = jc ? alignment_word(jc->attr(QStringLiteral("w:val"))) : QStringLiteral("left");
-        // The first-line indent attribute by attribute; a first-line indent
-        // in characters overrides the one in twips (the writer keeps both).
-        auto ind = [&](const QString& attr) {
-            return attrAlong({pPr}, {pStyle}, QStringLiteral("w:pPr"), QStringLiteral("w:ind"), attr);
-        };
-        out.indent_pt = ind(QStringLiteral("w:firstLine")).toDouble() / 20;
-        const QString chars = ind(QStringLiteral("w:firstLineChars"));
+        const QString jc = attrOf(pl, QStringLiteral("w:jc"), QStringLiteral("w:val"));
+        out.align = jc.isEmpty() ? QStringLiteral("left") : alignment_word(jc);
+        // A first-line indent in characters overrides the one in twips (the
+        // writer keeps both).
+        out.indent_pt = attrOf(pl, QStringLiteral("w:ind"), QStringLiteral("w:firstLine")).toDouble() / 20;
+        const QString chars = attrOf(pl, QStringLiteral("w:ind"), QStringLiteral("w:firstLineChars"));
         if (!chars.isEmpty() && chars.toDouble() != 0) out.indent_chars = chars.toDouble() / 100;
-        if (const xml_node* sp = paraProp(pPr, pStyle, QStringLiteral("w:spacing"))) {
-            const QString rule = sp->attr(QStringLiteral("w:lineRule"), QStringLiteral("auto"));
-            if (sp->has_attr(QStringLiteral("w:line")) && rule == QLatin1String("auto"))
-                out.line_spacing = sp->attr(QStringLiteral("w:line")).toDouble() / 240;
-        }
+        const QString line = attrOf(pl, QStringLiteral("w:spacing"), QStringLiteral("w:line"));
+        const QString rule = attrOf(pl, QStringLiteral("w:spacing"), QStringLiteral("w:lineRule"));
+        if (!line.isEmpty() && (rule.isEmpty() || rule == QLatin1String("auto"))) out.line_spacing = line.toDouble() / 240;
         return out;
     }
 
@@ -366,10 +454,15 @@ struct docx_reader {
     {
         text_table out;
         if (const xml_node* g = t->child(QStringLiteral("w:tblGrid"))) out.columns = int(g->children(QStringLiteral("w:gridCol")).size());
+        // The table's own properties, then its table style's (Word keeps the
+        // borders of its tables in the "Table Grid" style), else the default
+        // table style's.
         const xml_node* tblPr = t->child(QStringLiteral("w:tblPr"));
-        const xml_node* jc = tblPr ? tblPr->child(QStringLiteral("w:jc")) : nullptr;
-        out.align = jc ? alignment_word(jc->attr(QStringLiteral("w:val"))) : QStringLiteral("left");
-        const xml_node* tb = tblPr ? tblPr->child(QStringLiteral("w:tblBorders")) : nullptr;
+        const xml_node* ts = tblPr ? tblPr->child(QStringLiteral("w:tblStyle")) : nullptr;
+        const QString tStyle = ts && styles.contains(ts->attr(QStringLiteral("w:val"))) ? ts->attr(QStringLiteral("w:val")) : defaultTable;
+        const QList<const xml_node*> tl = levels(tblPr, {tStyle}, QStringLiteral("w:tblPr"));
+        const QString jc = attrOf(tl, QStringLiteral("w:jc"), QStringLiteral("w:val"));
+        out.align = jc.isEmpty() ? QStringLiteral("left") : alignment_word(jc);
         QList<QList<const xml_node*>> cells;
         for (const xml_node* r : t->children(QStringLiteral("w:tr"))) {
             QStringList row;
@@ -388,7 +481,7 @@ struct docx_reader {
             const xml_node* tcPr = cell->child(QStringLiteral("w:tcPr"));
             bool given = false;
             double w = side(tcPr ? tcPr->child(QStringLiteral("w:tcBorders")) : nullptr, s, &given);
-            if (!given) w = side(tb, s, &given);
+            for (int i = 0; !given && i < tl.size(); ++i) w = side(tl[i]->child(QStringLiteral("w:tblBorders")), s, &given);
             minPt = qMin(minPt, w);
         };
         for (int i = 0; i < cells.size(); ++i)
@@ -428,10 +521,17 @@ bool readDocx(const office_source& src, text_document& doc, QString* why)
     QString w;
     std::shared_ptr<const xml_node> styles;
     for (const QString& s : src.related(main, QStringLiteral("/styles"))) styles = src.part(s, &w);
-    if (styles) {
-        for (const xml_node* s : styles->find_all(QStringLiteral("w:style"))) rd.styles.insert(s->attr(QStringLiteral("w:styleId")), s);
-        rd.defaults = styles->find(QStringLiteral("w:docDefaults"));
-    }
+    if (styles) rd.readStyles(styles.get());
+    // The East Asian language that picks the theme's East Asian font: the
+    // settings' theme font language, else the document defaults' language.
+    QString lang;
+    for (const QString& s : src.related(main, QStringLiteral("/settings")))
+        if (const auto settings = src.part(s, &w))
+            if (const xml_node* l = settings->find(QStringLiteral("w:themeFontLang"))) lang = l->attr(QStringLiteral("w:eastAsia"));
+    if (lang.isEmpty() && rd.defaults)
+        if (const xml_node* l = rd.defaults->find(QStringLiteral("w:lang"))) lang = l->attr(QStringLiteral("w:eastAsia"));
+    for (const QString& t : src.related(main, QStringLiteral("/theme")))
+        if (const auto theme = src.part(t, &w)) rd.readTheme(theme.get(), lang);
     int sectionStart = 0;
     std::function<void(const xml_node*)> walk = [&](const xml_node* n) {
         for (const auto& k : n->kids) {

@@ -700,6 +700,195 @@ private slots:
         QCOMPARE(grade_office("word", bak, work, "k1.key"), passes ? 3.0 : 0.0);
     }
 
+    // Word documents as Word itself writes them: a default paragraph style
+    // (Chinese Word names it "a") that body text does not name, fonts of the
+    // document defaults and of headings given by the theme, East Asian and
+    // Latin fonts in separate slots, localized style ids.
+    void word_documents_as_word_writes_them_data()
+    {
+        QTest::addColumn<QByteArray>("normal"); // w:pPr / w:rPr of the Normal style
+        QTest::addColumn<bool>("marked");       // Normal carries w:default="1"
+        QTest::addColumn<QByteArray>("body");
+        QTest::addColumn<QByteArray>("lang"); // the settings' theme font language; empty: no settings part; "-": no theme either
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<bool>("passes");
+        auto r = [](const QByteArray& rPr, const QByteArray& text) {
+            return "<w:r>" + (rPr.isEmpty() ? QByteArray() : "<w:rPr>" + rPr + "</w:rPr>") + "<w:t>" + text + "</w:t></w:r>";
+        };
+        auto p = [&r](const QByteArray& pPr, const QByteArray& rPr, const QByteArray& text) {
+            return "<w:p>" + (pPr.isEmpty() ? QByteArray() : "<w:pPr>" + pPr + "</w:pPr>") + r(rPr, text) + "</w:p>";
+        };
+        const QByteArray zh = "zh-CN";
+        const QByteArray text = p({}, "<w:rFonts w:hint=\"eastAsia\"/>", "正文内容");
+        const QByteArray indent = "<w:pPr><w:ind w:firstLineChars=\"200\" w:firstLine=\"420\"/></w:pPr>";
+        const QString target = "check=paragraph\ntarget=正文内容\n";
+
+        // The default paragraph style applies to paragraphs that name no style.
+        QTest::newRow("indent of the default style") << indent << true << text << zh << target + "indent=2ch" << true;
+        QTest::newRow("indent of Normal not marked default") << indent << false << text << zh << target + "indent=2ch" << true;
+        QTest::newRow("style not based on the default has no indent")
+            << indent << true << p("<w:pStyle w:val=\"a7\"/>", {}, "正文内容") << zh << target + "indent=2ch" << false;
+        QTest::newRow("line spacing of the default style, spacing after given directly")
+            << QByteArray("<w:pPr><w:spacing w:line=\"360\" w:lineRule=\"auto\"/></w:pPr>") << true
+            << p("<w:spacing w:after=\"120\"/>", {}, "正文内容") << zh << target + "spacing=1.5" << true;
+        QTest::newRow("East Asian font and size of the default style")
+            << QByteArray("<w:rPr><w:rFonts w:eastAsia=\"仿宋\"/><w:sz w:val=\"28\"/></w:rPr>") << true << text << zh
+            << target + "font=仿宋\nsize=14" << true;
+        QTest::newRow("direct font over the default style's")
+            << QByteArray("<w:rPr><w:rFonts w:eastAsia=\"仿宋\"/></w:rPr>") << true
+            << p({}, "<w:rFonts w:eastAsia=\"楷体\"/>", "正文内容") << zh << target + "font=楷体" << true;
+
+        // Chinese text is shown in the East Asian slot, Latin text in the Latin one.
+        QTest::newRow("Chinese text given only a Latin font")
+            << QByteArray() << true << p({}, "<w:rFonts w:ascii=\"黑体\" w:hAnsi=\"黑体\"/>", "正文内容") << zh << target + "font=黑体" << false;
+        QTest::newRow("Chinese text given only a Latin font, no theme")
+            << QByteArray() << true << p({}, "<w:rFonts w:ascii=\"黑体\" w:hAnsi=\"黑体\"/>", "正文内容") << QByteArray("-") << target + "font=黑体" << false;
+        QTest::newRow("Chinese text in the theme's East Asian font")
+            << QByteArray() << true << p({}, "<w:rFonts w:ascii=\"黑体\" w:hAnsi=\"黑体\"/>", "正文内容") << zh << target + "font=等线" << true;
+        QTest::newRow("Chinese text in its East Asian font")
+            << QByteArray() << true << p({}, "<w:rFonts w:ascii=\"Arial\" w:eastAsia=\"黑体\"/>", "正文内容") << zh << target + "font=黑体" << true;
+        QTest::newRow("fullwidth text in the East Asian font")
+            << QByteArray() << true << p({}, "<w:rFonts w:ascii=\"Arial\" w:eastAsia=\"黑体\"/>", "ＡＢＣ") << zh
+            << "check=paragraph\ntarget=ＡＢＣ\nfont=黑体" << true;
+        QTest::newRow("Latin text in its Latin font")
+            << QByteArray() << true << p({}, "<w:rFonts w:ascii=\"Arial\" w:eastAsia=\"黑体\"/>", "Hello") << zh
+            << "check=paragraph\ntarget=Hello\nfont=Arial" << true;
+        QTest::newRow("Latin text not in the East Asian font")
+            << QByteArray() << true << p({}, "<w:rFonts w:ascii=\"Arial\" w:eastAsia=\"黑体\"/>", "Hello") << zh
+            << "check=paragraph\ntarget=Hello\nfont=黑体" << false;
+        // A dash between Chinese words is shown in the East Asian font where
+        // the run is hinted so, as Word writes it after Chinese text.
+        auto dash = [&r](const QByteArray& hint) {
+            const QByteArray fonts = "<w:rFonts w:ascii=\"Arial\" w:eastAsia=\"黑体\"";
+            return "<w:p>" + r(fonts + "/>", "会议通知") + r(fonts + hint + "/>", "\xe2\x80\x94\xe2\x80\x94") + "</w:p>";
+        };
+        QTest::newRow("dash hinted East Asian") << QByteArray() << true << dash(" w:hint=\"eastAsia\"") << zh
+                                                << "check=paragraph\ntarget=会议通知\nfont=黑体" << true;
+        QTest::newRow("dash not hinted") << QByteArray() << true << dash({}) << zh << "check=paragraph\ntarget=会议通知\nfont=黑体" << false;
+
+        // Theme fonts: the theme attribute over the plain name of its slot.
+        QTest::newRow("theme attribute over the plain name")
+            << QByteArray() << true << p({}, "<w:rFonts w:eastAsia=\"宋体\" w:eastAsiaTheme=\"minorEastAsia\"/>", "正文内容") << zh
+            << target + "font=宋体" << false;
+        QTest::newRow("plain name over a weaker level's theme attribute")
+            << QByteArray() << true << p({}, "<w:rFonts w:eastAsia=\"宋体\"/>", "正文内容") << zh << target + "font=宋体" << true;
+        QTest::newRow("theme font of the document's Japanese") << QByteArray() << true << text << QByteArray("ja-JP")
+                                                               << target + "font=游明朝" << true;
+        QTest::newRow("theme font of the defaults' language without settings") << QByteArray() << true << text << QByteArray()
+                                                                               << target + "font=新細明體" << true;
+        QTest::newRow("major theme font of the title")
+            << QByteArray() << true << p("<w:pStyle w:val=\"a3\"/>", {}, "会议通知") << zh << "check=style\ntarget=会议通知\nfont=等线 Light" << true;
+        QTest::newRow("Latin theme font") << QByteArray() << true << p({}, {}, "Hello") << zh << "check=style\ntarget=Hello\nfont=Calibri" << true;
+
+        // Bold comes from the definitions, not from a style's name.
+        QTest::newRow("title not bold by its definition")
+            << QByteArray() << true << p("<w:pStyle w:val=\"a3\"/>", {}, "会议通知") << zh << "check=style\ntarget=会议通知\nbold=no" << true;
+        QTest::newRow("heading 2 not bold by its definition")
+            << QByteArray() << true << p("<w:pStyle w:val=\"2\"/>", {}, "一、概述") << zh << "check=style\ntarget=一、概述\nbold=no" << true;
+        QTest::newRow("heading 1 bold by its definition")
+            << QByteArray() << true << p("<w:pStyle w:val=\"1\"/>", {}, "一、概述") << zh << "check=style\ntarget=一、概述\nbold=yes" << true;
+        QTest::newRow("heading 1 made not bold")
+            << QByteArray() << true << p("<w:pStyle w:val=\"1\"/>", "<w:b w:val=\"0\"/>", "一、概述") << zh
+            << "check=style\ntarget=一、概述\nbold=no" << true;
+        QTest::newRow("character style not bold in a bold heading")
+            << QByteArray() << true << p("<w:pStyle w:val=\"1\"/>", "<w:rStyle w:val=\"a6\"/>", "一、概述") << zh
+            << "check=style\ntarget=一、概述\nbold=no" << true;
+        QTest::newRow("direct bold over the character style")
+            << QByteArray() << true << p("<w:pStyle w:val=\"1\"/>", "<w:rStyle w:val=\"a6\"/><w:b/>", "一、概述") << zh
+            << "check=style\ntarget=一、概述\nbold=yes" << true;
+        QTest::newRow("bold of the default style") << QByteArray("<w:rPr><w:b/></w:rPr>") << true << text << zh << target + "bold=yes" << true;
+        QTest::newRow("body text level is no heading")
+            << QByteArray() << true << p("<w:outlineLvl w:val=\"9\"/>", {}, "正文内容") << zh << "check=paragraph\ntarget=paragraph1\nsize=10.5" << true;
+
+        // Word's tables take their borders from the "Table Grid" style.
+        auto table = [](const QByteArray& tblPr) {
+            const QByteArray cell = "<w:tc><w:tcPr><w:tcW w:w=\"4148\" w:type=\"dxa\"/></w:tcPr><w:p><w:r><w:t>格</w:t></w:r></w:p></w:tc>";
+            return "<w:tbl><w:tblPr>" + tblPr + "<w:tblW w:w=\"0\" w:type=\"auto\"/><w:tblLook w:val=\"04A0\"/></w:tblPr><w:tblGrid>"
+                   "<w:gridCol w:w=\"4148\"/><w:gridCol w:w=\"4148\"/></w:tblGrid><w:tr>" + cell + cell + "</w:tr></w:tbl><w:p/>";
+        };
+        QTest::newRow("table grid borders") << QByteArray() << true << table("<w:tblStyle w:val=\"a8\"/><w:jc w:val=\"center\"/>") << zh
+                                            << "check=table_border\nwidth=0.5pt\nalign=center" << true;
+        QTest::newRow("table of the default table style has no border")
+            << QByteArray() << true << table({}) << zh << "check=table_border\nwidth=0.5pt" << false;
+        QTest::newRow("table's own borders over its style's")
+            << QByteArray() << true
+            << table("<w:tblStyle w:val=\"a8\"/><w:tblBorders><w:top w:val=\"single\" w:sz=\"12\"/><w:left w:val=\"single\" w:sz=\"12\"/>"
+                     "<w:bottom w:val=\"single\" w:sz=\"12\"/><w:right w:val=\"single\" w:sz=\"12\"/></w:tblBorders>")
+            << zh << "check=table_border\nwidth=1.5pt" << true;
+    }
+    void word_documents_as_word_writes_them()
+    {
+        QFETCH(QByteArray, normal);
+        QFETCH(bool, marked);
+        QFETCH(QByteArray, body);
+        QFETCH(QByteArray, lang);
+        QFETCH(QString, item);
+        QFETCH(bool, passes);
+        const QByteArray W = "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"";
+        const QByteArray document = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<w:document " + W +
+                                    "><w:body>" + body + "<w:sectPr><w:pgSz w:w=\"11906\" w:h=\"16838\"/></w:sectPr></w:body></w:document>";
+        const QByteArray themeFonts = "<w:rFonts w:asciiTheme=\"majorHAnsi\" w:eastAsiaTheme=\"majorEastAsia\" w:hAnsiTheme=\"majorHAnsi\" w:cstheme=\"majorBidi\"/>";
+        const QByteArray styles =
+            "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<w:styles " + W + "><w:docDefaults><w:rPrDefault><w:rPr>"
+            "<w:rFonts w:asciiTheme=\"minorHAnsi\" w:eastAsiaTheme=\"minorEastAsia\" w:hAnsiTheme=\"minorHAnsi\" w:cstheme=\"minorBidi\"/>"
+            "<w:kern w:val=\"2\"/><w:sz w:val=\"21\"/><w:szCs w:val=\"22\"/><w:lang w:val=\"en-US\" w:eastAsia=\"zh-TW\" w:bidi=\"ar-SA\"/>"
+            "</w:rPr></w:rPrDefault><w:pPrDefault/></w:docDefaults>"
+            "<w:latentStyles w:defLockedState=\"0\" w:count=\"376\"><w:lsdException w:name=\"Normal\" w:uiPriority=\"0\" w:qFormat=\"1\"/></w:latentStyles>"
+            "<w:style w:type=\"paragraph\"" + QByteArray(marked ? " w:default=\"1\"" : "") + " w:styleId=\"a\"><w:name w:val=\"Normal\"/><w:qFormat/>" +
+            (normal.contains("<w:pPr>") ? QByteArray() : "<w:pPr><w:widowControl w:val=\"0\"/><w:jc w:val=\"both\"/></w:pPr>") + normal +
+            "</w:style>"
+            "<w:style w:type=\"paragraph\" w:styleId=\"1\"><w:name w:val=\"heading 1\"/><w:basedOn w:val=\"a\"/><w:next w:val=\"a\"/><w:link w:val=\"10\"/>"
+            "<w:qFormat/><w:pPr><w:keepNext/><w:keepLines/><w:spacing w:before=\"340\" w:after=\"330\" w:line=\"578\" w:lineRule=\"auto\"/>"
+            "<w:outlineLvl w:val=\"0\"/></w:pPr><w:rPr><w:b/><w:bCs/><w:kern w:val=\"44\"/><w:sz w:val=\"44\"/><w:szCs w:val=\"44\"/></w:rPr></w:style>"
+            "<w:style w:type=\"paragraph\" w:styleId=\"2\"><w:name w:val=\"heading 2\"/><w:basedOn w:val=\"a\"/><w:next w:val=\"a\"/><w:qFormat/>"
+            "<w:pPr><w:outlineLvl w:val=\"1\"/></w:pPr><w:rPr>" + themeFonts + "<w:color w:val=\"2F5496\"/><w:sz w:val=\"26\"/></w:rPr></w:style>"
+            "<w:style w:type=\"paragraph\" w:styleId=\"a3\"><w:name w:val=\"Title\"/><w:basedOn w:val=\"a\"/><w:next w:val=\"a\"/><w:qFormat/>"
+            "<w:pPr><w:spacing w:after=\"0\" w:line=\"240\" w:lineRule=\"auto\"/><w:contextualSpacing/></w:pPr><w:rPr>" + themeFonts +
+            "<w:spacing w:val=\"-10\"/><w:kern w:val=\"28\"/><w:sz w:val=\"56\"/><w:szCs w:val=\"56\"/></w:rPr></w:style>"
+            "<w:style w:type=\"paragraph\" w:customStyle=\"1\" w:styleId=\"a7\"><w:name w:val=\"Plain\"/><w:qFormat/></w:style>"
+            "<w:style w:type=\"table\" w:default=\"1\" w:styleId=\"a1\"><w:name w:val=\"Normal Table\"/><w:uiPriority w:val=\"99\"/><w:semiHidden/>"
+            "<w:tblPr><w:tblInd w:w=\"0\" w:type=\"dxa\"/><w:tblCellMar><w:top w:w=\"0\" w:type=\"dxa\"/><w:left w:w=\"108\" w:type=\"dxa\"/>"
+            "<w:bottom w:w=\"0\" w:type=\"dxa\"/><w:right w:w=\"108\" w:type=\"dxa\"/></w:tblCellMar></w:tblPr></w:style>"
+            "<w:style w:type=\"table\" w:styleId=\"a8\"><w:name w:val=\"Table Grid\"/><w:basedOn w:val=\"a1\"/><w:uiPriority w:val=\"39\"/>"
+            "<w:tblPr><w:tblBorders><w:top w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"auto\"/><w:left w:val=\"single\" w:sz=\"4\" "
+            "w:space=\"0\" w:color=\"auto\"/><w:bottom w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"auto\"/><w:right w:val=\"single\" "
+            "w:sz=\"4\" w:space=\"0\" w:color=\"auto\"/><w:insideH w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"auto\"/>"
+            "<w:insideV w:val=\"single\" w:sz=\"4\" w:space=\"0\" w:color=\"auto\"/></w:tblBorders></w:tblPr></w:style>"
+            "<w:style w:type=\"character\" w:default=\"1\" w:styleId=\"a4\"><w:name w:val=\"Default Paragraph Font\"/><w:uiPriority w:val=\"1\"/>"
+            "<w:semiHidden/><w:unhideWhenUsed/></w:style>"
+            "<w:style w:type=\"character\" w:customStyle=\"1\" w:styleId=\"a6\"><w:name w:val=\"Plain Char\"/><w:basedOn w:val=\"a4\"/>"
+            "<w:rPr><w:b w:val=\"false\"/></w:rPr></w:style></w:styles>";
+        auto fontList = [](const QByteArray& latin, const QByteArray& hans) {
+            return "<a:latin typeface=\"" + latin + "\" panose=\"020F0302020204030204\"/><a:ea typeface=\"\"/><a:cs typeface=\"\"/>"
+                   "<a:font script=\"Jpan\" typeface=\"游明朝\"/><a:font script=\"Hang\" typeface=\"맑은 고딕\"/>"
+                   "<a:font script=\"Hans\" typeface=\"" + hans + "\"/><a:font script=\"Hant\" typeface=\"新細明體\"/>";
+        };
+        const QByteArray theme = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+                                 "<a:theme xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" name=\"Office 主题\"><a:themeElements>"
+                                 "<a:fontScheme name=\"Office\"><a:majorFont>" + fontList("Calibri Light", "等线 Light") +
+                                 "</a:majorFont><a:minorFont>" + fontList("Calibri", "等线") + "</a:minorFont></a:fontScheme>"
+                                 "</a:themeElements></a:theme>";
+        const QByteArray settings = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n<w:settings " + W +
+                                    "><w:zoom w:percent=\"100\"/><w:themeFontLang w:val=\"en-US\" w:eastAsia=\"" + lang + "\"/></w:settings>";
+        const QByteArray R = "http://schemas.openxmlformats.org/officeDocument/2006/relationships/";
+        const QByteArray rels = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
+                                "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">"
+                                "<Relationship Id=\"rId3\" Type=\"" + R + "webSettings\" Target=\"webSettings.xml\"/>" +
+                                (lang.isEmpty() || lang == "-" ? QByteArray() : "<Relationship Id=\"rId2\" Type=\"" + R + "settings\" Target=\"settings.xml\"/>") +
+                                "<Relationship Id=\"rId1\" Type=\"" + R + "styles\" Target=\"styles.xml\"/>" +
+                                (lang == "-" ? QByteArray() : "<Relationship Id=\"rId6\" Type=\"" + R + "theme\" Target=\"theme/theme1.xml\"/>") +
+                                "</Relationships>";
+        const QString work = tmp.path() + "/w", bak = tmp.path() + "/b";
+        QDir(work).removeRecursively();
+        QVERIFY(write_zip(work + "/word1.docx", {{"[Content_Types].xml", "<Types/>"}, {"word/document.xml", document},
+                                                 {"word/styles.xml", styles}, {"word/settings.xml", settings},
+                                                 {"word/webSettings.xml", "<w:webSettings " + W + "/>"},
+                                                 {"word/theme/theme1.xml", theme}, {"word/_rels/document.xml.rels", rels}}));
+        QVERIFY(write_file(bak + "/k1.key", answer_file("word", "word1.fodt", {item + "\npoints=3"})));
+        
+        QCOMPARE(grade_office("word", bak, work, "k1.key"), passes ? 3.0 : 0.0);
+    }
+
     void colour_words()
     {
         QVERIFY(colour_matches("light-blue", "#b4c7dc"));
