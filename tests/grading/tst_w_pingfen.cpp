@@ -28,6 +28,24 @@
 // The grading window in both modes, driven by clicks: the lock in front, the
 // grading, the score display, marking, hiding, sending with its retries, the
 // closing guard and the restart at the end (recorded, never done).
+// Presses Enter on every real message box that comes up (polled every 50 ms),
+// keeping their titles and texts in order.
+struct every_box {
+    QStringList texts, titles;
+    QTimer timer;
+    every_box()
+    {
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            if (auto* b = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
+                texts << b->text();
+                titles << b->windowTitle();
+                QTest::keyClick(b, Qt::Key_Return);
+            }
+        });
+        timer.start(50);
+    }
+};
+
 class tst_w_pingfen : public QObject {
     Q_OBJECT
 
@@ -521,16 +539,9 @@ private slots:
         QPointer<w_pingfen> p(w);
         boxes.reset();
         install_qt_messagebox();
-        QStringList seen, titles;
-        QTimer answer;
-        connect(&answer, &QTimer::timeout, this, [&] {
-            if (auto* b = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                seen << b->text();
-                titles << b->windowTitle();
-                QTest::keyClick(b, Qt::Key_Return);
-            }
-        });
-        answer.start(50);
+        every_box answer;
+        QStringList& seen = answer.texts;
+        const QStringList& titles = answer.titles;
         QTest::mouseClick(w->cb_1, Qt::LeftButton);
         QVERIFY2(!watchdog.fired(), "the grading waited on exam.ini");
         QCOMPARE(seen.size(), 1);
@@ -561,7 +572,7 @@ private slots:
             });
         }
         QTest::mouseClick(w->cb_1, Qt::LeftButton);
-        answer.stop();
+        answer.timer.stop();
         set_messagebox_handler(nullptr);
         if (exam) {
             QCOMPARE(seen, QStringList{"已经将该考号的成绩发送到收分服务器。单击确定按钮重新启动计算机。"});
@@ -619,20 +630,13 @@ private slots:
         QVERIFY(w);
         boxes.reset();
         install_qt_messagebox();
-        QStringList seen;
-        QTimer answer;
-        connect(&answer, &QTimer::timeout, this, [&] {
-            if (auto* b = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                seen << b->text();
-                QTest::keyClick(b, Qt::Key_Return);
-            }
-        });
-        answer.start(50);
+        every_box answer;
+        QStringList& seen = answer.texts;
         QTest::mouseClick(w->cb_1, Qt::LeftButton);
         QVERIFY2(!seen.isEmpty() && seen.last().startsWith(QStringLiteral("下列成绩没有保存成功：单选题目")),
                  qPrintable(seen.join(" | ")));
         QTest::mouseClick(w->cb_2, Qt::LeftButton);
-        answer.stop();
+        answer.timer.stop();
         set_messagebox_handler(nullptr);
         QCOMPARE(seen.last(), QStringLiteral("成绩没有保存，分数没有发送。单击确定按钮重新启动计算机。"));
         QCOMPARE(datagrams, 0);
@@ -657,15 +661,8 @@ private slots:
         QVERIFY(w);
         boxes.reset();
         install_qt_messagebox();
-        QStringList seen;
-        QTimer answer;
-        connect(&answer, &QTimer::timeout, this, [&] {
-            if (auto* b = qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) {
-                seen << b->text();
-                QTest::keyClick(b, Qt::Key_Return);
-            }
-        });
-        answer.start(50);
+        every_box answer;
+        QStringList& seen = answer.texts;
         QTest::mouseClick(w->cb_1, Qt::LeftButton);
         QCOMPARE(seen.size(), 2);
         QVERIFY2(seen[0].startsWith(QStringLiteral("选择题答案配置文件出错！")) && seen[0].contains("[selsin] total") &&
@@ -681,7 +678,7 @@ private slots:
         QCOMPARE(setprofilestring(ini, "selsin", "total", "1"), 1);
         seen.clear();
         QTest::mouseClick(w->cb_1, Qt::LeftButton);
-        answer.stop();
+        answer.timer.stop();
         set_messagebox_handler(nullptr);
         QCOMPARE(seen, QStringList{"已经将该考号的成绩发送到收分服务器。单击确定按钮重新启动计算机。"});
         QCOMPARE(datagrams, 1);
