@@ -183,23 +183,14 @@ void element_children(const litehtml::element::ptr& e, std::vector<litehtml::ele
 // (a FIFO, a device): false with the reason in error otherwise.
 bool read_regular(const QString& path, qint64 maxBytes, QByteArray& out, QString& error)
 {
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) {
-        error = QStringLiteral("cannot be read");
-        return false;
+    switch (read_regular_file(path, maxBytes, out)) {
+    case file_read::ok: return true;
+    case file_read::not_regular: error = QStringLiteral("is not a regular file"); break;
+    case file_read::too_large: error = QStringLiteral("is larger than %1 bytes").arg(maxBytes); break;
+    case file_read::missing:
+    case file_read::failed: error = QStringLiteral("cannot be read"); break;
     }
-    struct stat st {};
-    bool ok = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode);
-    if (!ok) {
-        error = QStringLiteral("is not a regular file");
-    } else {
-        const bounded_read r = read_fd_bounded(fd, maxBytes, out);
-        ok = r == bounded_read::ok;
-        if (r == bounded_read::too_large) error = QStringLiteral("is larger than %1 bytes").arg(maxBytes);
-        else if (r == bounded_read::failed) error = QStringLiteral("cannot be read");
-    }
-    ::close(fd);
-    return ok;
+    return false;
 }
 
 // True when the page names its character set (a byte-order mark or a meta
