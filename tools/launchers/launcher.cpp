@@ -11,9 +11,18 @@
 
 #include <cstdio>
 
+#include "../toolargs.h"
+
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    const QByteArray usage = "usage: " LAUNCHER_KIND "\n  opens the desktop's program for it (no arguments)\n";
+    const toolargs::parsed cmd = toolargs::parse(app.arguments().mid(1), {}, usage.constData());
+    if (cmd.exit_code >= 0) return cmd.exit_code;
+    if (!cmd.names.isEmpty()) {
+        std::fputs(usage.constData(), stderr);
+        return 2;
+    }
     const QString folder = QCoreApplication::applicationDirPath();
     const QString kind = QStringLiteral(LAUNCHER_KIND);
     bool ok = false;

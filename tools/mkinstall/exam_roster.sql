@@ -33,4 +33,4 @@ INSERT INTO ksxx (examcode, stuname, stusex, stuline, stuno, stuschool) VALUES (
 INSERT INTO ksxx (examcode, stuname, stusex, stuline, stuno, stuschool) VALUES ('2026010131', '程晨', '女', '计算机科学与技术', 'S230031', '信息学院');
 INSERT INTO ksxx (examcode, stuname, stusex, stuline, stuno, stuschool) VALUES ('2026010132', '曹露', '女', '会计学', 'S230032', '经济管理学院');
 INSERT INTO ksksxx (examcode, lefttime, hasping, t_wincz, t_wzlr, t_word, t_excel, t_net, t_ppt, t_fp, t_outlook) VALUES ('2026010132', '1230', 1, 1, 1, 2, 1, 1, 2, 1, 1);
-INSERT INTO ksfshk (examcode, exammemo, sc_wincz, sc_wzlr, sc_word, sc_excel, sc_net, sc_mail, sc_ppt, sc_fp, sc_selsin, sc_selmul) VALUES ('2026010132', 1, 8, 7.5, 9, 6, 10, 0, 8, 7, 16, 7.5);
+INSERT INTO ksfshk (examcode, exammemo, sc_wincz, sc_wzlr, sc_word, sc_excel, sc_net, sc_mail, sc_ppt, sc_fp, sc_selsin, sc_selmul) VALUES ('2026010132', 1, 8, 7.5, 9, 6, 10, -1379, 8, 7, 16, 7.5);

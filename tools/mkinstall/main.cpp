@@ -1,6 +1,7 @@
 // mkinstall [--exam] DIR: lays out the sample installation (a ready program
 // folder) in DIR; with --exam the exam-mode sample with its examinee roster.
 #include "installation.h"
+#include "../toolargs.h"
 
 #include <QDir>
 #include <QGuiApplication>
@@ -15,10 +16,15 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     if (qEnvironmentVariableIsEmpty("QT_QPA_FONTDIR")) qputenv("QT_QPA_FONTDIR", "/usr/share/fonts");
     QGuiApplication app(argc, argv);
-    QStringList args = app.arguments().mid(1);
-    const bool exam = args.removeAll(QStringLiteral("--exam")) > 0;
+    static const char usage[] = "usage: mkinstall [--exam] [--] DIR\n"
+                                "  lays out the sample installation (a ready program folder) in DIR;\n"
+                                "  --exam  the exam-mode sample with its examinee roster\n";
+    const toolargs::parsed cmd = toolargs::parse(app.arguments().mid(1), {QStringLiteral("--exam")}, usage);
+    if (cmd.exit_code >= 0) return cmd.exit_code;
+    const bool exam = cmd.options.contains(QStringLiteral("--exam"));
+    const QStringList& args = cmd.names;
     if (args.size() != 1) {
-        std::fprintf(stderr, "usage: mkinstall [--exam] DIR\n");
+        std::fputs(usage, stderr);
         return 2;
     }
     QString error;

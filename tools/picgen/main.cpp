@@ -14,6 +14,8 @@
 #include <QTextStream>
 #include <cstdio>
 
+#include "../toolargs.h"
+
 namespace {
 
 QString g_out;
@@ -603,11 +605,16 @@ QImage text_cursor()
 int main(int argc, char** argv)
 {
     QGuiApplication app(argc, argv);
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: picgen <output folder>\n");
+    static const char usage[] = "usage: picgen [--] FOLDER [SHEET]\n"
+                                "  draws the program's pictures and icons into FOLDER;\n"
+                                "  SHEET  also writes one picture showing them all\n";
+    const toolargs::parsed cmd = toolargs::parse(app.arguments().mid(1), {}, usage);
+    if (cmd.exit_code >= 0) return cmd.exit_code;
+    if (cmd.names.isEmpty() || cmd.names.size() > 2) {
+        std::fputs(usage, stderr);
         return 2;
     }
-    g_out = QString::fromLocal8Bit(argv[1]);
+    g_out = cmd.names.at(0);
     QDir().mkpath(g_out);
 
     // Tab pictures of the examination window.
@@ -652,7 +659,7 @@ int main(int argc, char** argv)
     write_icon_file(QStringLiteral("a.cur"), {text_cursor()}, 2, QPoint(0, 0));
 
     // Optionally a contact sheet of everything written, to look the set over.
-    if (argc > 2) {
+    if (cmd.names.size() > 1) {
         const QStringList names = QDir(g_out).entryList({QStringLiteral("*.jpg"), QStringLiteral("*.ico"),
                                                          QStringLiteral("*.cur")}, QDir::Files, QDir::Name);
         QImage sheet(1100, 1500, QImage::Format_RGB32);
@@ -674,7 +681,7 @@ int main(int argc, char** argv)
             rowH = qMax(rowH, i.height());
         }
         p.end();
-        sheet.save(QString::fromLocal8Bit(argv[2]));
+        sheet.save(cmd.names.at(1));
     }
     return g_failures == 0 ? 0 : 1;
 }

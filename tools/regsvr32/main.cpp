@@ -4,6 +4,7 @@
 // absolute path. /u removes the records; /s reports nothing (exit code only).
 #include "platform/component.h"
 #include "platform/registry.h"
+#include "../toolargs.h"
 
 #include <QCoreApplication>
 #include <QFileInfo>
@@ -18,7 +19,12 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     bool silent = false, unregister = false;
     QString file;
-    for (const QString& a : app.arguments().mid(1)) {
+    static const char usage[] = "usage: regsvr32 [/s] [/u] file\n"
+                                "  records the components of a component file under HKEY_CLASSES_ROOT;\n"
+                                "  /u  removes the records   /s  reports nothing (exit code only)\n";
+    const toolargs::parsed cmd = toolargs::parse(app.arguments().mid(1), {}, usage);
+    if (cmd.exit_code >= 0) return cmd.exit_code;
+    for (const QString& a : cmd.names) {
         if (a.compare(QLatin1String("/s"), Qt::CaseInsensitive) == 0) silent = true;
         else if (a.compare(QLatin1String("/u"), Qt::CaseInsensitive) == 0) unregister = true;
         else file = a;

@@ -116,14 +116,16 @@ bool reply(QUdpSocket& sock, const QNetworkDatagram& d, const QByteArray& payloa
     return false;
 }
 
-int usage()
+// After a request for help the usage goes to standard output and the exit is
+// 0; after words it cannot take, to standard error with exit code 2.
+int usage(bool asked = false)
 {
     std::fputs("usage: scoreserver [--csv file] [port] [address]\n"
                "  --csv file  append each acknowledged score message to file (UTF-8 CSV, one row each)\n"
                "  port        UDP port to receive score messages on (default 8888, 0 = any free port)\n"
                "  address     local IPv4 address to bind (default: every interface)\n",
-               stderr);
-    return 2;
+               asked ? stdout : stderr);
+    return asked ? 0 : 2;
 }
 
 void raiseReceiveBuffer(QUdpSocket& sock)
@@ -149,7 +151,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     QStringList args = app.arguments().mid(1);
-    if (args.contains(QStringLiteral("-h")) || args.contains(QStringLiteral("--help"))) return usage();
+    if (args.contains(QStringLiteral("-h")) || args.contains(QStringLiteral("--help"))) return usage(true);
     QString csvPath;
     if (const qsizetype i = args.indexOf(QStringLiteral("--csv")); i >= 0) {
         if (i + 1 >= args.size() || args[i + 1].isEmpty()) return usage();

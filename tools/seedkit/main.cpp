@@ -4,6 +4,7 @@
 // material of every question of the sample bank in them. Existing files are
 // replaced. Exit code 0 when everything was written, 1 otherwise.
 #include "material.h"
+#include "../toolargs.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -15,6 +16,14 @@
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
+    static const char usage[] = "usage: seedkit\n"
+                                "  lays out the question material in the current folder (the work folder)\n";
+    const toolargs::parsed cmd = toolargs::parse(app.arguments().mid(1), {}, usage);
+    if (cmd.exit_code >= 0) return cmd.exit_code;
+    if (!cmd.names.isEmpty()) {
+        std::fputs(usage, stderr);
+        return 2;
+    }
     const QDir here = QDir::current();
     int failed = 0;
     for (const QString& folder : seed_folders()) {
