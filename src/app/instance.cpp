@@ -55,7 +55,13 @@ instance_lock hold_instance_lock(const QString& examRoot, QString* detail, bool 
         return r == file_lock::result::busy ? instance_lock::busy : instance_lock::failed;
     };
 
-    QDir().mkpath(registry::user_folder());
+    // A config folder that cannot be made is named with its own error, not
+    // the lock file's that follows from it.
+    QString why;
+    if (!registry::make_user_folder(&why)) {
+        if (detail) *detail = why;
+        return instance_lock::failed;
+    }
     std::shared_ptr<file_lock> mine, shared;
     const instance_lock a = take(user_instance_lock_file(root), false, &mine);
     if (a != instance_lock::held) return a;

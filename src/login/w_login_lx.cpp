@@ -228,9 +228,11 @@ void w_login_lx::cb_1_clicked()
     choices.set(exam, QStringLiteral("lefttime"), gs_time);
     if (choices.commit() != 1) {
         stay();
+        // The box names the true cause: a folder or a FIFO in the file's
+        // place, a file that is no GBK text, a full disk, ...
         messagebox(QStringLiteral("错误"),
-                   QStringLiteral("练习设置文件“") + paths::resolve(god) +
-                       QStringLiteral("”无法写入（程序文件夹没有写入权限或磁盘已满），选择的题目无法使用。"),
+                   QStringLiteral("练习设置文件“") + paths::resolve(god) + QStringLiteral("”无法写入：") +
+                       profile_write_problem() + QStringLiteral("。\r\n选择的题目无法使用。"),
                    mb_icon::stopsign);
         return;
     }

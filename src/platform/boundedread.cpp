@@ -76,6 +76,25 @@ file_read read_regular_file(const QString& path, qint64 maxBytes, QByteArray& ou
     return failed(r, e);
 }
 
+namespace {
+
+// A bound in words: "4 MiB", "1 MiB", "256 KiB", or bytes.
+QString boundText(qint64 bytes)
+{
+    if (bytes >= 1024 * 1024) return QStringLiteral("%1 MiB").arg(double(bytes) / (1024 * 1024), 0, 'g', 3);
+    if (bytes >= 1024) return QStringLiteral("%1 KiB").arg(double(bytes) / 1024, 0, 'g', 3);
+    return QStringLiteral("%1 字节").arg(bytes);
+}
+
+} // namespace
+
+QString over_bound_problem(qint64 size, qint64 maxBytes)
+{
+    return QStringLiteral("写入后文件将有 %1 字节，超过程序能读取的上限 %2，没有写入（文件保持原样）")
+        .arg(size)
+        .arg(boundText(maxBytes));
+}
+
 QString file_read_problem(file_read result, int err, qint64 maxBytes)
 {
     switch (result) {
@@ -83,7 +102,7 @@ QString file_read_problem(file_read result, int err, qint64 maxBytes)
     case file_read::missing: return QStringLiteral("文件不存在");
     case file_read::not_regular: return QStringLiteral("文件无法读取：不是普通文件（可能是管道、设备或文件夹）");
     case file_read::too_large:
-        return QStringLiteral("文件过大（超过 %1 MiB），可能已损坏").arg(double(maxBytes) / (1024 * 1024), 0, 'g', 3);
+        return QStringLiteral("文件过大（超过 %1），可能已损坏").arg(boundText(maxBytes));
     case file_read::failed: break;
     }
     return QStringLiteral("文件无法读取：") + QString::fromLocal8Bit(std::strerror(err));

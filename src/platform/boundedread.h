@@ -24,3 +24,8 @@ file_read read_regular_file(const QString& path, qint64 maxBytes, QByteArray& ou
 // Why a read other than ok failed, in words for the boxes: "文件无法读取：...",
 // "文件不是普通文件..." and so on.
 QString file_read_problem(file_read result, int err, qint64 maxBytes);
+
+// Why a write of size bytes is refused: the file would pass maxBytes, the
+// bound its reader accepts, and could never be read again. In words for a
+// box that names the file.
+QString over_bound_problem(qint64 size, qint64 maxBytes);

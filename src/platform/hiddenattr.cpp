@@ -10,6 +10,7 @@
 #include <QThread>
 
 #include <cerrno>
+#include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -50,21 +51,63 @@ private:
     int m_fd = -1;
 };
 
-// The largest list read; a larger one is refused, never cut short.
+// The largest list read; a larger one is refused, never cut short, and no
+// write makes a list larger than that.
 constexpr qint64 max_list_size = 1024 * 1024;
+
+QString listFile(const QString& dir) { return dir + QLatin1Char('/') + list_name; }
 
 // The names in dir's list (none when there is no list); false when the list is
 // there but cannot be read whole (not a regular file, unreadable, too large):
 // such a list is never rewritten, so none of its names is lost. The open
-// never waits on a FIFO put under the name.
-bool hiddenList(const QString& dir, QStringList* out)
+// never waits on a FIFO put under the name. why (when given) says what is
+// wrong with it.
+bool hiddenList(const QString& dir, QStringList* out, QString* why = nullptr)
 {
     out->clear();
     QByteArray bytes;
-    const file_read r = read_regular_file(dir + QLatin1Char('/') + list_name, max_list_size, bytes);
-    if (r != file_read::ok) return r == file_read::missing;
+    int err = 0;
+    const file_read r = read_regular_file(listFile(dir), max_list_size, bytes, &err);
+    if (r != file_read::ok) {
+        if (why && r != file_read::missing) *why = file_read_problem(r, err, max_list_size);
+        return r == file_read::missing;
+    }
     for (const QByteArray& l : bytes.split('\n'))
         if (!l.trimmed().isEmpty()) *out << QString::fromUtf8(l.trimmed());
+    return true;
+}
+
+// What set_hidden(path, hidden) does, and when it cannot, why: in words
+// naming the list file. write false: only the checks, nothing is written.
+bool changeList(const QString& path, bool hidden, bool write, QString* why)
+{
+    const QFileInfo fi(path);
+    const QString dir = fi.absolutePath();
+    const QString named = QStringLiteral("隐藏列表文件“") + listFile(dir) + QStringLiteral("”");
+    auto fail = [&](const QString& text) {
+        if (why) *why = named + text;
+        return false;
+    };
+    const folder_lock lock(dir, write ? 10000 : 0);
+    if (!lock.held()) {
+        if (QFileInfo(dir).isDir()) return fail(QStringLiteral("无法写入：另一个程序正在写入它，或文件夹无法打开"));
+        return fail(QStringLiteral("无法写入：它所在的文件夹不存在"));
+    }
+    QStringList names;
+    QString problem;
+    if (!hiddenList(dir, &names, &problem)) return fail(QStringLiteral("无法使用：") + problem);
+    const bool listed = names.contains(fi.fileName());
+    if (listed == hidden) return true;
+    if (hidden) names << fi.fileName();
+    else names.removeAll(fi.fileName());
+    const QByteArray bytes = names.join(QLatin1Char('\n')).toUtf8() + (names.isEmpty() ? "" : "\n");
+    // Never a list its own reader refuses (every later look would fail).
+    if (bytes.size() > max_list_size) return fail(QStringLiteral("无法写入：") + over_bound_problem(bytes.size(), max_list_size));
+    if (!write) {
+        if (::access(QFile::encodeName(dir).constData(), W_OK) == 0) return true;
+        return fail(QStringLiteral("无法写入：") + QString::fromLocal8Bit(std::strerror(errno)));
+    }
+    if (!durable_replace(listFile(dir), bytes, &problem)) return fail(QStringLiteral("无法写入：") + problem);
     return true;
 }
 
@@ -81,20 +124,13 @@ bool is_hidden(const QString& path)
     return names.contains(fi.fileName());
 }
 
-bool set_hidden(const QString& path, bool hidden)
+bool set_hidden(const QString& path, bool hidden) { return changeList(path, hidden, true, nullptr); }
+
+QString hide_problem(const QString& path, bool hidden)
 {
-    const QFileInfo fi(path);
-    const QString dir = fi.absolutePath();
-    const folder_lock lock(dir, 10000);
-    if (!lock.held()) return false;
-    QStringList names;
-    if (!hiddenList(dir, &names)) return false;
-    const bool listed = names.contains(fi.fileName());
-    if (listed == hidden) return true;
-    if (hidden) names << fi.fileName();
-    else names.removeAll(fi.fileName());
-    return durable_replace(dir + QLatin1Char('/') + list_name,
-                           names.join(QLatin1Char('\n')).toUtf8() + (names.isEmpty() ? "" : "\n"));
+    QString why;
+    if (changeList(path, hidden, false, &why)) return {};
+    return why;
 }
 
 int remove_list_leftovers(const QString& dir)

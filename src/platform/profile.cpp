@@ -6,10 +6,13 @@
 #include "platform/gbk.h"
 #include "platform/paths.h"
 
+#include <QFile>
 #include <QStringEncoder>
 #include <QStringList>
 
 #include <algorithm>
+#include <cerrno>
+#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -17,14 +20,20 @@ namespace {
 enum class readstate { read, missing, failed };
 
 // The file's bytes: missing (no such file, read as empty) or failed (there,
-// but unreadable or too large: never to be taken as empty).
+// but unreadable, too large or no ini text: never to be taken as empty).
 readstate readBytes(const QString& path, QByteArray* bytes, QString* why = nullptr)
 {
     // Never waits on what is not a regular file (a FIFO, a device).
     int err = 0;
     const file_read r = read_regular_file(path, max_settings_file_size, *bytes, &err);
-    if (r == file_read::ok) return readstate::read;
     if (r == file_read::missing) return readstate::missing;
+    if (r == file_read::ok) {
+        const QString text = ini_text_problem(*bytes);
+        if (text.isEmpty()) return readstate::read;
+        bytes->clear();
+        if (why) *why = text;
+        return readstate::failed;
+    }
     if (why) *why = file_read_problem(r, err, max_settings_file_size);
     return readstate::failed;
 }
@@ -63,10 +72,16 @@ QStringList readLines(const QString& file, readstate* state = nullptr)
     return toLines(std::move(bytes));
 }
 
-// The whole of the regular file open as fd, within the size bound.
-bool readOpen(int fd, QByteArray* bytes)
+// The whole of the regular file open as fd, within the size bound, and ini
+// text; otherwise why not.
+QString readOpen(int fd, QByteArray* bytes)
 {
-    return read_fd_bounded(fd, max_settings_file_size, *bytes) == bounded_read::ok;
+    switch (read_fd_bounded(fd, max_settings_file_size, *bytes)) {
+    case bounded_read::ok: return ini_text_problem(*bytes);
+    case bounded_read::too_large: return file_read_problem(file_read::too_large, 0, max_settings_file_size);
+    case bounded_read::failed: break;
+    }
+    return file_read_problem(file_read::failed, errno, max_settings_file_size);
 }
 
 // Ini values and names lose blanks and tabs at either end (only those: an
@@ -171,12 +186,45 @@ int profileint(const QString& file, const QString& section, const QString& key, 
 
 namespace {
 
-bool hasBreak(const QString& s) { return s.contains(QLatin1Char('\n')) || s.contains(QLatin1Char('\r')); }
+// A line break ends the line; a NUL character would make the file no text.
+bool uncarried(const QString& s)
+{
+    return s.contains(QLatin1Char('\n')) || s.contains(QLatin1Char('\r')) || s.contains(QChar(0));
+}
 
-// A write the format can carry: no line break anywhere, a key name.
+// A write the format can carry: no line break or NUL anywhere, a key name.
 bool writable(const QString& section, const QString& key, const QString& value)
 {
-    return !hasBreak(section) && !hasBreak(key) && !hasBreak(value) && !key.isEmpty();
+    return !uncarried(section) && !uncarried(key) && !uncarried(value) && !key.isEmpty();
+}
+
+// Why the last failed write of this thread failed.
+thread_local QString t_writeProblem;
+
+int refuse(const QString& why)
+{
+    t_writeProblem = why;
+    return -1;
+}
+
+// What path stands for when a write cannot lock it as a regular file (why:
+// the system's answer), in words for a box.
+QString notAFile(const QString& path, const QString& why)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::stat(name.constData(), &st) == 0) {
+        if (S_ISDIR(st.st_mode)) return QStringLiteral("这是一个文件夹，不是普通文件");
+        if (S_ISFIFO(st.st_mode)) return QStringLiteral("这是一个管道（FIFO），不是普通文件");
+        if (!S_ISREG(st.st_mode)) return QStringLiteral("这是一个设备或其他特殊文件，不是普通文件");
+    } else if (errno == ELOOP) {
+        return QStringLiteral("这是一个循环的符号链接，指不到任何文件");
+    } else if (errno == ENOENT && ::lstat(name.constData(), &st) == 0) {
+        return QStringLiteral("这是一个符号链接，它指向的文件不存在");
+    } else if (errno == ENOENT || errno == ENOTDIR) {
+        return QStringLiteral("文件所在的文件夹不存在");
+    }
+    return QStringLiteral("文件无法打开：") + why;
 }
 
 using keyset = std::array<QString, 3>; // section, key, value
@@ -329,11 +377,21 @@ int setprofilestring(const QString& file, const QString& section, const QString&
     return one.commit();
 }
 
+QString profile_write_problem() { return t_writeProblem; }
+
+QString ini_text_problem(const QByteArray& bytes)
+{
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) return QStringLiteral("文件是 UTF-16 编码，不是 GBK 文本");
+    if (bytes.contains('\0')) return QStringLiteral("文件含有空字节，不是文本文件");
+    return {};
+}
+
 profilebatch::profilebatch(const QString& file) : m_file(file) {}
 
 int profilebatch::set(const QString& section, const QString& key, const QString& value)
 {
-    if (!writable(section, key, value)) return -1;
+    if (!writable(section, key, value))
+        return refuse(QStringLiteral("要写入的名称或值含有换行符或空字符，设置文件无法保存"));
     m_sets.append({section, key, value});
     return 1;
 }
@@ -346,14 +404,27 @@ int profilebatch::commit()
     // Another writer of the same file waits: no read-modify-write loses a key.
     // The kernel drops the lock of a writer that was killed.
     replace_lock lock(path);
-    if (lock.lock(lock_wait_ms) != replace_lock::result::held) return -1;
+    QString why;
+    switch (lock.lock(lock_wait_ms, &why)) {
+    case replace_lock::result::held: break;
+    case replace_lock::result::busy:
+        return refuse(QStringLiteral("另一个程序正在写入这个文件，等了 %1 秒仍没有写完").arg(lock_wait_ms / 1000));
+    case replace_lock::result::failed: return refuse(notAFile(path, why));
+    }
 
-    // A file that is there but cannot be read is never taken as empty.
+    // A file that is there but cannot be read, or holds no ini text, is never
+    // taken as empty nor written into.
     QByteArray bytes;
-    if (lock.fd() >= 0 && !readOpen(lock.fd(), &bytes)) return -1;
+    if (lock.fd() >= 0) {
+        why = readOpen(lock.fd(), &bytes);
+        if (!why.isEmpty()) return refuse(why);
+    }
     QStringList lines = toLines(std::move(bytes));
     applyAll(lines, m_sets);
-    if (!durable_replace(path, toBytes(lines))) return -1;
+    const QByteArray out = toBytes(lines);
+    // Never a file its own reader refuses.
+    if (out.size() > max_settings_file_size) return refuse(over_bound_problem(out.size(), max_settings_file_size));
+    if (!durable_replace(path, out, &why)) return refuse(why); // the system's answer: a full disk, ...
     m_sets.clear();
     return 1;
 }
@@ -372,10 +443,8 @@ QString profile_problem(const QString& file, const QString& section)
     const readstate st = readBytes(paths::resolve(file), &bytes, &why);
     if (st == readstate::missing) return QStringLiteral("文件不存在");
     if (st == readstate::failed) return why;
-    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) return QStringLiteral("文件是 UTF-16 编码，不是 GBK 文本");
-    if (bytes.contains('\0')) return QStringLiteral("文件含有空字节，不是文本文件");
     bool found = false;
-    for (const QString& line : readLines(file)) {
+    for (const QString& line : toLines(std::move(bytes))) {
         QString name;
         if (sectionHeader(line, &name) && same(name, section)) {
             found = true;

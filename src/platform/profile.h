@@ -25,10 +25,22 @@ int profileint(const QString& file, const QString& section, const QString& key, 
 
 // Writes key=value into section, creating the file, section or key as needed.
 // Returns 1 on success, -1 on failure (missing folder, a file that exists but
-// cannot be read or is over max_settings_file_size, unwritable file, a full
-// disk, or a value or name holding a line break, which the format cannot
-// carry); after a failure the file is as it was.
+// cannot be read, is not ini text (ini_text_problem) or is over
+// max_settings_file_size, a write that would take the file past that bound,
+// unwritable file, a full disk, or a value or name holding a line break or a
+// NUL character, which the format cannot carry); after a failure the file is
+// as it was and profile_write_problem() says why.
 int setprofilestring(const QString& file, const QString& section, const QString& key, const QString& value);
+
+// Why the last ini write of this thread that returned -1 failed, in words for
+// a box that names the file: "文件是 UTF-16 编码…", "这是一个文件夹，不是普通文件",
+// "写入后文件将超过 4 MiB 的上限…", the system's answer to the write, ...
+QString profile_write_problem();
+
+// Empty when bytes are text an ini file can hold (GBK, a leading UTF-8
+// byte-order mark allowed); otherwise why not: UTF-16 (its byte-order mark)
+// or NUL bytes. Such a file is a failed read, and no write goes into it.
+QString ini_text_problem(const QByteArray& bytes);
 
 // Many writes to one file made with one durable write: the file ends up byte for
 // byte as the same setprofilestring() calls one by one would leave it.
@@ -39,7 +51,8 @@ public:
     // format cannot carry, as setprofilestring() refuses it.
     int set(const QString& section, const QString& key, const QString& value);
     // Makes the kept writes: 1 on success or when nothing is kept, -1 when the
-    // file could not be written (the file is as it was, the writes stay kept).
+    // file could not be written (the file is as it was, the writes stay kept,
+    // profile_write_problem() says why).
     int commit();
 
     // How long a write waits for another writer of the same file.
@@ -51,8 +64,9 @@ private:
 };
 
 // Empty when file can be read whole or is missing (read as empty); otherwise
-// why it cannot be read: not a regular file, unreadable, too large. A file
-// that is there but cannot be read is never taken as empty.
+// why it cannot be read: not a regular file, unreadable, too large, not ini
+// text (UTF-16, NUL bytes). A file that is there but cannot be read is never
+// taken as empty.
 QString profile_unreadable(const QString& file);
 
 // Empty when file can be read as an ini file holding section; otherwise the

@@ -6,12 +6,15 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QMap>
 #include <QStandardPaths>
 
 #include <QMutex>
 
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <optional>
 #include <sys/stat.h>
 
@@ -112,11 +115,11 @@ bool readStore(const QString& file, QByteArray* bytes, std::optional<file_stamp>
 // Replaces file durably with bytes, unless it already holds exactly these
 // bytes: then there is nothing to write or sync (the start-up and every
 // registration write the same values again at every start).
-bool replace_unless_same(const QString& file, const QByteArray& bytes)
+bool replace_unless_same(const QString& file, const QByteArray& bytes, QString* why)
 {
     QByteArray now;
     if (read_regular_file(file, bytes.size(), now) == file_read::ok && now == bytes) return true;
-    return durable_replace(file, bytes);
+    return durable_replace(file, bytes, why);
 }
 
 // Why the last write of this thread failed, in words for a box.
@@ -128,10 +131,10 @@ bool failWith(const QString& text)
     return false;
 }
 
-QString storeUnusable(const QString& why)
-{
-    return QStringLiteral("注册表文件“") + storeFile() + QStringLiteral("”无法使用：") + why;
-}
+QString storeNamed() { return QStringLiteral("注册表文件“") + storeFile() + QStringLiteral("”"); }
+QString odbcNamed() { return QStringLiteral("数据源文件“") + odbc_ini_file() + QStringLiteral("”"); }
+
+QString storeUnusable(const QString& why) { return storeNamed() + QStringLiteral("无法使用：") + why; }
 
 bool load(Store* store, std::optional<file_stamp>* stamp = nullptr)
 {
@@ -156,7 +159,8 @@ bool load(Store* store, std::optional<file_stamp>* stamp = nullptr)
     return true;
 }
 
-bool save(const Store& s)
+// The bytes of the store file.
+QByteArray storeBytes(const Store& s)
 {
     QByteArray out;
     for (const auto& k : s.keys) {
@@ -165,8 +169,29 @@ bool save(const Store& s)
             out += (v.first.isEmpty() ? QByteArray("@") : '.' + v.first.toUtf8()) + '=' + v.second.toUtf8() + '\n';
         }
     }
-    if (replace_unless_same(storeFile(), out)) return true;
-    return failWith(QStringLiteral("注册表文件“") + storeFile() + QStringLiteral("”无法写入（磁盘已满或没有写入权限）"));
+    return out;
+}
+
+// A file whose reader takes at most max_settings_file_size: bytes past that
+// bound are refused before anything is written (a store that grew past it
+// would stop every later start). what names the file for the box.
+bool fits(const QString& what, const QByteArray& bytes)
+{
+    if (bytes.size() <= max_settings_file_size) return true;
+    return failWith(what + QStringLiteral("无法写入：") + over_bound_problem(bytes.size(), max_settings_file_size));
+}
+
+bool write(const QString& what, const QString& file, const QByteArray& bytes)
+{
+    QString why;
+    if (replace_unless_same(file, bytes, &why)) return true;
+    return failWith(what + QStringLiteral("无法写入：") + why);
+}
+
+bool save(const Store& s)
+{
+    const QByteArray out = storeBytes(s);
+    return fits(storeNamed(), out) && write(storeNamed(), storeFile(), out);
 }
 
 // The data-source file in the ini form unixODBC reads: "[name]" then
@@ -180,8 +205,7 @@ bool loadOdbc(Store* s, bool* damaged = nullptr)
     if (damaged) *damaged = false;
     const bool read = readStore(odbc_ini_file(), &bytes, nullptr, &state, &why);
     if (damaged) *damaged = state == file_read::too_large;
-    if (!read)
-        return failWith(QStringLiteral("数据源文件“") + odbc_ini_file() + QStringLiteral("”无法使用：") + why);
+    if (!read) return failWith(odbcNamed() + QStringLiteral("无法使用：") + why);
     if (damaged) *damaged = true;
     if (bytes.contains('\0')) return false;
     int cur = -1;
@@ -201,7 +225,7 @@ bool loadOdbc(Store* s, bool* damaged = nullptr)
     return true;
 }
 
-bool saveOdbc(const Store& s)
+QByteArray odbcBytes(const Store& s)
 {
     QByteArray out;
     for (const auto& k : s.keys) {
@@ -209,8 +233,7 @@ bool saveOdbc(const Store& s)
         out += '[' + k.first.toUtf8() + "]\n";
         for (const auto& v : k.second) out += v.first.toUtf8() + '=' + v.second.toUtf8() + '\n';
     }
-    if (replace_unless_same(odbc_ini_file(), out)) return true;
-    return failWith(QStringLiteral("数据源文件“") + odbc_ini_file() + QStringLiteral("”无法写入（磁盘已满或没有写入权限）"));
+    return out;
 }
 
 // Runs fn while holding the store's lock across processes: exclusive for a
@@ -219,9 +242,16 @@ bool saveOdbc(const Store& s)
 // take the lock (folder unwritable) fails; a reader reads anyway.
 template <class Fn> auto locked(bool exclusive, Fn fn, decltype(fn()) refused)
 {
-    QDir().mkpath(user_folder());
+    QString why;
+    if (!make_user_folder(&why) && exclusive) {
+        failWith(why);
+        return refused;
+    }
     file_lock lock(user_folder() + QStringLiteral("/registry.lock"));
-    if (lock.lock(exclusive, -1) != file_lock::result::held && exclusive) return refused;
+    if (lock.lock(exclusive, -1, false, &why) != file_lock::result::held && exclusive) {
+        failWith(QStringLiteral("注册表文件夹“") + user_folder() + QStringLiteral("”中的锁文件无法建立：") + why);
+        return refused;
+    }
     return fn();
 }
 
@@ -270,9 +300,38 @@ QString user_folder()
 
 QString odbc_ini_file() { return user_folder() + QStringLiteral("/odbc.ini"); }
 
+bool make_user_folder(QString* why)
+{
+    const QString folder = QDir::cleanPath(QFileInfo(user_folder()).absoluteFilePath());
+    // Step by step from the top, so that the step that fails tells why.
+    QString at;
+    for (const QString& part : folder.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        at += QLatin1Char('/') + part;
+        const QByteArray name = QFile::encodeName(at);
+        struct stat st {};
+        int err = 0;
+        if (::stat(name.constData(), &st) == 0) {
+            if (S_ISDIR(st.st_mode)) continue;
+            err = ENOTDIR;
+        } else if ((err = errno) == ENOENT && ::lstat(name.constData(), &st) != 0) {
+            // Missing: made here (or by someone else meanwhile).
+            if (::mkdir(name.constData(), 0777) == 0 || (errno == EEXIST && QFileInfo(at).isDir())) continue;
+            err = errno;
+        }
+        // Otherwise a link that leads nowhere (ENOENT), a loop, no permission.
+        if (why) {
+            *why = QStringLiteral("配置文件夹“") + folder + QStringLiteral("”无法建立：") +
+                   QString::fromLocal8Bit(std::strerror(err));
+            if (at != folder) *why += QStringLiteral("（出错的是“") + at + QStringLiteral("”）");
+        }
+        return false;
+    }
+    return true;
+}
+
 void prepare_odbc_environment()
 {
-    QDir().mkpath(user_folder());
+    make_user_folder();
     const QByteArray want = odbc_ini_file().toLocal8Bit();
     const char* cur = std::getenv("ODBCINI");
     if (!cur || want != cur) setenv("ODBCINI", want.constData(), 1);
@@ -316,34 +375,33 @@ int batch::commit()
     prepare_odbc_environment();
     t_failure.clear();
     const bool ok = locked(true, [&] {
-        // Both files are read before either is written: a store that cannot
-        // be read leaves the data-source file as it was too.
+        // Both files are read, and both new contents checked against the
+        // bound, before either is written: a store that cannot be read or
+        // would grow past the bound leaves the data-source file as it was too.
         Store s;
         if (store && !load(&s)) return false;
+        Store f;
+        bool damaged = false;
+        if (odbc && !loadOdbc(&f, &damaged)) {
+            // A damaged file is kept aside for a look and rebuilt; one
+            // that cannot be read at all is refused.
+            if (!damaged) return false;
+            f = Store();
+        }
+        for (const op& o : std::as_const(m_ops)) (o.odbc ? f : s).set(o.key, o.name, o.value);
+        const QByteArray odbcOut = odbcBytes(f), storeOut = storeBytes(s);
+        if (odbc && !fits(odbcNamed(), odbcOut)) return false;
+        if (store && !fits(storeNamed(), storeOut)) return false;
         if (odbc) {
-            Store f;
-            bool damaged = false;
-            if (!loadOdbc(&f, &damaged)) {
-                // A damaged file is kept aside for a look and rebuilt; one
-                // that cannot be read at all is refused.
-                if (!damaged) return false;
-                f = Store();
-                const QString bad = odbc_ini_file() + QStringLiteral(".bad");
+            const QString bad = odbc_ini_file() + QStringLiteral(".bad");
+            if (damaged) {
                 QFile::remove(bad);
                 if (!QFile::rename(odbc_ini_file(), bad))
-                    return failWith(QStringLiteral("数据源文件“") + odbc_ini_file() +
-                                    QStringLiteral("”已损坏，无法移到“") + bad + QStringLiteral("”"));
+                    return failWith(odbcNamed() + QStringLiteral("已损坏，无法移到“") + bad + QStringLiteral("”"));
             }
-            for (const op& o : std::as_const(m_ops))
-                if (o.odbc) f.set(o.key, o.name, o.value);
-            if (!saveOdbc(f)) return false;
+            if (!write(odbcNamed(), odbc_ini_file(), odbcOut)) return false;
         }
-        if (store) {
-            for (const op& o : std::as_const(m_ops))
-                if (!o.odbc) s.set(o.key, o.name, o.value);
-            if (!save(s)) return false;
-        }
-        return true;
+        return !store || write(storeNamed(), storeFile(), storeOut);
     }, false);
     m_ops.clear();
     if (!ok && t_failure.isEmpty())

@@ -17,8 +17,13 @@
 
 namespace registry {
 
-// Folder of the per-user files (registry store and data-source file).
+// Folder of the per-user files (registry store, data-source file, the
+// one-copy locks).
 QString user_folder();
+// Makes user_folder() and the folders above it as needed: true when it is a
+// folder now; otherwise false and why, naming the folder and the system's
+// answer for the step that failed ("配置文件夹“…”无法建立：…").
+bool make_user_folder(QString* why = nullptr);
 // The user's unixODBC data-source file; prepare_odbc_environment() points
 // unixODBC at it (ODBCINI) and must run before any ODBC call.
 QString odbc_ini_file();

@@ -2,6 +2,7 @@
 
 #include "app/globals.h"
 #include "platform/component.h"
+#include "platform/hiddenattr.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
 #include "platform/runtime.h"
@@ -346,8 +347,8 @@ bool uo_inital::sync_folders()
 void uo_inital::write_answers(profilebatch& keys)
 {
     if (keys.commit() == 1) return;
-    fail(QStringLiteral("答案文件“") + paths::resolve(exam_ini()) +
-         QStringLiteral("”无法写入（磁盘已满或没有写入权限），考试准备没有完成！"));
+    fail(QStringLiteral("答案文件“") + paths::resolve(exam_ini()) + QStringLiteral("”无法写入：") +
+         profile_write_problem() + QStringLiteral("。考试准备没有完成！"));
 }
 
 bool uo_inital::insertrows()
@@ -437,8 +438,16 @@ bool uo_inital::makefolders(bool seed)
     // The backup root stays and is kept hidden.
     if (!probe(bakroot, 16) && !probe(bakroot, 18)) make(bakroot);
     set_attrib(bakroot, 34);
-    if (!probe(bakroot, 18))
+    if (!probe(bakroot, 18)) {
+        // A folder that is there but stays visible: its list of hidden names says why.
+        const QString resolved = paths::resolve(bakroot);
+        if (QFileInfo(resolved).isDir()) {
+            const QString why = hiddenattr::hide_problem(resolved, true);
+            return failed(QStringLiteral("备份文件夹“") + bakroot + QStringLiteral("”无法设为隐藏") +
+                          (why.isEmpty() ? QStringLiteral("。") : QStringLiteral("：") + why + QStringLiteral("。")));
+        }
         return failed(QStringLiteral("备份文件夹“") + bakroot + QStringLiteral("”无法建立或无法设为隐藏。"));
+    }
 
     // The examinee's folders: the old ones go to the trash, new ones are made.
     auto renew = [&](const QString& folder, const QString& under) {

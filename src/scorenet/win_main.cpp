@@ -122,8 +122,18 @@ void win_main::cb_1_clicked()
 {
     cb_1->setEnabled(false);
     const QString ip = sle_ip->text(), port = sle_port->text();
-    setprofilestring(netini(), k_server, QStringLiteral("ServerIP"), ip);
-    setprofilestring(netini(), k_server, QStringLiteral("ServerPort"), port);
+    // Saved before the send, whatever becomes of the send. A file that cannot
+    // take them (no GBK text, not a regular file, ...) is left as it is, and
+    // said: the next automatic opening would not find them.
+    profilebatch saved(netini());
+    bool ok = saved.set(k_server, QStringLiteral("ServerIP"), ip) == 1;
+    ok = saved.set(k_server, QStringLiteral("ServerPort"), port) == 1 && ok;
+    ok = saved.commit() == 1 && ok;
+    if (!ok)
+        messagebox(QStringLiteral("错误"),
+                   QStringLiteral("收分设置文件“") + netini() + QStringLiteral("”无法保存服务器的地址和端口：") +
+                       profile_write_problem() + QStringLiteral("。\r\n分数仍发往输入的地址。"),
+                   mb_icon::stopsign);
     ib_busy = false;
     if (!send(ip, port)) {
         closewithreturn(QStringLiteral("error"));

@@ -643,17 +643,32 @@ private slots:
         }
     }
 
-    // A lock file that cannot be made (the config folder is not a folder,
-    // as when it is full or unwritable) is named with the system's error, not
-    // taken for a running copy; the real box shows it.
-    void lockFileThatCannotBeMade()
+    // A config folder that cannot be made is named with its own error (not
+    // the lock file's that follows from it), not taken for a running copy;
+    // the real box shows it.
+    void configFolderThatCannotBeMade_data()
     {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("err");
+        QTest::newRow("a file in its place") << "file" << ENOTDIR;
+        QTest::newRow("a link loop in its place") << "loop" << ELOOP;
+        QTest::newRow("a file in place of the folder above") << "above" << ENOTDIR;
+    }
+    void configFolderThatCannotBeMade()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, err);
         test_installation inst;
         QVERIFY(inst.ok());
-        QVERIFY(QDir(registry::user_folder()).removeRecursively());
-        QFile blocker(registry::user_folder());
-        QVERIFY(blocker.open(QIODevice::WriteOnly));
-        blocker.close();
+        const QString folder = registry::user_folder();
+        const QString blocked = kind == "above" ? inst.config() : folder;
+        QVERIFY(QDir(blocked).removeRecursively());
+        if (kind == "loop") {
+            QVERIFY(QFile::link(folder, folder));
+        } else {
+            QFile blocker(blocked);
+            QVERIFY(blocker.open(QIODevice::WriteOnly));
+        }
         install_qt_messagebox();
         real_box box;
         box.answer_with(Qt::Key_Return);
@@ -661,10 +676,45 @@ private slots:
         set_messagebox_handler(nullptr);
         QVERIFY(box.seen);
         QCOMPARE(box.title, QStringLiteral("错误"));
-        QVERIFY2(!box.text.contains("已经在运行"), qPrintable(box.text));
-        QVERIFY2(box.text.contains(registry::user_folder()) && box.text.contains(QString::fromLocal8Bit(strerror(ENOTDIR))),
+        QVERIFY2(!box.text.contains("已经在运行") && !box.text.contains(QStringLiteral("锁文件")), qPrintable(box.text));
+        QVERIFY2(box.text.contains(QStringLiteral("配置文件夹“") + folder + QStringLiteral("”")) &&
+                     box.text.contains(QString::fromLocal8Bit(strerror(err))),
                  qPrintable(box.text));
+        if (kind == "above") QVERIFY2(box.text.contains(QStringLiteral("“") + blocked + QStringLiteral("”）")), qPrintable(box.text));
         QCOMPARE(openedLx, 0);
+    }
+
+    // A registry store at the size its reader accepts: the start's values
+    // would take it past that bound, so the write is refused, the real box
+    // names the store and the bound, and the store stays byte for byte (the
+    // next start reads it, instead of refusing it for good).
+    void storeAtItsBoundRealBox()
+    {
+        test_installation inst;
+        QVERIFY(inst.ok());
+        QVERIFY(registry::make_user_folder());
+        const QString store = inst.config() + "/qorvex/registry.dat";
+        const QByteArray head = "[HKEY_CURRENT_USER\\Software\\Fill]\n.f=sz:";
+        const QByteArray before = head + QByteArray(max_settings_file_size - head.size() - 1, 'x') + '\n';
+        {
+            QFile f(store);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(before);
+        }
+        install_qt_messagebox();
+        real_box box;
+        box.answer_with(Qt::Key_Return);
+        QCOMPARE(application().open_event(), qorvex::first_window::none);
+        set_messagebox_handler(nullptr);
+        QVERIFY(box.seen);
+        QCOMPARE(box.title, QStringLiteral("错误"));
+        QVERIFY2(box.text.startsWith(QStringLiteral("注册表文件“") + store + QStringLiteral("”")) &&
+                     box.text.contains("4 MiB"),
+                 qPrintable(box.text));
+        QVERIFY(contents(store) == before);
+        QCOMPARE(openedLx, 0);
+        application().close_event();
+        QVERIFY(contents(store) == before);
     }
 
     // A start removes the temporary files killed writes left in the

@@ -250,6 +250,62 @@ private slots:
         QVERIFY(!QFile::exists(inst->volume() + "/testdir"));
     }
 
+    // A god.ini that cannot take the choices: the box names the file and the
+    // true cause, the file stays as it was (nothing is appended behind bytes
+    // that are no GBK text), the login stays open and nothing is prepared.
+    void godIniThatCannotTakeTheChoices_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("a folder") << "folder" << QStringLiteral("文件夹");
+        QTest::newRow("a FIFO") << "fifo" << QStringLiteral("管道（FIFO）");
+        QTest::newRow("a link loop") << "loop" << QStringLiteral("循环的符号链接");
+        QTest::newRow("UTF-16 text") << "utf16" << QStringLiteral("UTF-16");
+        QTest::newRow("NUL bytes") << "nul" << QStringLiteral("空字节");
+        QTest::newRow("at the size bound") << "bound" << QStringLiteral("4 MiB");
+    }
+    void godIniThatCannotTakeTheChoices()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, cause);
+        QVERIFY(start());
+        fifo_watchdog watchdog;
+        QByteArray before;
+        if (kind == "folder") QVERIFY(QDir().mkpath(god()));
+        if (kind == "fifo") QVERIFY(watchdog.make(god()));
+        if (kind == "loop") QVERIFY(QFile::link(god(), god()));
+        if (kind == "utf16") before = QByteArray("\xFF\xFE[\0e\0x\0a\0m\0]\0\r\0\n\0", 18);
+        if (kind == "nul") before = QByteArray("[exam]\r\nword=2\r\n\0", 17);
+        if (kind == "bound") before = "[exam]\r\nword=2\r\n;" + QByteArray(max_settings_file_size - 19, '#') + "\r\n";
+        if (!before.isEmpty()) {
+            QFile f(god());
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(before);
+        }
+        w_login_lx* w = open_window<w_login_lx>();
+        pick(w->ddlb_2, "1");
+        const short wordBefore = word;
+        QTest::mouseClick(w->cb_1, Qt::LeftButton);
+        QVERIFY2(!watchdog.fired(), "the login waited on god.ini");
+        QCOMPARE(boxes->calls.size(), 1);
+        QCOMPARE(boxes->calls[0].title, QStringLiteral("错误"));
+        const QString text = boxes->calls[0].text;
+        QVERIFY2(text.contains(QStringLiteral("“") + god() + QStringLiteral("”")) && text.contains(cause) &&
+                     !text.contains(QStringLiteral("没有写入权限")),
+                 qPrintable(text));
+        if (!before.isEmpty()) {
+            QFile f(god());
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QVERIFY(f.readAll() == before);
+        }
+        if (kind == "loop") QVERIFY(QFileInfo(god()).isSymLink());
+        if (kind == "fifo") QVERIFY(!QFileInfo(god()).isFile());
+        QVERIFY(!window_var<w_main>());
+        QVERIFY(w->isVisible() && w->cb_1->isEnabled());
+        QCOMPARE(word, wordBefore);
+        QVERIFY(!QFile::exists(inst->volume() + "/testdir"));
+    }
+
     // The same refusal as the real box shows it, answered with its OK button.
     void unwritableGodIniRealBox()
     {
@@ -265,7 +321,8 @@ private slots:
         set_messagebox_handler(nullptr);
         QVERIFY(box.seen);
         QCOMPARE(box.title, QStringLiteral("错误"));
-        QVERIFY2(box.text.contains("god.ini"), qPrintable(box.text));
+        QVERIFY2(box.text.contains("god.ini") && box.text.contains(QStringLiteral("文件夹，不是普通文件")),
+                 qPrintable(box.text));
         QVERIFY(!window_var<w_main>());
         QVERIFY(w->isVisible() && w->cb_1->isEnabled());
     }

@@ -164,18 +164,22 @@ private slots:
 
     // A damaged exam.ini found at loading is kept as it was: the first write
     // into it (the typed text, an answer click) copies it aside once, byte for
-    // byte, and then writes.
+    // byte, and then writes. Into a file that is no GBK text (NUL bytes,
+    // UTF-16) nothing is written: the save is refused and said, the file
+    // stays byte for byte.
     void damagedFileKeptAside_data() {
         QTest::addColumn<QByteArray>("bytes");
         QTest::addColumn<QString>("why");
-        QTest::newRow("count not a number") << QByteArray("[selsin]\r\ntotal=3x\r\ntype1=1\r\nnum1=1\r\n") << "3x";
-        QTest::newRow("NUL bytes") << QByteArray("[selsin]\r\ntot\0al=2\r\n", 20) << "空字节";
-        QTest::newRow("UTF-16") << QByteArray("\xFF\xFE[\0s\0e\0l\0s\0i\0n\0]\0", 18) << "UTF-16";
-        QTest::newRow("section gone") << QByteArray("[wzlr]\r\ncontext=abc\r\n") << "[selsin]";
+        QTest::addColumn<bool>("text");
+        QTest::newRow("count not a number") << QByteArray("[selsin]\r\ntotal=3x\r\ntype1=1\r\nnum1=1\r\n") << "3x" << true;
+        QTest::newRow("NUL bytes") << QByteArray("[selsin]\r\ntot\0al=2\r\n", 20) << "空字节" << false;
+        QTest::newRow("UTF-16") << QByteArray("\xFF\xFE[\0s\0e\0l\0s\0i\0n\0]\0", 18) << "UTF-16" << false;
+        QTest::newRow("section gone") << QByteArray("[wzlr]\r\ncontext=abc\r\n") << "[selsin]" << true;
     }
     void damagedFileKeptAside() {
         QFETCH(QByteArray, bytes);
         QFETCH(QString, why);
+        QFETCH(bool, text);
         QVERIFY(page_fixture::sel_k_series(1, 2));
         {
             QFile f(fx.examini());
@@ -196,6 +200,14 @@ private slots:
         QFile copy(fx.backup_folder() + "/" + copies.first());
         QVERIFY(copy.open(QIODevice::ReadOnly));
         QCOMPARE(copy.readAll(), bytes);
+        if (!text) {
+            QCOMPARE(fx.boxes->calls.size(), 2);
+            QVERIFY2(fx.boxes->calls[1].text.startsWith(QStringLiteral("录入的文字没有保存成功")),
+                     qPrintable(fx.boxes->calls[1].text));
+            QCOMPARE(fx.examini_bytes(), bytes);
+            wzlr = 0;
+            return;
+        }
         QCOMPARE(fx.ini("wzlr", "context"), QStringLiteral("春眠"));
         // Later writes go on in the file; the copy is made once.
         typing.mle_2->setPlainText(QStringLiteral("春眠不觉晓"));

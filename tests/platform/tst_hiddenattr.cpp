@@ -77,6 +77,12 @@ private slots:
 
         QVERIFY(!hiddenattr::set_hidden(dir.filePath("new"), true));
         QVERIFY2(!watchdog.fired(), "the write waited on the list");
+        // The reason names the list itself.
+        const QString why = hiddenattr::hide_problem(dir.filePath("new"), true);
+        QVERIFY2(why.contains(QStringLiteral("“") + list + QStringLiteral("”")) &&
+                     why.contains(kind == "large" ? QStringLiteral("文件过大") : QStringLiteral("不是普通文件")),
+                 qPrintable(why));
+        QVERIFY2(!watchdog.fired(), "the check waited on the list");
         QVERIFY(!hiddenattr::is_hidden(dir.filePath("new")));
         struct stat now {};
         QCOMPARE(::lstat(QFile::encodeName(list).constData(), &now), 0);
@@ -87,6 +93,62 @@ private slots:
             QVERIFY(f.open(QIODevice::ReadOnly));
             QVERIFY(f.readAll() == before);
         }
+    }
+
+    // No write makes a list its reader refuses: a name that would take the
+    // list past its 1 MiB bound is not listed, the reason names the list and
+    // the bound, and the list stays as it was; a list that ends exactly on
+    // the bound is written and read, and one at the bound still loses names.
+    void listNeverPassesItsBound_data()
+    {
+        QTest::addColumn<int>("past"); // where the list would end past the bound; -1: the list is at it
+        QTest::addColumn<bool>("hide");
+        QTest::newRow("hide into a list at the bound") << -1 << true;
+        QTest::newRow("hide: would end one byte past it") << 1 << true;
+        QTest::newRow("hide: ends exactly on it") << 0 << true;
+        QTest::newRow("unhide from a list at the bound") << -1 << false;
+    }
+    void listNeverPassesItsBound()
+    {
+        QFETCH(int, past);
+        QFETCH(bool, hide);
+        constexpr qint64 bound = 1024 * 1024;
+        QTemporaryDir dir;
+        const QString list = dir.filePath(".hidden");
+        const QString name = "testdirbak";
+        const qint64 grows = name.size() + 1;
+        const qint64 size = past < 0 ? bound : bound + past - grows;
+        // "kept\n", names of 15 characters, then one that fills up to size.
+        QByteArray before = "kept\n";
+        if (!hide) before += name.toUtf8() + '\n';
+        while (before.size() + 32 < size) before += QByteArray::number(100000000000000 + before.size()) + '\n';
+        before += QByteArray(size - before.size() - 1, 'z') + '\n';
+        QCOMPARE(qint64(before.size()), size);
+        {
+            QFile f(list);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write(before);
+        }
+        const QString path = dir.filePath(name);
+        QCOMPARE(hiddenattr::hide_problem(path, hide).isEmpty(), past == 0 || !hide);
+        const bool done = hiddenattr::set_hidden(path, hide);
+        QFile f(list);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray after = f.readAll();
+        if (past == 0 || !hide) {
+            QVERIFY(done);
+            QCOMPARE(hiddenattr::is_hidden(path), hide);
+            QVERIFY(hiddenattr::is_hidden(dir.filePath("kept")));
+            QVERIFY(after.size() <= bound);
+            return;
+        }
+        QVERIFY(!done);
+        QVERIFY(after == before);
+        QVERIFY(!hiddenattr::is_hidden(path));
+        QVERIFY(hiddenattr::is_hidden(dir.filePath("kept")));
+        const QString why = hiddenattr::hide_problem(path, true);
+        QVERIFY2(why.contains(QStringLiteral("“") + list + QStringLiteral("”")) && why.contains("1 MiB"), qPrintable(why));
+        QCOMPARE(QDir(dir.path()).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot), QStringList{".hidden"});
     }
 
     void leftoversGoOnlyWhileNoOneWrites()

@@ -153,6 +153,9 @@ private slots:
         QFETCH(QString, value);
         QCOMPARE(setprofilestring(dir.filePath(file), "s", "k", value), -1);
         QVERIFY(!QFile::exists(dir.filePath("nofolder")));
+        QVERIFY2(profile_write_problem().contains(file.contains('/') ? QStringLiteral("文件夹不存在")
+                                                                      : QStringLiteral("换行符")),
+                 qPrintable(profile_write_problem()));
     }
 
     void caseInsensitiveFileName()
@@ -235,21 +238,27 @@ private slots:
     }
 
     // A file that is there but cannot be read (a link that leads nowhere it
-    // can open, a file over the size bound) is never taken as empty: a write
-    // fails and leaves it as it was; a read gives the default.
+    // can open, a file over the size bound, no GBK text) is never taken as
+    // empty: a write fails, leaves it as it was and says the true cause; a
+    // read gives the default.
     void unreadableFileIsNeverOverwritten_data()
     {
         QTest::addColumn<QString>("kind");
-        QTest::newRow("link loop") << "loop";
-        QTest::newRow("link that leads nowhere") << "dangling";
-        QTest::newRow("over the size bound") << "oversized";
-        QTest::newRow("a folder") << "folder";
-        QTest::newRow("a FIFO") << "fifo";
-        QTest::newRow("a link to a device") << "device";
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("link loop") << "loop" << QStringLiteral("循环的符号链接");
+        QTest::newRow("link that leads nowhere") << "dangling" << QStringLiteral("指向的文件不存在");
+        QTest::newRow("over the size bound") << "oversized" << QStringLiteral("文件过大");
+        QTest::newRow("a folder") << "folder" << QStringLiteral("这是一个文件夹");
+        QTest::newRow("a FIFO") << "fifo" << QStringLiteral("管道（FIFO）");
+        QTest::newRow("a link to a device") << "device" << QStringLiteral("设备");
+        QTest::newRow("UTF-16 with its byte-order mark") << "utf16" << QStringLiteral("UTF-16");
+        QTest::newRow("UTF-16, big end first") << "utf16be" << QStringLiteral("UTF-16");
+        QTest::newRow("NUL bytes") << "nul" << QStringLiteral("空字节");
     }
     void unreadableFileIsNeverOverwritten()
     {
         QFETCH(QString, kind);
+        QFETCH(QString, cause);
         const QString f = dir.filePath("unreadable-" + kind + ".ini");
         QByteArray before;
         // No read waits on a FIFO or a device.
@@ -259,30 +268,107 @@ private slots:
         if (kind == "loop") QVERIFY(QFile::link(f, f));
         if (kind == "dangling") QVERIFY(QFile::link(dir.filePath("nowhere"), f));
         if (kind == "folder") QVERIFY(QDir().mkpath(f));
-        if (kind == "oversized") {
-            before = "[exam]\r\nsel1=A\r\n" + QByteArray(max_settings_file_size, ';');
-            write(QFileInfo(f).fileName(), before);
-        }
+        if (kind == "oversized") before = "[exam]\r\nsel1=A\r\n" + QByteArray(max_settings_file_size, ';');
+        if (kind == "utf16") before = QByteArray("\xFF\xFE[\0e\0x\0a\0m\0]\0\r\0\n\0s\0e\0l\0\x31\0=\0A\0", 30);
+        if (kind == "utf16be") before = QByteArray("\xFE\xFF\0[\0e\0x\0a\0m\0]", 14);
+        if (kind == "nul") before = QByteArray("[exam]\r\nsel1=A\r\n\0\0\0\0", 20);
+        if (!before.isEmpty()) write(QFileInfo(f).fileName(), before);
         QCOMPARE(profilestring(f, "exam", "sel1", "none"), QStringLiteral("none"));
         QCOMPARE(setprofilestring(f, "exam", "sel2", "B"), -1);
+        QVERIFY2(profile_write_problem().contains(cause), qPrintable(profile_write_problem()));
         profilebatch batch(f);
         QCOMPARE(batch.set("exam", "sel3", "C"), 1);
         QCOMPARE(batch.commit(), -1);
+        QVERIFY2(profile_write_problem().contains(cause), qPrintable(profile_write_problem()));
         if (kind == "loop" || kind == "dangling") QVERIFY(QFileInfo(f).isSymLink());
         QVERIFY(!QFile::exists(dir.filePath("nowhere")));
         if (kind == "folder") QVERIFY(QFileInfo(f).isDir());
-        if (kind == "oversized") QVERIFY(read(f) == before);
+        if (!before.isEmpty()) QVERIFY(read(f) == before);
         QVERIFY(!profile_problem(f, "exam").isEmpty());
         const QString why = profile_unreadable(f);
         QVERIFY(!why.isEmpty());
         if (kind == "fifo" || kind == "device" || kind == "folder")
             QVERIFY2(why.contains(QStringLiteral("不是普通文件")), qPrintable(why));
-        if (kind == "oversized") QVERIFY2(why.contains(QStringLiteral("文件过大")), qPrintable(why));
+        if (kind == "oversized" || kind.startsWith("utf16") || kind == "nul")
+            QVERIFY2(why.contains(cause), qPrintable(why));
         QVERIFY2(!watchdog.fired(), "a read waited on the file");
         if (kind == "fifo") QCOMPARE(QFileInfo(f).isFile(), false);
         // Nothing of the refused writes is left beside it.
         QCOMPARE(QDir(dir.path()).entryList({"unreadable-" + kind + ".ini*"}, QDir::AllEntries | QDir::Hidden | QDir::System),
                  QStringList{"unreadable-" + kind + ".ini"});
+    }
+
+    // No write makes a file its own reader refuses: a write that would take
+    // the file past the bound fails, says the bound, and leaves the file as
+    // it was; one that ends exactly on the bound is made and read back.
+    void writesNeverPassTheBound_data()
+    {
+        QTest::addColumn<qint64>("sizeAfter");
+        QTest::addColumn<bool>("oneKey"); // one write, or a batch of two
+        for (const bool one : {true, false}) {
+            const char* how = one ? "one key" : "a batch";
+            QTest::addRow("%s: a file already at the bound", how) << qint64(-1) << one;
+            QTest::addRow("%s: ends one byte past the bound", how) << max_settings_file_size + 1 << one;
+            QTest::addRow("%s: ends exactly on the bound", how) << max_settings_file_size << one;
+        }
+    }
+    void writesNeverPassTheBound()
+    {
+        QFETCH(qint64, sizeAfter);
+        QFETCH(bool, oneKey);
+        // What the write adds: "k=v" and, for the batch, "w=x", each with CR LF.
+        const qint64 grows = oneKey ? 5 : 10;
+        const qint64 size = sizeAfter < 0 ? max_settings_file_size : sizeAfter - grows;
+        QByteArray before = "[exam]\r\nsel1=A\r\n;";
+        before += QByteArray(size - before.size() - 2, '#') + "\r\n";
+        QCOMPARE(qint64(before.size()), size);
+        const QString f = write("bound.ini", before);
+        int rc;
+        if (oneKey) {
+            rc = setprofilestring(f, "exam", "k", "v");
+        } else {
+            profilebatch batch(f);
+            QCOMPARE(batch.set("exam", "k", "v"), 1);
+            QCOMPARE(batch.set("exam", "w", "x"), 1);
+            rc = batch.commit();
+        }
+        if (sizeAfter == max_settings_file_size) {
+            QCOMPARE(rc, 1);
+            QCOMPARE(QFileInfo(f).size(), max_settings_file_size);
+            QCOMPARE(profilestring(f, "exam", "k", ""), QStringLiteral("v"));
+            QCOMPARE(profilestring(f, "exam", "sel1", ""), QStringLiteral("A"));
+            return;
+        }
+        QCOMPARE(rc, -1);
+        QVERIFY2(profile_write_problem().contains(QStringLiteral("4 MiB")), qPrintable(profile_write_problem()));
+        QVERIFY(read(f) == before);
+        QCOMPARE(profilestring(f, "exam", "sel1", ""), QStringLiteral("A"));
+        QCOMPARE(QDir(dir.path()).entryList({"bound.ini*"}, QDir::AllEntries | QDir::Hidden | QDir::System),
+                 QStringList{"bound.ini"});
+    }
+
+    // A NUL character, like a line break, is refused before the file is
+    // touched: the file would be no text afterwards.
+    void nulCharacterIsRefused_data()
+    {
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("key");
+        QTest::addColumn<QString>("value");
+        QTest::newRow("in the value") << "exam" << "k" << QStringLiteral("a") + QChar(0) + QStringLiteral("b");
+        QTest::newRow("in the key") << "exam" << QStringLiteral("k") + QChar(0) << "v";
+        QTest::newRow("in the section") << QStringLiteral("ex") + QChar(0) + QStringLiteral("am") << "k" << "v";
+    }
+    void nulCharacterIsRefused()
+    {
+        QFETCH(QString, section);
+        QFETCH(QString, key);
+        QFETCH(QString, value);
+        const QByteArray before = "[exam]\r\nsel1=A\r\n";
+        const QString f = write("nul.ini", before);
+        QCOMPARE(setprofilestring(f, section, key, value), -1);
+        QVERIFY(!profile_write_problem().isEmpty());
+        QVERIFY(read(f) == before);
+        QCOMPARE(profile_unreadable(f), QString());
     }
 
     // A file just under the bound is still read and written.
@@ -509,25 +595,28 @@ private slots:
         QTest::addColumn<QByteArray>("content");
         QTest::addColumn<bool>("exists");
         QTest::addColumn<bool>("readable");
-        QTest::newRow("good") << QByteArray("[System]\r\nthemode=lx\r\n") << true << true;
-        QTest::newRow("missing") << QByteArray() << false << false;
-        QTest::newRow("empty") << QByteArray() << true << false;
-        QTest::newRow("garbage") << QByteArray("kjh 8734 &&& ]]\r\nzz\r\n") << true << false;
-        QTest::newRow("other section only") << QByteArray("[number]\r\nword=1\r\n") << true << false;
-        QTest::newRow("binary") << QByteArray("[system]\r\n\0\x01\x02", 13) << true << false;
-        QTest::newRow("utf-16") << QByteArray("\xFF\xFE[\0s\0y\0s\0t\0e\0m\0]\0", 18) << true << false;
+        QTest::addColumn<bool>("text"); // ini text, read whole
+        QTest::newRow("good") << QByteArray("[System]\r\nthemode=lx\r\n") << true << true << true;
+        QTest::newRow("missing") << QByteArray() << false << false << true;
+        QTest::newRow("empty") << QByteArray() << true << false << true;
+        QTest::newRow("garbage") << QByteArray("kjh 8734 &&& ]]\r\nzz\r\n") << true << false << true;
+        QTest::newRow("other section only") << QByteArray("[number]\r\nword=1\r\n") << true << false << true;
+        QTest::newRow("binary") << QByteArray("[system]\r\n\0\x01\x02", 13) << true << false << false;
+        QTest::newRow("utf-16") << QByteArray("\xFF\xFE[\0s\0y\0s\0t\0e\0m\0]\0", 18) << true << false << false;
     }
     void problems()
     {
         QFETCH(QByteArray, content);
         QFETCH(bool, exists);
         QFETCH(bool, readable);
+        QFETCH(bool, text);
         const QString f = dir.filePath("sys.ini");
         QFile::remove(f);
         if (exists) write("sys.ini", content);
         QCOMPARE(profile_problem(f, "system").isEmpty(), readable);
-        // Read whole, or missing (read as empty): nothing unreadable.
-        QCOMPARE(profile_unreadable(f), QString());
+        // Read whole as ini text, or missing (read as empty): nothing unreadable.
+        QCOMPARE(profile_unreadable(f).isEmpty(), text);
+        QCOMPARE(ini_text_problem(content).isEmpty(), text);
     }
 };
 

@@ -1,4 +1,5 @@
 #include "platform/durable.h"
+#include "platform/profile.h"
 #include "platform/registry.h"
 #include "support/testenv.h"
 
@@ -390,6 +391,86 @@ private slots:
                 QCOMPARE(registry::get(key, QStringLiteral("v%1").arg(i), v), 1);
                 QCOMPARE(v.toString(), QStringLiteral("%1-%2").arg(w).arg(i));
             }
+    }
+    // Neither file grows past the bound its reader accepts: a write that
+    // would is refused, names the file and the bound, and leaves both files
+    // of the batch as they were (the next start would be refused for good);
+    // one that ends exactly on the bound is made and read back.
+    void filesNeverPassTheirBound_data()
+    {
+        QTest::addColumn<bool>("odbc");
+        QTest::addColumn<int>("past"); // where the write would end past the bound; -1: the file is at it
+        for (const bool odbc : {false, true}) {
+            const char* which = odbc ? "data-source file" : "store";
+            QTest::addRow("%s: already at the bound", which) << odbc << -1;
+            QTest::addRow("%s: would end one byte past it", which) << odbc << 1;
+            QTest::addRow("%s: ends exactly on it", which) << odbc << 0;
+        }
+    }
+    void filesNeverPassTheirBound()
+    {
+        QFETCH(bool, odbc);
+        QFETCH(int, past);
+        const QString storeFile = dir.path() + "/qorvex/registry.dat";
+        const QString file = odbc ? registry::odbc_ini_file() : storeFile;
+        const QString other = odbc ? storeFile : registry::odbc_ini_file();
+        const QString key = odbc ? QStringLiteral("HKEY_CURRENT_USER\\Software\\ODBC\\ODBC.INI\\bound")
+                                 : QStringLiteral("HKEY_CURRENT_USER\\Software\\Qorvex\\Bound");
+        const QString otherKey = odbc ? QStringLiteral("HKEY_CURRENT_USER\\Software\\Qorvex\\Other")
+                                      : QStringLiteral("HKEY_CURRENT_USER\\Software\\ODBC\\ODBC.INI\\other");
+        const QString name = odbc ? QStringLiteral("DBQ") : QStringLiteral("v");
+        const auto cleared = qScopeGuard([&] {
+            QFile::remove(storeFile);
+            QFile::remove(registry::odbc_ini_file());
+        });
+        auto contents = [](const QString& path) {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<none>");
+        };
+        auto put = [](const QString& path, const QByteArray& bytes) {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QCOMPARE(f.write(bytes), bytes.size());
+        };
+        // A file of the same form, of the given size.
+        auto filled = [&](qint64 size) {
+            const QByteArray head = odbc ? "[fill]\nf=" : "[HKEY_CURRENT_USER\\Software\\Qorvex\\Fill]\n.f=sz:";
+            return head + QByteArray(size - head.size() - 1, 'x') + '\n';
+        };
+        // What the write adds, from a small file.
+        put(file, filled(1000));
+        QCOMPARE(registry::set_string(key, name, "/bound.mdb"), 1);
+        const qint64 grows = QFileInfo(file).size() - 1000;
+        QVERIFY(grows > 0);
+
+        const QByteArray before = filled(past < 0 ? max_settings_file_size : max_settings_file_size + past - grows);
+        put(file, before);
+        QVERIFY(registry::set_string(otherKey, "DBQ", "/before.mdb") == 1);
+        const QByteArray otherBefore = contents(other);
+        registry::batch both;
+        QCOMPARE(both.set_string(key, name, "/bound.mdb"), 1);
+        QCOMPARE(both.set_string(otherKey, "DBQ", "/after.mdb"), 1);
+        const int rc = both.commit();
+        QVariant v;
+        if (past == 0) {
+            QCOMPARE(rc, 1);
+            QCOMPARE(QFileInfo(file).size(), max_settings_file_size);
+            QCOMPARE(registry::get(key, name, v), 1);
+            QCOMPARE(v.toString(), QStringLiteral("/bound.mdb"));
+            QCOMPARE(registry::get(otherKey, "DBQ", v), 1);
+            QCOMPARE(v.toString(), QStringLiteral("/after.mdb"));
+            return;
+        }
+        QCOMPARE(rc, -1);
+        const QString failure = registry::last_failure();
+        QVERIFY2(failure.contains(QStringLiteral("“") + file + QStringLiteral("”")) && failure.contains("4 MiB"),
+                 qPrintable(failure));
+        QVERIFY(contents(file) == before);
+        QVERIFY(contents(other) == otherBefore);
+        QVERIFY(!QFile::exists(file + ".bad"));
+        QCOMPARE(registry::get(otherKey, "DBQ", v), 1);
+        QCOMPARE(v.toString(), QStringLiteral("/before.mdb"));
+        QCOMPARE(registry::get(key, name, v), -1);
     }
 };
 

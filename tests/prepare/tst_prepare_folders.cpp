@@ -299,6 +299,46 @@ private slots:
         QCOMPARE(fx->read(path), QByteArray("a file, not a folder"));
     }
 
+    // A backup root that stays visible because its list of hidden names
+    // cannot take it: the box names the list and why (its bound, not a
+    // regular file), the list stays as it was, nothing is started.
+    void backup_root_that_cannot_be_hidden_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("list at its 1 MiB bound") << "bound" << QStringLiteral("1 MiB");
+        QTest::newRow("list a FIFO") << "fifo" << QStringLiteral("不是普通文件");
+        QTest::newRow("list a folder") << "folder" << QStringLiteral("不是普通文件");
+    }
+    void backup_root_that_cannot_be_hidden()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, cause);
+        const QString list = fx->inst.volume() + "/.hidden";
+        fifo_watchdog watchdog;
+        QByteArray before;
+        if (kind == "bound") {
+            for (int i = 0; before.size() < 1024 * 1024 - 16; ++i) before += QByteArray::number(1000000000 + i) + '\n';
+            before += QByteArray(1024 * 1024 - before.size() - 1, 'z') + '\n';
+            QVERIFY(fx->write(list, before));
+        } else if (kind == "fifo") {
+            QVERIFY(watchdog.make(list));
+        } else {
+            QVERIFY(QDir().mkpath(list));
+        }
+        uo_inital u;
+        QVERIFY(!u.copyfile());
+        QVERIFY2(!watchdog.fired(), "the preparation waited on the list");
+        QCOMPARE(fx->boxes.calls.size(), 1);
+        const QString text = fx->boxes.calls[0].text;
+        QVERIFY2(text.startsWith(QStringLiteral("考生文件夹准备失败")) && text.contains(fx->bakroot()) &&
+                     text.contains(QStringLiteral("“") + list + QStringLiteral("”")) && text.contains(cause),
+                 qPrintable(text));
+        QVERIFY(fx->starts.isEmpty());
+        if (kind == "bound") QVERIFY(fx->read(list) == before);
+        else QVERIFY(QFileInfo(list).exists() && !QFileInfo(list).isFile());
+    }
+
     void component_missing_stops()
     {
         QCOMPARE(registry::remove_key(oleobject::classes_key("PathKit.pathops")), 1);

@@ -50,6 +50,19 @@ void writeNet(const QString& content)
     f.write(content.toLatin1());
 }
 
+void writeBytes(const QByteArray& content)
+{
+    QFile f(netIni());
+    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(content);
+}
+
+// Text as UTF-16, low byte first (what an editor's "Unicode" gives).
+QByteArray utf16le(const QString& text)
+{
+    return QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+}
+
 QByteArray readNet()
 {
     QFile f(netIni());
@@ -305,13 +318,29 @@ private slots:
         QCOMPARE(readNet(), netBefore);
     }
 
-    // A net.ini that is there but cannot be read gives no address: a box (a
-    // real one) names it, then the address is asked for; a FIFO in its place
-    // holds nothing up and stays as it is.
+    // A net.ini that is there but cannot be read, or is no GBK text, gives no
+    // address: a box (a real one) names it and why, then the address is
+    // asked for; a FIFO in its place holds nothing up; the file stays as it is.
+    void unreadableSettingsFileIsSaid_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("a FIFO") << "fifo" << QStringLiteral("不是普通文件");
+        QTest::newRow("UTF-16 text") << "utf16" << QStringLiteral("UTF-16");
+        QTest::newRow("NUL bytes") << "nul" << QStringLiteral("空字节");
+    }
     void unreadableSettingsFileIsSaid()
     {
+        QFETCH(QString, kind);
+        QFETCH(QString, cause);
         fifo_watchdog watchdog;
-        QVERIFY(watchdog.make(netIni()));
+        const QByteArray utf16 = QByteArray("\xFF\xFE", 2) + utf16le("[Server]\r\nServerIP=127.0.0.1\r\nServerPort=") +
+                                 utf16le(QString::number(server->port()) + "\r\n");
+        const QByteArray nul = "[Server]\r\nServerIP=127.0.0.1\r\nServerPort=" +
+                               QByteArray::number(server->port()) + "\r\n" + QByteArray(1, '\0');
+        QByteArray before;
+        if (kind == "fifo") QVERIFY(watchdog.make(netIni()));
+        else writeBytes(before = kind == "utf16" ? utf16 : nul);
         const auto restore = qScopeGuard([] { QFile::remove(netIni()); });
         install_qt_messagebox();
         real_box box;
@@ -334,14 +363,50 @@ private slots:
         QVERIFY2(!watchdog.fired(), "the score client waited on net.ini");
         QVERIFY(box.seen);
         QCOMPARE(box.title, QStringLiteral("错误"));
-        QVERIFY2(box.text.contains(QStringLiteral("“") + netIni() + QStringLiteral("”")) &&
-                     box.text.contains(QStringLiteral("不是普通文件")),
+        QVERIFY2(box.text.contains(QStringLiteral("“") + netIni() + QStringLiteral("”")) && box.text.contains(cause),
                  qPrintable(box.text));
         QVERIFY(result != QStringLiteral("sendok"));
         QVERIFY(visible);
         QCOMPARE(ip, QString());
         QCOMPARE(server->datagrams.size(), 0);
-        QVERIFY(QFileInfo(netIni()).exists() && !QFileInfo(netIni()).isFile());
+        if (kind == "fifo") QVERIFY(QFileInfo(netIni()).exists() && !QFileInfo(netIni()).isFile());
+        else QVERIFY(readNet() == before);
+    }
+
+    // The manual send into a net.ini that is no GBK text: the address and
+    // port cannot be saved, a box (a real one) says so naming the file, the
+    // file stays byte for byte (nothing appended behind its bytes), and the
+    // scores still go to the address typed.
+    void manualSendIntoAnUndecodableFile()
+    {
+        const QByteArray before = QByteArray("\xFF\xFE", 2) + utf16le("[Server]\r\nClientPort=6666\r\n");
+        writeBytes(before);
+        const auto restore = qScopeGuard([] { QFile::remove(netIni()); });
+        install_qt_messagebox();
+        real_box opening, saving;
+        opening.answer_with(Qt::Key_Return);
+        QTimer poll;
+        connect(&poll, &QTimer::timeout, this, [&] {
+            win_main* w = window_var<win_main>();
+            if (!w || !w->isVisible() || qobject_cast<QMessageBox*>(QApplication::activeModalWidget())) return;
+            poll.stop();
+            w->sle_ip->setText(QStringLiteral("127.0.0.1"));
+            w->sle_port->setText(QString::number(server->port()));
+            saving.answer_with(Qt::Key_Return);
+            QTest::mouseClick(w->cb_1, Qt::LeftButton);
+        });
+        poll.start(20);
+        const QString result = open(QStringLiteral("handsend"));
+        poll.stop();
+        set_messagebox_handler(nullptr);
+        QVERIFY(opening.seen && saving.seen);
+        QCOMPARE(saving.title, QStringLiteral("错误"));
+        QVERIFY2(saving.text.contains(QStringLiteral("“") + netIni() + QStringLiteral("”")) &&
+                     saving.text.contains(QStringLiteral("UTF-16")),
+                 qPrintable(saving.text));
+        QCOMPARE(result, QStringLiteral("sendok"));
+        QCOMPARE(server->datagrams.size(), 1);
+        QVERIFY(readNet() == before);
     }
 
     void handsendSavesTheAddressBeforeSending()
