@@ -878,7 +878,7 @@ private slots:
         QTest::newRow("font of Normal two styles down, not another") << fangsong << true << chapter << zh << chapterItem + "font=等线" << false;
         QTest::newRow("alignment of Normal two styles down") << QByteArray() << true << chapter << zh << chapterItem + "align=justify" << true;
         QTest::newRow("style based on a heading is a heading")
-            << QByteArray() << true << chapter + text << zh << "check=paragraph\ntarget=paragraph1\nsize=10.5" << true;
+            << QByteArray() << true << chapter + p({}, "<w:sz w:val=\"30\"/>", "正文内容") << zh << "check=paragraph\ntarget=paragraph1\nsize=15" << true;
 
         // CJK punctuation alone in a run is shown in the run's East Asian font.
         auto sentence = [&r](const QByteArray& punctuation, const QByteArray& fonts) {
