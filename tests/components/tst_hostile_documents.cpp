@@ -316,7 +316,7 @@ private slots:
         QTest::newRow("a slide listed 2000 times naming a huge layout") << "listedlayout" << 4.0;
         QTest::newRow("1900 slides naming one huge layout") << "sharedlayout" << 4.0;
         QTest::newRow("2000 pages naming one huge page layout") << "pagelayout" << 4.0;
-        QTest::newRow("2000 pages naming one style of many elements") << "pagestyle" << 4.0;
+        QTest::newRow("2000 titles naming one style of many elements") << "pagestyle" << 4.0;
         QTest::newRow("an element of 100,000 attributes") << "attributes" << 0.0;
     }
     void small_document_within_budget()
@@ -420,11 +420,12 @@ private slots:
         }
         if (kind == "pagelayout")
             QVERIFY(pages({}, "<style:presentation-page-layout style:name=\"L\">" +
-                                  QByteArray("<presentation:placeholder presentation:object=\"title\"/>").repeated(200000) + "</style:presentation-page-layout>",
+                                  QByteArray("<presentation:placeholder/>").repeated(380000) + "</style:presentation-page-layout>",
                           "<draw:page presentation:presentation-page-layout-name=\"L\">" + titleFrame + "</draw:page>"));
-        if (kind == "pagestyle")
-            QVERIFY(pages("<style:style style:name=\"dp\" style:family=\"drawing-page\">" + QByteArray("<style:x/>").repeated(350000) + "</style:style>", {},
-                          "<draw:page draw:style-name=\"dp\">" + titleFrame + "</draw:page>"));
+        if (kind == "pagestyle") // each run of each title looks its paragraph style up
+            QVERIFY(pages("<style:style style:name=\"P\" style:family=\"paragraph\">" + QByteArray("<style:x/>").repeated(350000) + "</style:style>", {},
+                          "<draw:page><draw:frame presentation:class=\"title\"><draw:text-box><text:p text:style-name=\"P\">ok" +
+                              QByteArray("<text:span>环</text:span>").repeated(10) + "</text:p></draw:text-box></draw:frame></draw:page>"));
         if (kind == "attributes") {
             QByteArray attributes;
             for (int i = 0; i < 100000; ++i) attributes += " x" + QByteArray::number(i) + "=\"\"";
