@@ -409,7 +409,7 @@ private slots:
         if (kind == "listedslide")
             QVERIFY(slides(presentation(once2000, QByteArray("<p:sp><p:txBody><a:p><a:r><a:t>" + QByteArray(200, 'x') + "</a:t></a:r></a:p></p:txBody></p:sp>").repeated(400), {})));
         if (kind == "listedshortslide") {
-            item = "check=slide_count\ncount=2000";
+            item = "check=slide_title\nslide=2000\ntext=ok"; // the last copy is the slide itself
             QVERIFY(slides(presentation(once2000, {}, {})));
         }
         if (kind == "listedlayout") QVERIFY(slides(presentation(once2000, {}, "<p:grpSp>" + QByteArray("<a:x/>").repeated(250000) + "</p:grpSp>")));

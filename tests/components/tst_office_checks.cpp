@@ -600,6 +600,11 @@ private slots:
         QTest::newRow("shaded gradient background style") << QByteArray("<p:bg><p:bgRef idx=\"1003\"><a:srgbClr val=\"FFFFFF\"/></p:bgRef></p:bg>") << none << white
                                                           << plainMap << "#bcbcbc" << true;
         QTest::newRow("master's white from the system colour") << none << none << white << plainMap << "#ffffff" << true;
+        QTest::newRow("master's background through the slide's own map")
+            << none << none << white
+            << QByteArray("<p:clrMapOvr><a:overrideClrMapping bg1=\"dk1\" tx1=\"lt1\" bg2=\"dk2\" tx2=\"lt2\" accent1=\"accent1\" accent2=\"accent2\" "
+                          "accent3=\"accent3\" accent4=\"accent4\" accent5=\"accent5\" accent6=\"accent6\" hlink=\"hlink\" folHlink=\"folHlink\"/></p:clrMapOvr>")
+            << "#000000" << true;
         QTest::newRow("layout's background") << none << solidBg("<a:schemeClr val=\"accent6\"/>") << white << plainMap << "#70ad47" << true;
         QTest::newRow("preset colour") << solidBg("<a:prstClr val=\"ltBlue\"/>") << none << white << plainMap << "light-blue" << true;
         QTest::newRow("linear colour") << solidBg("<a:scrgbClr r=\"100000\" g=\"21404\" b=\"0\"/>") << none << white << plainMap << "#ff8000" << true;
