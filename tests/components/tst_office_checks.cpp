@@ -183,6 +183,21 @@ class tst_office_checks : public QObject {
         return g->property("stdpptallgrade").toDouble() == 3 ? g->property("stdpptgrade").toDouble() : -1;
     }
 
+    // Grades one item (3 points) against a Word document of these document
+    // and styles parts; -1 when the document cannot be written.
+    double gradeDocx(const QByteArray& document, const QByteArray& styles, const QString& item)
+    {
+        const QByteArray rels = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"r1\" "
+                                "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" Target=\"styles.xml\"/></Relationships>";
+        const QString work = tmp.path() + "/w", bak = tmp.path() + "/b";
+        QDir(work).removeRecursively();
+        if (!write_zip(work + "/word1.docx", {{"[Content_Types].xml", "<Types/>"}, {"word/document.xml", document},
+                                              {"word/styles.xml", styles}, {"word/_rels/document.xml.rels", rels}}) ||
+            !write_file(bak + "/k1.key", answer_file("word", "word1.docx", {item + "\npoints=3"})))
+            return -1;
+        return grade_office("word", bak, work, "k1.key");
+    }
+
 private slots:
     // Lengths as the documents and the answer files write them.
     void lengths_data()
@@ -761,14 +776,7 @@ private slots:
                                 "</w:pPr><w:r><w:rPr>" + rPr + "</w:rPr><w:t>正文内容</w:t></w:r></w:p></w:body></w:document>";
         const QByteArray styles = "<w:styles " + W + "><w:style w:type=\"paragraph\" w:styleId=\"Body\"><w:rPr><w:rFonts w:ascii=\"Arial\" "
                                   "w:eastAsia=\"黑体\"/><w:sz w:val=\"21\"/></w:rPr></w:style></w:styles>";
-        const QByteArray rels = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"r1\" "
-                                "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" Target=\"styles.xml\"/></Relationships>";
-        const QString work = tmp.path() + "/w", bak = tmp.path() + "/b";
-        QDir(work).removeRecursively();
-        QVERIFY(write_zip(work + "/word1.docx", {{"[Content_Types].xml", "<Types/>"}, {"word/document.xml", body},
-                                                 {"word/styles.xml", styles}, {"word/_rels/document.xml.rels", rels}}));
-        QVERIFY(write_file(bak + "/k1.key", answer_file("word", "word1.fodt", {"check=paragraph\ntarget=正文内容\n" + item + "\npoints=3"})));
-        QCOMPARE(grade_office("word", bak, work, "k1.key"), passes ? 3.0 : 0.0);
+        QCOMPARE(gradeDocx(body, styles, "check=paragraph\ntarget=正文内容\n" + item), passes ? 3.0 : 0.0);
     }
 
     // Word documents as Word itself writes them: a default paragraph style
@@ -1027,14 +1035,7 @@ private slots:
         const QByteArray document = "<w:document " + W + "><w:body><w:tbl>" + (tblPr.isEmpty() ? QByteArray() : "<w:tblPr>" + tblPr + "</w:tblPr>") +
                                     "<w:tblGrid><w:gridCol w:w=\"4148\"/><w:gridCol w:w=\"4148\"/></w:tblGrid><w:tr>" + cell + cell + "</w:tr><w:tr>" + cell +
                                     cell + "</w:tr></w:tbl><w:p/></w:body></w:document>";
-        const QByteArray rels = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"r1\" "
-                                "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" Target=\"styles.xml\"/></Relationships>";
-        const QString work = tmp.path() + "/w", bak = tmp.path() + "/b";
-        QDir(work).removeRecursively();
-        QVERIFY(write_zip(work + "/word1.docx", {{"[Content_Types].xml", "<Types/>"}, {"word/document.xml", document},
-                                                 {"word/styles.xml", styles}, {"word/_rels/document.xml.rels", rels}}));
-        QVERIFY(write_file(bak + "/k1.key", answer_file("word", "word1.docx", {"check=table_border\n" + item + "\npoints=3"})));
-        QCOMPARE(grade_office("word", bak, work, "k1.key"), passes ? 3.0 : 0.0);
+        QCOMPARE(gradeDocx(document, styles, "check=table_border\n" + item), passes ? 3.0 : 0.0);
     }
 
     // A chart's title as the chart shows it: its own text, or the text of the
