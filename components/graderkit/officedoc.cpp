@@ -19,11 +19,20 @@ std::shared_ptr<const xml_node> office_source::part(const QString& name, QString
     auto it = m_parts.constFind(name);
     if (it == m_parts.cend()) {
         parsed_part p;
+        const read_usage before = zip->usage();
         p.root = zip->xml(name, &p.why);
+        p.used.node_bytes = zip->usage().node_bytes - before.node_bytes;
+        p.used.text_chars = zip->usage().text_chars - before.text_chars;
         it = m_parts.insert(name, p);
     }
     if (!it->root && why) *why = it->why;
     return it->root;
+}
+
+bool office_source::count_again(const QString& name, QString* why) const
+{
+    const auto it = m_parts.constFind(name);
+    return it == m_parts.cend() || !zip || zip->charge(it->used, why);
 }
 
 QHash<QString, QString> office_source::relationships(const QString& partName) const
@@ -214,12 +223,45 @@ bool yes(const QString& value)
            v == QLatin1String("bold");
 }
 
+bool east_asian_char(char32_t c)
+{
+    return (c >= 0x1100 && c <= 0x11FF) || (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xA960 && c <= 0xA97F) ||
+           (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) ||
+           (c >= 0xFF00 && c <= 0xFFEF) || (c >= 0x20000 && c <= 0x3FFFF);
+}
+
 bool has_cjk(const QString& text)
 {
-    for (const QChar c : text)
-        if ((c.unicode() >= 0x3400 && c.unicode() <= 0x9fff) || (c.unicode() >= 0xf900 && c.unicode() <= 0xfaff))
-            return true;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        char32_t c = text.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text.at(i + 1).unicode()))
+            c = QChar::surrogateToUcs4(char16_t(c), text.at(++i).unicode());
+        if (east_asian_char(c)) return true;
+    }
     return false;
+}
+
+QString east_asian_script(const QString& lang)
+{
+    const QString l = lang.toLower();
+    if (l.startsWith(QLatin1String("ja"))) return QStringLiteral("Jpan");
+    if (l.startsWith(QLatin1String("ko"))) return QStringLiteral("Hang");
+    if (l == QLatin1String("zh-tw") || l == QLatin1String("zh-hk") || l == QLatin1String("zh-mo") || l.startsWith(QLatin1String("zh-hant")))
+        return QStringLiteral("Hant");
+    return QStringLiteral("Hans");
+}
+
+QString theme_east_asian_font(const xml_node* fontList, const QString& lang)
+{
+    if (!fontList) return {};
+    const xml_node* ea = fontList->child(QStringLiteral("a:ea"));
+    QString face = ea ? ea->attr(QStringLiteral("typeface")) : QString();
+    if (face.isEmpty()) {
+        const QString script = east_asian_script(lang);
+        for (const xml_node* s : fontList->children(QStringLiteral("a:font")))
+            if (s->attr(QStringLiteral("script")) == script) face = s->attr(QStringLiteral("typeface"));
+    }
+    return face;
 }
 
 bool colour_matches(const QString& wanted, const QString& actual)

@@ -31,11 +31,16 @@ struct office_source {
     QHash<QString, QString> relationships(const QString& partName) const;
     // Relationship targets of one type suffix ("/header", "/chart", ...).
     QStringList related(const QString& partName, const QString& typeSuffix) const;
+    // Counts a part named once more (a slide listed again) against the
+    // document's budget, as if its copy stood in the package; false with why
+    // when that passes the budget.
+    bool count_again(const QString& name, QString* why) const;
 
 private:
     struct parsed_part {
         std::shared_ptr<const xml_node> root; // null when it could not be read
         QString why;
+        read_usage used; // of the document's budget
     };
     mutable QHash<QString, parsed_part> m_parts;
     mutable QHash<QString, QHash<QString, QString>> m_rels;
@@ -70,8 +75,21 @@ QString alignment_word(const QString& value);
 // Yes/no values of the answer files and of the documents.
 bool yes(const QString& value);
 
-// True when the text holds a CJK ideograph (its font is the East Asian one).
+// True for a character the office programs show in a run's East Asian font:
+// CJK ideographs (the extension planes too), kana, hangul, CJK punctuation
+// and symbols, fullwidth and halfwidth forms.
+bool east_asian_char(char32_t c);
+// True when the text holds such a character (its font is the East Asian one).
 bool has_cjk(const QString& text);
+
+// The script of a theme's font list (a:font script="...") an East Asian
+// language tag is written in: "Jpan", "Hang", "Hant", else "Hans" (simplified
+// Chinese, also when no language is given).
+QString east_asian_script(const QString& lang);
+// The East Asian face of a theme's font list (a:majorFont or a:minorFont):
+// its a:ea typeface, or where that is empty (as the office programs' own
+// themes write it) the a:font of the script of lang.
+QString theme_east_asian_font(const xml_node* fontList, const QString& lang);
 
 // A colour "#rrggbb" or a colour word of the answer files matched against a
 // document's "#rrggbb" (docs/answer-keys.md lists the words).

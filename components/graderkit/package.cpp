@@ -135,10 +135,40 @@ protected:
             return 0;
         }
         for (qint64 i = 0; m_xml && i < n; ++i) {
-            if (data[i] == '<' || data[i] == '>') m_run = 0;
+            const char c = data[i];
+            if (c == '<' || c == '>') m_run = 0;
             else if (++m_run > m_lim.run_bytes) {
                 why = QStringLiteral("%1 holds a tag or a text longer than %2 MB").arg(m_what).arg(m_lim.run_bytes / (1024 * 1024));
                 return 0;
+            }
+            // Attributes are counted by their "=" outside quoted values in
+            // the start tags of elements (comments, declarations and end
+            // tags are passed over).
+            switch (m_at) {
+            case outside:
+                if (c == '<') m_at = tag_opening;
+                break;
+            case tag_opening:
+                m_at = c == '!' || c == '?' || c == '/' ? other_tag : c == '>' ? outside : in_tag;
+                m_attributes = 0;
+                break;
+            case in_tag:
+                if (c == '"' || c == '\'') {
+                    m_quote = c;
+                    m_at = in_value;
+                } else if (c == '>') {
+                    m_at = outside;
+                } else if (c == '=' && ++m_attributes > m_lim.tag_attributes) {
+                    why = QStringLiteral("%1 has an element with more than %2 attributes").arg(m_what).arg(m_lim.tag_attributes);
+                    return 0;
+                }
+                break;
+            case in_value:
+                if (c == m_quote) m_at = in_tag;
+                break;
+            case other_tag:
+                if (c == '>') m_at = outside;
+                break;
             }
         }
         return n;
@@ -152,6 +182,9 @@ private:
     qint64* m_total;
     bool m_xml;
     qint64 m_read = 0, m_run = 0;
+    enum { outside, tag_opening, in_tag, in_value, other_tag } m_at = outside;
+    char m_quote = 0;
+    int m_attributes = 0;
 };
 
 void collect(const xml_node* n, const QString& name, QList<const xml_node*>& out)
@@ -189,9 +222,18 @@ void textOf(const xml_node* n, QString& out)
 
 const xml_node* xml_node::child(const QString& n) const
 {
-    for (const auto& k : kids)
-        if (k->name == n) return k.get();
-    return nullptr;
+    constexpr size_t kIndexFrom = 32;
+    if (kids.size() < kIndexFrom) {
+        for (const auto& k : kids)
+            if (k->name == n) return k.get();
+        return nullptr;
+    }
+    if (!first_child) {
+        first_child = std::make_unique<QHash<QString, const xml_node*>>();
+        for (const auto& k : kids)
+            if (!first_child->contains(k->name)) first_child->insert(k->name, k.get());
+    }
+    return first_child->value(n);
 }
 
 QList<const xml_node*> xml_node::children(const QString& n) const
@@ -234,6 +276,16 @@ const xml_node* xml_node::ancestor(const QString& n) const
 
 namespace {
 
+QString memoryLimitText(const read_limits& lim)
+{
+    return QStringLiteral("the document expands beyond the memory limit of %1 MB").arg(lim.node_bytes / (1024 * 1024));
+}
+
+QString textLimitText(const read_limits& lim)
+{
+    return QStringLiteral("the document holds more than %1 characters of text").arg(lim.text_chars);
+}
+
 // Parses what in delivers; a bound that stopped the stream is the reason.
 std::unique_ptr<xml_node> parseStream(bounded_stream& in, const read_limits& lim, QString* why, read_usage* usage)
 {
@@ -243,9 +295,7 @@ std::unique_ptr<xml_node> parseStream(bounded_stream& in, const read_limits& lim
     };
     read_usage local;
     read_usage& used = usage ? *usage : local;
-    const QString overMemory = QStringLiteral("the document expands beyond the memory limit of %1 MB")
-                                   .arg(lim.node_bytes / (1024 * 1024));
-    const QString overText = QStringLiteral("the document holds more than %1 characters of text").arg(lim.text_chars);
+    const QString overMemory = memoryLimitText(lim), overText = textLimitText(lim);
     name_pool pool;
     QXmlStreamReader x(&in);
     auto root = std::make_unique<xml_node>();
@@ -403,6 +453,17 @@ std::unique_ptr<xml_node> zip_package::xml(const QString& name, QString* why)
         return nullptr;
     }
     return root;
+}
+
+bool zip_package::charge(const read_usage& more, QString* why)
+{
+    m_usage.node_bytes += more.node_bytes;
+    m_usage.text_chars += more.text_chars;
+    const QString over = m_usage.node_bytes > m_lim.node_bytes ? memoryLimitText(m_lim)
+                         : m_usage.text_chars > m_lim.text_chars ? textLimitText(m_lim)
+                                                                 : QString();
+    if (!over.isEmpty() && why) *why = over;
+    return over.isEmpty();
 }
 
 QByteArray read_bounded(const QString& file, qint64 max, QString* why)

@@ -8,8 +8,11 @@
 // What a document expands to is bounded as a whole, over all its parts: the
 // memory of the parsed elements and the text they hold (a run of blanks
 // counts as the blanks it stands for), so that one grading of any document
-// stays within a fixed memory budget. Only regular files are read: a FIFO or
-// device in the examinee's folder is refused without waiting on it.
+// stays within a fixed memory budget. An element may carry only so many
+// attributes (the parser checks each against all before it, so a tag of a
+// hundred thousand attributes would take minutes). Only regular files are
+// read: a FIFO or device in the examinee's folder is refused without waiting
+// on it.
 #include <QByteArray>
 #include <QHash>
 #include <QList>
@@ -23,6 +26,7 @@ struct read_limits {
     int zip_entries = 4000;                // entries in a zip package
     qint64 part_bytes = 24 * 1024 * 1024;  // one inflated part
     qint64 run_bytes = 8 * 1024 * 1024;    // one tag, or one text between tags, in a part
+    int tag_attributes = 256;              // attributes (namespace declarations too) of one element
     qint64 total_bytes = 160 * 1024 * 1024; // all parts read from one package
     int xml_depth = 256;
     int xml_nodes = 2000000;
@@ -49,6 +53,10 @@ struct xml_node {
     QString text; // "#text" nodes only
     std::vector<std::unique_ptr<xml_node>> kids;
     const xml_node* parent = nullptr;
+    // The first child of each name, made on the first lookup in an element
+    // with many children: a style or layout that every page names is looked
+    // up once per page, and a hostile one may hold a million children.
+    mutable std::unique_ptr<QHash<QString, const xml_node*>> first_child;
 
     QString attr(const QString& n, const QString& def = QString()) const
     {
@@ -94,6 +102,12 @@ public:
     QByteArray read(const QString& name, QString* why);
     // A part parsed as XML.
     std::unique_ptr<xml_node> xml(const QString& name, QString* why);
+    // What the parts parsed so far used of the document's budget.
+    read_usage usage() const { return m_usage; }
+    // Counts more use against the document's budget, as when a part that is
+    // named several times stands for that many copies; false with why when
+    // the budget is passed.
+    bool charge(const read_usage& more, QString* why);
 
 private:
     bool openPart(const QString& name, QuaZipFile& f, QString* why);

@@ -415,12 +415,24 @@ bool readXlsx(const office_source& src, workbook& book, QString* why)
                 } else if (cs->find(QStringLiteral("c:scatterChart"))) {
                     ch.type = QStringLiteral("scatter");
                 }
-                if (const xml_node* title = cs->find(QStringLiteral("c:title"))) {
+                // The chart's own title (an axis has titles too): its text, or
+                // the text of the cell it is linked to, as the chart keeps it.
+                const xml_node* chart = cs->find(QStringLiteral("c:chart"));
+                if (const xml_node* title = chart ? chart->child(QStringLiteral("c:title")) : nullptr) {
                     QStringList ts;
-                    for (const xml_node* a : title->find_all(QStringLiteral("a:t"))) ts << a->all_text();
+                    const xml_node* tx = title->child(QStringLiteral("c:tx"));
+                    if (const xml_node* ref = tx ? tx->child(QStringLiteral("c:strRef")) : nullptr) {
+                        if (const xml_node* cache = ref->child(QStringLiteral("c:strCache")))
+                            for (const xml_node* pt : cache->children(QStringLiteral("c:pt")))
+                                if (const xml_node* v = pt->child(QStringLiteral("c:v"))) ts << v->all_text();
+                    } else {
+                        for (const xml_node* a : title->find_all(QStringLiteral("a:t"))) ts << a->all_text();
+                    }
                     ch.title = ts.join(QString()).trimmed();
                 }
-                for (const xml_node* f : cs->find_all(QStringLiteral("c:f"))) ch.ranges << normalRange(f->all_text());
+                // The cells the series draw on (a title's cell is none of them).
+                for (const xml_node* f : cs->find_all(QStringLiteral("c:f")))
+                    if (!f->ancestor(QStringLiteral("c:title"))) ch.ranges << normalRange(f->all_text());
                 sheet.charts << ch;
             }
         book.sheets << sheet;
@@ -598,10 +610,14 @@ void add_sheet_checks(check_table& t, const workbook& book)
             }
         // Values: "label:value" entries are found by the row's label (its
         // cell in column A, or the labels= column); plain entries in order.
+        // A number is the cell's number; any other value is the text the
+        // cell shows (a formula that gives a text, "及格").
         i = 0;
         for (const QString& v : values) {
             const int colon = v.lastIndexOf(QLatin1Char(':'));
-            const double want = (colon < 0 ? v : v.mid(colon + 1)).toDouble();
+            const QString wanted = (colon < 0 ? v : v.mid(colon + 1)).trimmed();
+            bool number = false;
+            const double want = wanted.toDouble(&number);
             const sheet_cell* c = nullptr;
             if (colon < 0) {
                 const int row = r.top() + i / r.width(), col = r.left() + i % r.width();
@@ -613,7 +629,9 @@ void add_sheet_checks(check_table& t, const workbook& book)
                     if (const sheet_cell* l = s->cell(row, labelCol); l && l->text.trimmed() == label) c = s->cell(row, r.left());
                 if (!c) return fail(QStringLiteral("no row \"%1\" in the range").arg(label));
             }
-            if (!c || !c->numeric || !near(c->value, want))
+            if (!number && (!c || c->text.trimmed() != wanted))
+                return fail(QStringLiteral("value \"%1\" where \"%2\" is due").arg(c ? c->text : QString(), wanted));
+            if (number && (!c || !c->numeric || !near(c->value, want)))
                 return fail(QStringLiteral("value %1 where %2 is due").arg(c ? c->text : QString()).arg(want));
         }
         return pass();

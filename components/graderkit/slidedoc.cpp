@@ -104,6 +104,19 @@ bool readOdp(const office_source& src, presentation_data& pres, QString* why)
     for (const xml_node* m : stylesRoot->find_all(QStringLiteral("style:master-page"))) masters.insert(m->attr(QStringLiteral("style:name")), m);
     if (const xml_node* s = src.content->find(QStringLiteral("presentation:settings")))
         pres.loop = yes(s->attr(QStringLiteral("presentation:endless")));
+    // A layout with a subtitle placeholder is the "Title Slide" layout; each
+    // layout is looked at once, however many pages name it.
+    QHash<const xml_node*, bool> titleLayouts;
+    auto titleLayout = [&titleLayouts](const xml_node* l) {
+        auto it = titleLayouts.constFind(l);
+        if (it == titleLayouts.cend()) {
+            bool title = false;
+            for (const xml_node* ph : l->children(QStringLiteral("presentation:placeholder")))
+                title = title || ph->attr(QStringLiteral("presentation:object")) == QLatin1String("subtitle");
+            it = titleLayouts.insert(l, title);
+        }
+        return *it;
+    };
     const QString DP = QStringLiteral("style:drawing-page-properties");
     for (const xml_node* page : body->children(QStringLiteral("draw:page"))) {
         if (pres.slides.size() >= kMaxSlides) break;
@@ -126,8 +139,7 @@ bool readOdp(const office_source& src, presentation_data& pres, QString* why)
             if (const xml_node* m = masters.value(page->attr(QStringLiteral("draw:master-page-name"))))
                 s.background = fillOf(m->attr(QStringLiteral("draw:style-name")));
         if (const xml_node* l = layouts.value(page->attr(QStringLiteral("presentation:presentation-page-layout-name"))))
-            for (const xml_node* ph : l->children(QStringLiteral("presentation:placeholder")))
-                if (ph->attr(QStringLiteral("presentation:object")) == QLatin1String("subtitle")) s.title_slide = true;
+            s.title_slide = titleLayout(l);
         QHash<QString, QString> classById;
         const xml_node* titleFrame = nullptr;
         const xml_node* topmost = nullptr;
@@ -213,15 +225,51 @@ QString phType(const xml_node* shape)
     return t;
 }
 
-// What a slide's colours and fonts refer to: the theme's colour scheme and
-// fonts, and the colour map that names the scheme's colours for it (its
-// own override, else its layout's, else its master's).
+bool isColour(const xml_node* c)
+{
+    static const QStringList names{QStringLiteral("a:srgbClr"), QStringLiteral("a:schemeClr"), QStringLiteral("a:sysClr"),
+                                   QStringLiteral("a:prstClr"), QStringLiteral("a:scrgbClr"), QStringLiteral("a:hslClr")};
+    return names.contains(c->name);
+}
+
+// The first colour a fill shows: a solid fill's colour, a gradient's first stop.
+const xml_node* fillColour(const xml_node* fill)
+{
+    if (!fill) return nullptr;
+    if (isColour(fill)) return fill;
+    for (const auto& k : fill->kids)
+        if (const xml_node* c = fillColour(k.get())) return c;
+    return nullptr;
+}
+
+// A fill style of the theme as a background shows it: whether it shows a
+// colour at all (no fill and pictures do not) and its first colour.
+struct theme_fill {
+    bool shows = true;
+    const xml_node* colour = nullptr;
+};
+
+// What a slide's colours and fonts refer to: the theme's colour scheme, fill
+// styles and fonts, and the colour map that names the scheme's colours for
+// it (its own override, else its layout's, else its master's).
 struct slide_theme {
-    QHash<QString, QColor> scheme;      // dk1, lt1, dk2, lt2, accent1..6, hlink, folHlink
-    QHash<QString, QString> map;        // bg1 -> lt1, tx1 -> dk1, ...
-    QList<const xml_node*> fills, bgFills; // the theme's fill styles, by index from 1
-    QHash<QString, QString> fonts;      // "+mj-lt", "+mj-ea", "+mn-lt", "+mn-ea" -> typeface
+    QHash<QString, QColor> scheme;       // dk1, lt1, dk2, lt2, accent1..6, hlink, folHlink
+    QHash<QString, QString> map = {{QStringLiteral("bg1"), QStringLiteral("lt1")}, {QStringLiteral("tx1"), QStringLiteral("dk1")},
+                                   {QStringLiteral("bg2"), QStringLiteral("lt2")}, {QStringLiteral("tx2"), QStringLiteral("dk2")}};
+    QList<theme_fill> fills, bgFills;    // the theme's fill styles, by index from 1
+    QHash<QString, QString> latin;       // "+mj-lt", "+mn-lt" -> typeface
+    const xml_node* majorFont = nullptr; // the font lists, whose East Asian face
+    const xml_node* minorFont = nullptr; // depends on the run's language
     std::shared_ptr<const xml_node> root; // keeps the theme's part alive
+
+    // The face a typeface names: a theme font ("+mj-ea", "+mn-lt") as the
+    // theme gives it for lang, any other as it stands.
+    QString face(const QString& typeface, const QString& lang) const
+    {
+        if (typeface == QLatin1String("+mj-ea")) return theme_east_asian_font(majorFont, lang);
+        if (typeface == QLatin1String("+mn-ea")) return theme_east_asian_font(minorFont, lang);
+        return latin.value(typeface, typeface);
+    }
 };
 
 QColor colourOf(const xml_node* c, const slide_theme& th, const QColor& placeholder);
@@ -265,13 +313,6 @@ QColor baseColour(const xml_node* c, const slide_theme& th, const QColor& placeh
     return {};
 }
 
-bool isColour(const xml_node* c)
-{
-    static const QStringList names{QStringLiteral("a:srgbClr"), QStringLiteral("a:schemeClr"), QStringLiteral("a:sysClr"),
-                                   QStringLiteral("a:prstClr"), QStringLiteral("a:scrgbClr"), QStringLiteral("a:hslClr")};
-    return names.contains(c->name);
-}
-
 // The colour a colour element shows: its base colour with its transforms in
 // order. Shade darkens and tint lightens in linear light; the luminance
 // modulation and offset act on the HSL lightness.
@@ -308,28 +349,29 @@ QColor colourOf(const xml_node* c, const slide_theme& th, const QColor& placehol
     return q.toRgb();
 }
 
-// The theme of a slide: its master's theme part and colour map, with the
-// layout's or the slide's override of the map.
-slide_theme themeOf(const office_source& src, const xml_node* slide, const xml_node* layout, const QString& masterPart)
+// A colour map element's mapping (bg1 -> lt1, ...).
+QHash<QString, QString> colourMap(const xml_node* m)
+{
+    QHash<QString, QString> out;
+    for (const auto& a : m->attrs) out.insert(a.first, a.second);
+    return out;
+}
+
+// A part's colour map override (p:clrMapOvr/a:overrideClrMapping), if any.
+const xml_node* mapOverride(const xml_node* part)
+{
+    const xml_node* o = part ? part->find(QStringLiteral("p:clrMapOvr")) : nullptr;
+    return o ? o->child(QStringLiteral("a:overrideClrMapping")) : nullptr;
+}
+
+// The theme of a master's slides: the master's theme part, read with the
+// master's colour map.
+slide_theme themeOf(const office_source& src, const QString& masterPart, const xml_node* masterMap)
 {
     slide_theme th;
-    QString w;
-    const auto master = masterPart.isEmpty() ? nullptr : src.part(masterPart, &w);
-    auto mapFrom = [&th](const xml_node* m) {
-        if (!m) return false;
-        for (const auto& a : m->attrs) th.map.insert(a.first, a.second);
-        return true;
-    };
-    auto overrideOf = [](const xml_node* part) -> const xml_node* {
-        const xml_node* o = part ? part->find(QStringLiteral("p:clrMapOvr")) : nullptr;
-        return o ? o->child(QStringLiteral("a:overrideClrMapping")) : nullptr;
-    };
-    if (!mapFrom(overrideOf(slide)) && !mapFrom(overrideOf(layout))) {
-        if (!(master && mapFrom(master->find(QStringLiteral("p:clrMap")))))
-            th.map = {{QStringLiteral("bg1"), QStringLiteral("lt1")}, {QStringLiteral("tx1"), QStringLiteral("dk1")},
-                      {QStringLiteral("bg2"), QStringLiteral("lt2")}, {QStringLiteral("tx2"), QStringLiteral("dk2")}};
-    }
+    if (masterMap) th.map = colourMap(masterMap);
     if (masterPart.isEmpty()) return th;
+    QString w;
     const QStringList themes = src.related(masterPart, QStringLiteral("/theme"));
     th.root = themes.isEmpty() ? nullptr : src.part(themes.first(), &w);
     if (!th.root) return th;
@@ -340,66 +382,296 @@ slide_theme themeOf(const office_source& src, const xml_node* slide, const xml_n
                     th.scheme.insert(e->name.mid(2), colourOf(c, th, QColor()));
                     break;
                 }
-    if (const xml_node* l = th.root->find(QStringLiteral("a:fillStyleLst"))) th.fills = l->children();
-    if (const xml_node* l = th.root->find(QStringLiteral("a:bgFillStyleLst"))) th.bgFills = l->children();
-    for (const auto& [key, elem] : {std::pair{QStringLiteral("mj"), QStringLiteral("a:majorFont")}, std::pair{QStringLiteral("mn"), QStringLiteral("a:minorFont")}})
-        if (const xml_node* f = th.root->find(elem)) {
-            if (const xml_node* l = f->child(QStringLiteral("a:latin"))) th.fonts.insert(QStringLiteral("+%1-lt").arg(key), l->attr(QStringLiteral("typeface")));
-            if (const xml_node* e = f->child(QStringLiteral("a:ea"))) th.fonts.insert(QStringLiteral("+%1-ea").arg(key), e->attr(QStringLiteral("typeface")));
-        }
+    auto fillsOf = [](const xml_node* list) {
+        QList<theme_fill> out;
+        for (const xml_node* f : list ? list->children() : QList<const xml_node*>())
+            out.append({f->name != QLatin1String("a:noFill") && f->name != QLatin1String("a:blipFill"), fillColour(f)});
+        return out;
+    };
+    th.fills = fillsOf(th.root->find(QStringLiteral("a:fillStyleLst")));
+    th.bgFills = fillsOf(th.root->find(QStringLiteral("a:bgFillStyleLst")));
+    th.majorFont = th.root->find(QStringLiteral("a:majorFont"));
+    th.minorFont = th.root->find(QStringLiteral("a:minorFont"));
+    for (const auto& [key, list] : {std::pair{QStringLiteral("+mj-lt"), th.majorFont}, std::pair{QStringLiteral("+mn-lt"), th.minorFont}})
+        if (const xml_node* l = list ? list->child(QStringLiteral("a:latin")) : nullptr) th.latin.insert(key, l->attr(QStringLiteral("typeface")));
     return th;
-}
-
-// The first colour a fill shows: a solid fill's colour, a gradient's first stop.
-const xml_node* fillColour(const xml_node* fill)
-{
-    if (!fill) return nullptr;
-    if (isColour(fill)) return fill;
-    for (const auto& k : fill->kids)
-        if (const xml_node* c = fillColour(k.get())) return c;
-    return nullptr;
 }
 
 QString hex(const QColor& c) { return c.isValid() ? c.name(QColor::HexRgb) : QString(); }
 
-// A part's background as shown: its own fill, or the theme's background
-// fill style that it refers to, in the colour it gives.
-QString bgColour(const xml_node* root, const slide_theme& th)
+// A part's background as it stands in the part: its own fill's first
+// colour, or a reference to one of the theme's fill styles with the colour
+// it gives that style.
+struct background {
+    enum kind_t { none, own, reference } kind = none;
+    const xml_node* colour = nullptr; // own: the fill's colour; reference: the colour it gives (phClr)
+    int idx = 0;                      // reference: the fill style (1001 on: background fill styles)
+};
+
+background backgroundOf(const xml_node* root)
 {
+    background b;
     const xml_node* bg = root ? root->find(QStringLiteral("p:bg")) : nullptr;
-    if (!bg) return {};
+    if (!bg) return b;
     if (const xml_node* pr = bg->child(QStringLiteral("p:bgPr"))) {
         for (const xml_node* f : pr->children())
             if (f->name == QLatin1String("a:solidFill") || f->name == QLatin1String("a:gradFill") || f->name == QLatin1String("a:pattFill"))
-                if (const xml_node* c = fillColour(f)) return hex(colourOf(c, th, QColor()));
-        return {};
+                if (const xml_node* c = fillColour(f)) return {background::own, c, 0};
+        return b;
     }
-    if (const xml_node* ref = bg->child(QStringLiteral("p:bgRef"))) {
-        const xml_node* own = fillColour(ref);
-        const QColor placeholder = own ? colourOf(own, th, QColor()) : QColor();
-        const int idx = ref->attr(QStringLiteral("idx")).toInt();
-        const xml_node* style = idx >= 1001 ? th.bgFills.value(idx - 1001) : idx >= 1 ? th.fills.value(idx - 1) : nullptr;
-        if (style && (style->name == QLatin1String("a:noFill") || style->name == QLatin1String("a:blipFill"))) return {};
-        const xml_node* c = fillColour(style);
-        return hex(c ? colourOf(c, th, placeholder) : placeholder);
-    }
-    return {};
+    if (const xml_node* ref = bg->child(QStringLiteral("p:bgRef")))
+        return {background::reference, fillColour(ref), ref->attr(QStringLiteral("idx")).toInt()};
+    return b;
 }
 
-// The list style of a layout's or master's placeholder of a type ("title"
-// also finds "ctrTitle").
-const xml_node* placeholderList(const xml_node* part, const QString& type)
+// A background as shown in a theme: "#rrggbb", empty when none.
+QString shown(const background& b, const slide_theme& th)
 {
-    if (!part) return nullptr;
-    for (const xml_node* sp : part->find_all(QStringLiteral("p:sp"))) {
-        const xml_node* ph = sp->find(QStringLiteral("p:ph"));
-        if (!ph) continue;
-        const QString t = ph->attr(QStringLiteral("type"));
+    if (b.kind == background::own) return hex(colourOf(b.colour, th, QColor()));
+    if (b.kind != background::reference) return {};
+    const QColor placeholder = b.colour ? colourOf(b.colour, th, QColor()) : QColor();
+    const theme_fill style = b.idx >= 1001 ? th.bgFills.value(b.idx - 1001) : b.idx >= 1 ? th.fills.value(b.idx - 1) : theme_fill();
+    if (!style.shows) return {};
+    return hex(style.colour ? colourOf(style.colour, th, placeholder) : placeholder);
+}
+
+// What slides take from a layout or a master, read from the part once
+// however many slides name it (a layout or master may be large, and every
+// slide of the presentation may name the same one).
+struct shared_part {
+    std::shared_ptr<const xml_node> root;
+    background bg;
+    // The list style of the first placeholder of each type that has a text
+    // body; under kTitleLike that of the first title or centred title.
+    QHash<QString, const xml_node*> lists;
+    const xml_node* titleStyle = nullptr; // a master's text styles
+    const xml_node* otherStyle = nullptr;
+    bool titleLayout = false; // a layout of the "Title Slide" type
+    QString master;           // a layout's master part
+    // A master's theme with its colour map; a layout's with its own override
+    // of the map, which its slides keep unless they override it themselves.
+    slide_theme theme;
+    // A layout's background, else its master's, in the layout's theme.
+    QString shownBackground;
+    bool backgroundKnown = false;
+
+    static inline const QString kTitleLike = QStringLiteral("\n");
+    const xml_node* list(const QString& type) const
+    {
         const bool titleLike = type == QLatin1String("title") || type == QLatin1String("ctrTitle");
-        if (t == type || (titleLike && (t == QLatin1String("title") || t == QLatin1String("ctrTitle"))))
-            if (const xml_node* tx = sp->child(QStringLiteral("p:txBody"))) return tx->child(QStringLiteral("a:lstStyle"));
+        return lists.value(titleLike ? kTitleLike : type);
     }
-    return nullptr;
+};
+
+struct pptx_reader {
+    const office_source& src;
+    QHash<QString, std::shared_ptr<shared_part>> layouts, masters;
+    QHash<QString, QByteArray> digests; // of the pictures, by part
+
+    // The background and placeholder list styles every such part has.
+    static void readCommon(shared_part& p)
+    {
+        p.bg = backgroundOf(p.root.get());
+        for (const xml_node* sp : p.root->find_all(QStringLiteral("p:sp"))) {
+            const xml_node* ph = sp->find(QStringLiteral("p:ph"));
+            const xml_node* tx = ph ? sp->child(QStringLiteral("p:txBody")) : nullptr;
+            if (!tx) continue;
+            const QString t = ph->attr(QStringLiteral("type"));
+            const xml_node* l = tx->child(QStringLiteral("a:lstStyle"));
+            if (!p.lists.contains(t)) p.lists.insert(t, l);
+            if ((t == QLatin1String("title") || t == QLatin1String("ctrTitle")) && !p.lists.contains(shared_part::kTitleLike))
+                p.lists.insert(shared_part::kTitleLike, l);
+        }
+    }
+
+    shared_part& master(const QString& name)
+    {
+        std::shared_ptr<shared_part>& slot = masters[name];
+        if (slot) return *slot;
+        slot = std::make_shared<shared_part>();
+        shared_part& p = *slot;
+        QString w;
+        p.root = src.part(name, &w);
+        const xml_node* map = nullptr;
+        if (p.root) {
+            readCommon(p);
+            p.titleStyle = p.root->find(QStringLiteral("p:titleStyle"));
+            p.otherStyle = p.root->find(QStringLiteral("p:otherStyle"));
+            map = p.root->find(QStringLiteral("p:clrMap"));
+        }
+        p.theme = themeOf(src, name, map);
+        return p;
+    }
+
+    shared_part& layout(const QString& name)
+    {
+        std::shared_ptr<shared_part>& slot = layouts[name];
+        if (slot) return *slot;
+        slot = std::make_shared<shared_part>();
+        const std::shared_ptr<shared_part> keep = slot; // the master's entry may be added meanwhile
+        shared_part& p = *keep;
+        QString w;
+        p.root = src.part(name, &w);
+        if (!p.root) return p;
+        readCommon(p);
+        if (const xml_node* l = p.root->find(QStringLiteral("p:sldLayout")); l && l->attr(QStringLiteral("type")) == QLatin1String("title"))
+            p.titleLayout = true;
+        p.master = src.related(name, QStringLiteral("/slideMaster")).value(0);
+        if (!p.master.isEmpty()) p.theme = master(p.master).theme;
+        if (const xml_node* o = mapOverride(p.root.get())) p.theme.map = colourMap(o);
+        return p;
+    }
+
+    QByteArray digest(const QString& part)
+    {
+        auto it = digests.constFind(part);
+        if (it == digests.cend()) {
+            QString w;
+            it = digests.insert(part, digestOf(src.zip->read(part, &w)));
+        }
+        return *it;
+    }
+
+    slide_info slide(const xml_node* sl, const QString& part);
+};
+
+// An East Asian language tag (its script picks the theme's East Asian face).
+bool eastAsianLanguage(const QString& tag)
+{
+    return tag.startsWith(QLatin1String("zh"), Qt::CaseInsensitive) || tag.startsWith(QLatin1String("ja"), Qt::CaseInsensitive) ||
+           tag.startsWith(QLatin1String("ko"), Qt::CaseInsensitive);
+}
+
+slide_info pptx_reader::slide(const xml_node* sl, const QString& part)
+{
+    slide_info s;
+    const auto slideRels = src.relationships(part);
+    const QString layoutPart = src.related(part, QStringLiteral("/slideLayout")).value(0);
+    shared_part* layout = layoutPart.isEmpty() ? nullptr : &this->layout(layoutPart);
+    const shared_part* master = layout && !layout->master.isEmpty() ? &this->master(layout->master) : nullptr;
+    slide_theme th = layout ? layout->theme : slide_theme();
+    const xml_node* ownMap = mapOverride(sl);
+    if (ownMap) th.map = colourMap(ownMap);
+    if (layout && layout->titleLayout) s.title_slide = true;
+    // The slide's own background, else its layout's, else its master's.
+    s.background = shown(backgroundOf(sl), th);
+    if (s.background.isEmpty() && layout) {
+        auto inherited = [&](const slide_theme& in) {
+            const QString l = shown(layout->bg, in);
+            return l.isEmpty() && master ? shown(master->bg, in) : l;
+        };
+        if (ownMap) {
+            s.background = inherited(th);
+        } else {
+            if (!layout->backgroundKnown) layout->shownBackground = inherited(layout->theme);
+            layout->backgroundKnown = true;
+            s.background = layout->shownBackground;
+        }
+    }
+    if (const xml_node* tr = sl->find(QStringLiteral("p:transition"))) {
+        for (const xml_node* e : tr->children()) {
+            if (e->name == QLatin1String("p:wipe")) s.transition = wipeWord(e->attr(QStringLiteral("dir"), QStringLiteral("l")));
+            else if (e->name == QLatin1String("p:fade")) s.transition = QStringLiteral("fade");
+            else if (s.transition.isEmpty() && e->name.startsWith(QLatin1String("p:"))) s.transition = e->name.mid(2);
+        }
+    }
+    QHash<QString, QString> classById;
+    const xml_node* titleShape = nullptr;
+    const xml_node* topmost = nullptr;
+    double topY = 1e18;
+    for (const xml_node* sp : sl->find_all(QStringLiteral("p:sp"))) {
+        const QString cls = phType(sp);
+        if (const xml_node* c = sp->find(QStringLiteral("p:cNvPr")))
+            classById.insert(c->attr(QStringLiteral("id")), cls.isEmpty() ? QStringLiteral("other") : cls);
+        if (cls == QLatin1String("subtitle")) s.title_slide = true;
+        const xml_node* tx = sp->child(QStringLiteral("p:txBody"));
+        if (!tx) continue;
+        QStringList paras;
+        for (const xml_node* ap : tx->find_all(QStringLiteral("a:p"))) {
+            QString t;
+            for (const xml_node* a : ap->find_all(QStringLiteral("a:t"))) t += a->all_text();
+            paras << t;
+        }
+        const QString text = paras.join(QLatin1Char('\n'));
+        s.texts << text;
+        if (cls == QLatin1String("title") && !titleShape) titleShape = sp;
+        const xml_node* off = sp->find(QStringLiteral("a:off"));
+        const double y = off ? off->attr(QStringLiteral("y")).toDouble() : 1e17;
+        if (!text.trimmed().isEmpty() && y < topY) {
+            topY = y;
+            topmost = sp;
+        }
+    }
+    if (!titleShape) titleShape = topmost;
+    if (titleShape) {
+        QString t;
+        for (const xml_node* a : titleShape->find_all(QStringLiteral("a:t"))) t += a->all_text();
+        s.title = normalText(t);
+        // A run's font and size: its own, else the list styles of its
+        // shape, of the layout's and the master's placeholder, and the
+        // master's title style; theme fonts ("+mj-ea") name the theme's,
+        // an East Asian one for the run's East Asian language.
+        const xml_node* ph = titleShape->find(QStringLiteral("p:ph"));
+        const QString type = ph ? ph->attr(QStringLiteral("type")) : QString();
+        QList<const xml_node*> lists;
+        if (const xml_node* tx = titleShape->child(QStringLiteral("p:txBody"))) lists << tx->child(QStringLiteral("a:lstStyle"));
+        if (ph) lists << (layout ? layout->list(type) : nullptr) << (master ? master->list(QStringLiteral("title")) : nullptr);
+        if (const xml_node* ts = master ? (ph ? master->titleStyle : master->otherStyle) : nullptr) lists << ts;
+        for (const xml_node* ap : titleShape->find_all(QStringLiteral("a:p"))) {
+            const xml_node* ppr = ap->child(QStringLiteral("a:pPr"));
+            const QString level = QStringLiteral("a:lvl%1pPr").arg(qBound(0, ppr ? ppr->attr(QStringLiteral("lvl")).toInt() : 0, 8) + 1);
+            QList<const xml_node*> chain;
+            for (const xml_node* l : lists)
+                if (const xml_node* lv = l ? l->child(level) : nullptr)
+                    if (const xml_node* d = lv->child(QStringLiteral("a:defRPr"))) chain << d;
+            for (const xml_node* r : ap->children()) {
+                if (r->name != QLatin1String("a:r") && r->name != QLatin1String("a:fld")) continue;
+                const QString rt = r->all_text();
+                if (rt.trimmed().isEmpty()) continue; // a blank shows no font
+                QList<const xml_node*> props = chain;
+                if (const xml_node* rp = r->child(QStringLiteral("a:rPr"))) props.prepend(rp);
+                run_format f;
+                const bool cjk = has_cjk(rt);
+                QString lang;
+                for (const xml_node* pr : props) {
+                    if (f.font.isEmpty())
+                        if (const xml_node* e = pr->child(cjk ? QStringLiteral("a:ea") : QStringLiteral("a:latin")))
+                            f.font = e->attr(QStringLiteral("typeface"));
+                    if (f.size == 0) f.size = pr->attr(QStringLiteral("sz")).toDouble() / 100;
+                    for (const QString& a : {QStringLiteral("lang"), QStringLiteral("altLang")})
+                        if (lang.isEmpty() && eastAsianLanguage(pr->attr(a))) lang = pr->attr(a);
+                }
+                f.font = th.face(f.font, lang);
+                s.title_runs << f;
+            }
+        }
+    }
+    for (const xml_node* pic : sl->find_all(QStringLiteral("p:pic"))) {
+        slide_picture sp;
+        if (const xml_node* c = pic->find(QStringLiteral("p:cNvPr")))
+            sp.name = c->attr(QStringLiteral("descr")).isEmpty() ? c->attr(QStringLiteral("name")) : c->attr(QStringLiteral("descr"));
+        QList<const xml_node*> stack{pic};
+        QStringList embeds;
+        while (!stack.isEmpty()) {
+            const xml_node* n = stack.takeLast();
+            if (n->has_attr(QStringLiteral("r:embed"))) embeds << n->attr(QStringLiteral("r:embed"));
+            for (const auto& k : n->kids) stack << k.get();
+        }
+        if (embeds.isEmpty()) s.pictures << sp;
+        for (const QString& e : embeds) {
+            slide_picture one = sp;
+            const QString target = slideRels.value(e).section(QLatin1Char('\n'), 0, 0);
+            if (!target.isEmpty()) one.digest = digest(target);
+            s.pictures << one;
+        }
+    }
+    for (const xml_node* ctn : sl->find_all(QStringLiteral("p:cTn"))) {
+        if (ctn->attr(QStringLiteral("presetClass")) != QLatin1String("entr")) continue;
+        QString target = QStringLiteral("other");
+        if (const xml_node* tg = ctn->find(QStringLiteral("p:spTgt"))) target = classById.value(tg->attr(QStringLiteral("spid")), target);
+        s.animations << target + QLatin1Char(':') + pptxEffect(ctn->attr(QStringLiteral("presetID")).toInt());
+    }
+    return s;
 }
 
 bool readPptx(const office_source& src, presentation_data& pres, QString* why)
@@ -412,129 +684,25 @@ bool readPptx(const office_source& src, presentation_data& pres, QString* why)
     for (const QString& pp : src.related(main, QStringLiteral("/presProps")))
         if (const auto props = src.part(pp, &w))
             if (const xml_node* sp = props->find(QStringLiteral("p:showPr"))) pres.loop = yes(sp->attr(QStringLiteral("loop")));
+    pptx_reader rd{src, {}, {}, {}};
+    // A slide part the list names again is shown again: it is read once and
+    // each further copy counts against the document's budget.
+    QHash<QString, qsizetype> done;
     for (const xml_node* id : p->find_all(QStringLiteral("p:sldId"))) {
         if (pres.slides.size() >= kMaxSlides) break;
         const QString part = rels.value(id->attr(QStringLiteral("r:id"))).section(QLatin1Char('\n'), 0, 0);
-        const auto sl = part.isEmpty() ? nullptr : src.part(part, &w);
-        slide_info s;
-        if (!sl) {
-            pres.slides << s;
+        if (const auto known = done.constFind(part); known != done.cend()) {
+            if (!src.count_again(part, why)) {
+                pres.slides.clear();
+                return false;
+            }
+            const slide_info copy = pres.slides.at(*known);
+            pres.slides << copy;
             continue;
         }
-        const auto slideRels = src.relationships(part);
-        const QString layoutPart = src.related(part, QStringLiteral("/slideLayout")).value(0);
-        const auto layout = layoutPart.isEmpty() ? nullptr : src.part(layoutPart, &w);
-        const QString masterPart = layout ? src.related(layoutPart, QStringLiteral("/slideMaster")).value(0) : QString();
-        const auto master = masterPart.isEmpty() ? nullptr : src.part(masterPart, &w);
-        const slide_theme th = themeOf(src, sl.get(), layout.get(), masterPart);
-        if (layout) {
-            if (const xml_node* l = layout->find(QStringLiteral("p:sldLayout")); l && l->attr(QStringLiteral("type")) == QLatin1String("title"))
-                s.title_slide = true;
-        }
-        // The slide's own background, else its layout's, else its master's.
-        for (const xml_node* bgPart : {sl.get(), layout.get(), master.get()})
-            if (s.background.isEmpty()) s.background = bgColour(bgPart, th);
-        if (const xml_node* tr = sl->find(QStringLiteral("p:transition"))) {
-            for (const xml_node* e : tr->children()) {
-                if (e->name == QLatin1String("p:wipe")) s.transition = wipeWord(e->attr(QStringLiteral("dir"), QStringLiteral("l")));
-                else if (e->name == QLatin1String("p:fade")) s.transition = QStringLiteral("fade");
-                else if (s.transition.isEmpty() && e->name.startsWith(QLatin1String("p:"))) s.transition = e->name.mid(2);
-            }
-        }
-        QHash<QString, QString> classById;
-        const xml_node* titleShape = nullptr;
-        const xml_node* topmost = nullptr;
-        double topY = 1e18;
-        for (const xml_node* sp : sl->find_all(QStringLiteral("p:sp"))) {
-            const QString cls = phType(sp);
-            if (const xml_node* c = sp->find(QStringLiteral("p:cNvPr")))
-                classById.insert(c->attr(QStringLiteral("id")), cls.isEmpty() ? QStringLiteral("other") : cls);
-            if (cls == QLatin1String("subtitle")) s.title_slide = true;
-            const xml_node* tx = sp->child(QStringLiteral("p:txBody"));
-            if (!tx) continue;
-            QStringList paras;
-            for (const xml_node* ap : tx->find_all(QStringLiteral("a:p"))) {
-                QString t;
-                for (const xml_node* a : ap->find_all(QStringLiteral("a:t"))) t += a->all_text();
-                paras << t;
-            }
-            const QString text = paras.join(QLatin1Char('\n'));
-            s.texts << text;
-            if (cls == QLatin1String("title") && !titleShape) titleShape = sp;
-            const xml_node* off = sp->find(QStringLiteral("a:off"));
-            const double y = off ? off->attr(QStringLiteral("y")).toDouble() : 1e17;
-            if (!text.trimmed().isEmpty() && y < topY) {
-                topY = y;
-                topmost = sp;
-            }
-        }
-        if (!titleShape) titleShape = topmost;
-        if (titleShape) {
-            QString t;
-            for (const xml_node* a : titleShape->find_all(QStringLiteral("a:t"))) t += a->all_text();
-            s.title = normalText(t);
-            // A run's font and size: its own, else the list styles of its
-            // shape, of the layout's and the master's placeholder, and the
-            // master's title style; theme fonts ("+mj-ea") name the theme's.
-            const QString type = titleShape->find(QStringLiteral("p:ph")) ? titleShape->find(QStringLiteral("p:ph"))->attr(QStringLiteral("type")) : QString();
-            QList<const xml_node*> lists;
-            if (const xml_node* tx = titleShape->child(QStringLiteral("p:txBody"))) lists << tx->child(QStringLiteral("a:lstStyle"));
-            const bool placeholder = titleShape->find(QStringLiteral("p:ph"));
-            if (placeholder) lists << placeholderList(layout.get(), type) << placeholderList(master.get(), QStringLiteral("title"));
-            if (master)
-                if (const xml_node* ts = master->find(placeholder ? QStringLiteral("p:titleStyle") : QStringLiteral("p:otherStyle"))) lists << ts;
-            for (const xml_node* ap : titleShape->find_all(QStringLiteral("a:p"))) {
-                const xml_node* ppr = ap->child(QStringLiteral("a:pPr"));
-                const QString level = QStringLiteral("a:lvl%1pPr").arg(qBound(0, ppr ? ppr->attr(QStringLiteral("lvl")).toInt() : 0, 8) + 1);
-                QList<const xml_node*> chain;
-                for (const xml_node* l : lists)
-                    if (const xml_node* lv = l ? l->child(level) : nullptr)
-                        if (const xml_node* d = lv->child(QStringLiteral("a:defRPr"))) chain << d;
-                for (const xml_node* r : ap->children()) {
-                    if (r->name != QLatin1String("a:r") && r->name != QLatin1String("a:fld")) continue;
-                    const QString rt = r->all_text();
-                    if (rt.trimmed().isEmpty()) continue; // a blank shows no font
-                    QList<const xml_node*> props = chain;
-                    if (const xml_node* rp = r->child(QStringLiteral("a:rPr"))) props.prepend(rp);
-                    run_format f;
-                    const bool cjk = has_cjk(rt);
-                    for (const xml_node* pr : props) {
-                        if (f.font.isEmpty())
-                            if (const xml_node* e = pr->child(cjk ? QStringLiteral("a:ea") : QStringLiteral("a:latin")))
-                                f.font = e->attr(QStringLiteral("typeface"));
-                        if (f.size == 0) f.size = pr->attr(QStringLiteral("sz")).toDouble() / 100;
-                    }
-                    f.font = th.fonts.value(f.font, f.font);
-                    s.title_runs << f;
-                }
-            }
-        }
-        for (const xml_node* pic : sl->find_all(QStringLiteral("p:pic"))) {
-            slide_picture sp;
-            if (const xml_node* c = pic->find(QStringLiteral("p:cNvPr")))
-                sp.name = c->attr(QStringLiteral("descr")).isEmpty() ? c->attr(QStringLiteral("name")) : c->attr(QStringLiteral("descr"));
-            QList<const xml_node*> stack{pic};
-            QStringList embeds;
-            while (!stack.isEmpty()) {
-                const xml_node* n = stack.takeLast();
-                if (n->has_attr(QStringLiteral("r:embed"))) embeds << n->attr(QStringLiteral("r:embed"));
-                for (const auto& k : n->kids) stack << k.get();
-            }
-            if (embeds.isEmpty()) s.pictures << sp;
-            for (const QString& e : embeds) {
-                slide_picture one = sp;
-                const QString target = slideRels.value(e).section(QLatin1Char('\n'), 0, 0);
-                if (!target.isEmpty()) one.digest = digestOf(src.zip->read(target, &w));
-                s.pictures << one;
-            }
-        }
-        for (const xml_node* ctn : sl->find_all(QStringLiteral("p:cTn"))) {
-            if (ctn->attr(QStringLiteral("presetClass")) != QLatin1String("entr")) continue;
-            QString target = QStringLiteral("other");
-            if (const xml_node* tg = ctn->find(QStringLiteral("p:spTgt"))) target = classById.value(tg->attr(QStringLiteral("spid")), target);
-            s.animations << target + QLatin1Char(':') + pptxEffect(ctn->attr(QStringLiteral("presetID")).toInt());
-        }
-        pres.slides << s;
+        const auto sl = part.isEmpty() ? nullptr : src.part(part, &w);
+        if (!part.isEmpty()) done.insert(part, pres.slides.size());
+        pres.slides << (sl ? rd.slide(sl.get(), part) : slide_info());
     }
     return true;
 }

@@ -244,34 +244,14 @@ QString fontSlot(const QString& text, bool eastAsiaHint)
 {
     bool ascii = true;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const char16_t c = text.at(i).unicode();
-        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text.at(i + 1).unicode())) {
-            const char32_t u = QChar::surrogateToUcs4(c, text.at(i + 1).unicode());
-            if (u >= 0x20000 && u <= 0x3FFFF) return QStringLiteral("eastAsia"); // CJK extension planes
-            ascii = false;
-            ++i;
-            continue;
-        }
-        if ((c >= 0x1100 && c <= 0x11FF) || (c >= 0x2E80 && c <= 0x9FFF) || (c >= 0xA960 && c <= 0xA97F) ||
-            (c >= 0xAC00 && c <= 0xD7AF) || (c >= 0xF900 && c <= 0xFAFF) || (c >= 0xFE30 && c <= 0xFE4F) ||
-            (c >= 0xFF00 && c <= 0xFFEF))
-            return QStringLiteral("eastAsia");
+        char32_t c = text.at(i).unicode();
+        if (QChar::isHighSurrogate(c) && i + 1 < text.size() && QChar::isLowSurrogate(text.at(i + 1).unicode()))
+            c = QChar::surrogateToUcs4(char16_t(c), text.at(++i).unicode());
+        if (east_asian_char(c)) return QStringLiteral("eastAsia");
         if (eastAsiaHint && ((c >= 0xA1 && c <= 0xFF) || (c >= 0x2000 && c <= 0x2BFF))) return QStringLiteral("eastAsia");
         if (c >= 0x80) ascii = false;
     }
     return ascii ? QStringLiteral("ascii") : QStringLiteral("hAnsi");
-}
-
-// The script of the theme's font list (a:font script="...") for an East
-// Asian language tag; simplified Chinese when the document names none.
-QString themeScript(const QString& lang)
-{
-    const QString l = lang.toLower();
-    if (l.startsWith(QLatin1String("ja"))) return QStringLiteral("Jpan");
-    if (l.startsWith(QLatin1String("ko"))) return QStringLiteral("Hang");
-    if (l == QLatin1String("zh-tw") || l == QLatin1String("zh-hk") || l == QLatin1String("zh-mo") || l.startsWith(QLatin1String("zh-hant")))
-        return QStringLiteral("Hant");
-    return QStringLiteral("Hans");
 }
 
 struct docx_reader {
@@ -310,7 +290,6 @@ struct docx_reader {
     // language (lang).
     void readTheme(const xml_node* theme, const QString& lang)
     {
-        const QString script = themeScript(lang);
         for (const QString& kind : {QStringLiteral("major"), QStringLiteral("minor")}) {
             const xml_node* f = theme->find(QStringLiteral("a:") + kind + QStringLiteral("Font"));
             if (!f) continue;
@@ -321,11 +300,7 @@ struct docx_reader {
             themeFonts.insert(kind + QStringLiteral("Ascii"), face(QStringLiteral("a:latin")));
             themeFonts.insert(kind + QStringLiteral("HAnsi"), face(QStringLiteral("a:latin")));
             themeFonts.insert(kind + QStringLiteral("Bidi"), face(QStringLiteral("a:cs")));
-            QString ea = face(QStringLiteral("a:ea"));
-            if (ea.isEmpty())
-                for (const xml_node* s : f->children(QStringLiteral("a:font")))
-                    if (s->attr(QStringLiteral("script")) == script) ea = s->attr(QStringLiteral("typeface"));
-            themeFonts.insert(kind + QStringLiteral("EastAsia"), ea);
+            themeFonts.insert(kind + QStringLiteral("EastAsia"), theme_east_asian_font(f, lang));
         }
     }
 

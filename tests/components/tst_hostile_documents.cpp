@@ -93,6 +93,47 @@ constexpr long kChildPeakLimitMb = 1500; // the sanitizer's shadow memory and qu
 constexpr long kChildPeakLimitMb = 256;
 #endif
 
+// A presentation as PowerPoint's packages hold it, its slide list naming the
+// slide parts in listed (numbers from 1): each slide part holds a title "ok"
+// and slideShapes, and names the one layout, whose shape tree holds
+// layoutShapes.
+QList<QPair<QString, QByteArray>> presentation(const QList<int>& listed, const QByteArray& slideShapes, const QByteArray& layoutShapes)
+{
+    const QByteArray ns = "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
+                          "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
+                          "xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\"";
+    auto rels = [](const QList<QPair<QByteArray, QByteArray>>& typeTarget) {
+        QByteArray r = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+        for (qsizetype i = 0; i < typeTarget.size(); ++i)
+            r += "<Relationship Id=\"rId" + QByteArray::number(i + 1) + "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/" +
+                 typeTarget[i].first + "\" Target=\"" + typeTarget[i].second + "\"/>";
+        return r + "</Relationships>";
+    };
+    const QByteArray title = "<p:sp><p:nvSpPr><p:cNvPr id=\"2\" name=\"Title\"/><p:cNvSpPr/><p:nvPr><p:ph type=\"title\"/></p:nvPr></p:nvSpPr><p:spPr/>"
+                             "<p:txBody><a:bodyPr/><a:lstStyle/><a:p><a:r><a:t>ok</a:t></a:r></a:p></p:txBody></p:sp>";
+    int parts = 0;
+    QByteArray list;
+    for (qsizetype i = 0; i < listed.size(); ++i) {
+        list += "<p:sldId id=\"" + QByteArray::number(256 + i) + "\" r:id=\"rId" + QByteArray::number(listed[i] + 1) + "\"/>";
+        parts = qMax(parts, listed[i]);
+    }
+    QList<QPair<QByteArray, QByteArray>> presRels{{"slideMaster", "slideMasters/slideMaster1.xml"}};
+    QList<QPair<QString, QByteArray>> out{
+        {"[Content_Types].xml", "<Types/>"},
+        {"ppt/presentation.xml", "<p:presentation " + ns + "><p:sldIdLst>" + list + "</p:sldIdLst></p:presentation>"},
+        {"ppt/slideLayouts/slideLayout1.xml", "<p:sldLayout " + ns + "><p:cSld><p:spTree>" + layoutShapes + title + "</p:spTree></p:cSld></p:sldLayout>"},
+        {"ppt/slideLayouts/_rels/slideLayout1.xml.rels", rels({{"slideMaster", "../slideMasters/slideMaster1.xml"}})},
+        {"ppt/slideMasters/slideMaster1.xml", "<p:sldMaster " + ns + "><p:cSld><p:spTree>" + title + "</p:spTree></p:cSld></p:sldMaster>"}};
+    for (int i = 1; i <= parts; ++i) {
+        const QString name = QStringLiteral("ppt/slides/slide%1.xml").arg(i);
+        presRels.append({"slide", name.mid(4).toUtf8()});
+        out.append({name, "<p:sld " + ns + "><p:cSld><p:spTree>" + title + slideShapes + "</p:spTree></p:cSld></p:sld>"});
+        out.append({QStringLiteral("ppt/slides/_rels/slide%1.xml.rels").arg(i), rels({{"slideLayout", "../slideLayouts/slideLayout1.xml"}})});
+    }
+    out.append({"ppt/_rels/presentation.xml.rels", rels(presRels)});
+    return out;
+}
+
 } // namespace
 
 class tst_hostile_documents : public QObject {
@@ -270,6 +311,13 @@ private slots:
         QTest::newRow("a part of long attributes") << "longattributes" << 4.0;
         QTest::newRow("a part of many elements") << "manyelements" << 0.0;
         QTest::newRow("pictures that inflate to the package's limit") << "pictures" << 4.0;
+        QTest::newRow("a slide of much text listed 2000 times") << "listedslide" << 0.0;
+        QTest::newRow("a short slide listed 2000 times") << "listedshortslide" << 4.0;
+        QTest::newRow("a slide listed 2000 times naming a huge layout") << "listedlayout" << 4.0;
+        QTest::newRow("1900 slides naming one huge layout") << "sharedlayout" << 4.0;
+        QTest::newRow("2000 pages naming one huge page layout") << "pagelayout" << 4.0;
+        QTest::newRow("2000 titles naming one style of many elements") << "pagestyle" << 4.0;
+        QTest::newRow("an element of 100,000 attributes") << "attributes" << 0.0;
     }
     void small_document_within_budget()
     {
@@ -335,7 +383,58 @@ private slots:
             QVERIFY(write_zip(root + "/" + file, parts));
             QVERIFY(write_file(root + "/Powpitkt/logo.png", QByteArray(15 * 1024 * 1024, 'j'))); // the last picture's bytes
         }
-        QVERIFY2(QFileInfo(root + "/" + file).size() < 256 * 1024, qPrintable(QString::number(QFileInfo(root + "/" + file).size())));
+        auto slides = [&](const QList<QPair<QString, QByteArray>>& parts) {
+            module = "ppt";
+            file = "Powpitkt/ppt1.pptx";
+            return write_zip(root + "/" + file, parts);
+        };
+        auto pages = [&](const QByteArray& styles, const QByteArray& layouts, const QByteArray& page) {
+            module = "ppt";
+            file = "Powpitkt/ppt1.odp";
+            const QByteArray O = "xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\" "
+                                 "xmlns:style=\"urn:oasis:names:tc:opendocument:xmlns:style:1.0\" "
+                                 "xmlns:draw=\"urn:oasis:names:tc:opendocument:xmlns:drawing:1.0\" "
+                                 "xmlns:presentation=\"urn:oasis:names:tc:opendocument:xmlns:presentation:1.0\" "
+                                 "xmlns:text=\"urn:oasis:names:tc:opendocument:xmlns:text:1.0\"";
+            return write_zip(root + "/" + file,
+                             {{"mimetype", "application/vnd.oasis.opendocument.presentation"},
+                              {"content.xml", "<office:document-content " + O + "><office:automatic-styles>" + styles +
+                                                  "</office:automatic-styles><office:body><office:presentation>" + page.repeated(2000) +
+                                                  "</office:presentation></office:body></office:document-content>"},
+                              {"styles.xml", "<office:document-styles " + O + "><office:styles>" + layouts + "</office:styles></office:document-styles>"}});
+        };
+        const QByteArray titleFrame = "<draw:frame presentation:class=\"title\"><draw:text-box><text:p>ok</text:p></draw:text-box></draw:frame>";
+        const QList<int> once2000(2000, 1);
+        // Every copy of a slide counts: 2000 copies of 400 frames of text are far past the budget.
+        if (kind == "listedslide")
+            QVERIFY(slides(presentation(once2000, QByteArray("<p:sp><p:txBody><a:p><a:r><a:t>" + QByteArray(200, 'x') + "</a:t></a:r></a:p></p:txBody></p:sp>").repeated(400), {})));
+        if (kind == "listedshortslide") {
+            item = "check=slide_title\nslide=2000\ntext=ok"; // the last copy is the slide itself
+            QVERIFY(slides(presentation(once2000, {}, {})));
+        }
+        if (kind == "listedlayout") QVERIFY(slides(presentation(once2000, {}, "<p:grpSp>" + QByteArray("<a:x/>").repeated(250000) + "</p:grpSp>")));
+        if (kind == "sharedlayout") {
+            QList<int> each;
+            for (int i = 1; i <= 1900; ++i) each << i; // two zip entries each: within the entry limit
+            QVERIFY(slides(presentation(each, {}, "<p:grpSp>" + QByteArray("<a:x/>").repeated(300000) + "</p:grpSp>")));
+        }
+        if (kind == "pagelayout")
+            QVERIFY(pages({}, "<style:presentation-page-layout style:name=\"L\">" +
+                                  QByteArray("<presentation:placeholder/>").repeated(380000) + "</style:presentation-page-layout>",
+                          "<draw:page presentation:presentation-page-layout-name=\"L\">" + titleFrame + "</draw:page>"));
+        if (kind == "pagestyle") // each run of each title looks its paragraph style up
+            QVERIFY(pages("<style:style style:name=\"P\" style:family=\"paragraph\">" + QByteArray("<style:x/>").repeated(350000) + "</style:style>", {},
+                          "<draw:page><draw:frame presentation:class=\"title\"><draw:text-box><text:p text:style-name=\"P\">ok" +
+                              QByteArray("<text:span>环</text:span>").repeated(10) + "</text:p></draw:text-box></draw:frame></draw:page>"));
+        if (kind == "attributes") {
+            QByteArray attributes;
+            for (int i = 0; i < 100000; ++i) attributes += " x" + QByteArray::number(i) + "=\"\"";
+            QVERIFY(pages("<style:style style:name=\"dp\" style:family=\"drawing-page\"><style:drawing-page-properties" + attributes + "/></style:style>", {},
+                          "<draw:page draw:style-name=\"dp\">" + titleFrame + "</draw:page>"));
+        }
+        // (Slides in parts of their own take more room: 1.3 MB.)
+        QVERIFY2(QFileInfo(root + "/" + file).size() < (kind == "sharedlayout" ? 2048 : 256) * 1024,
+                 qPrintable(QString::number(QFileInfo(root + "/" + file).size())));
         const QString ans = module + "1.key";
         QVERIFY(write_file(bak + "/" + ans, answer_file(module, QFileInfo(file).fileName(), {item + "\npoints=4"})));
         const child_grading g = grade_in_child(module, bak, root + "/" + QFileInfo(file).path(), ans);

@@ -33,15 +33,17 @@ QByteArray rels(const QList<QPair<QByteArray, QByteArray>>& typeTarget)
 
 // One slide as PowerPoint writes it: the slide, its layout, the master with
 // its colour map and title style, and the theme (Office colours, major font
-// 黑体 for East Asian text). slideExtra goes after the slide's p:cSld opening
-// (a background), titleRuns into the title's paragraph; masterBg is the
-// master's background, slideMap a p:clrMapOvr of the slide.
+// 黑体 for East Asian text unless majorFont says otherwise). slideBg goes
+// after the slide's p:cSld opening, titleRuns into the title's paragraph;
+// layoutBg and masterBg are the layout's and master's backgrounds, slideMap
+// a p:clrMapOvr of the slide.
 struct powerpoint_slide {
     QByteArray titleRuns = "<a:r><a:rPr lang=\"zh-CN\" sz=\"3600\"/><a:t>环境问题</a:t></a:r>";
     QByteArray slideBg;
     QByteArray layoutBg;
     QByteArray masterBg = "<p:bg><p:bgRef idx=\"1001\"><a:schemeClr val=\"bg1\"/></p:bgRef></p:bg>";
     QByteArray slideMap = "<p:clrMapOvr><a:masterClrMapping/></p:clrMapOvr>";
+    QByteArray majorFont = "<a:latin typeface=\"Calibri Light\"/><a:ea typeface=\"黑体\"/><a:cs typeface=\"\"/>";
 
     QList<QPair<QString, QByteArray>> parts() const
     {
@@ -55,7 +57,7 @@ struct powerpoint_slide {
                    "<a:accent4><a:srgbClr val=\"FFC000\"/></a:accent4><a:accent5><a:srgbClr val=\"5B9BD5\"/></a:accent5>"
                    "<a:accent6><a:srgbClr val=\"70AD47\"/></a:accent6><a:hlink><a:srgbClr val=\"0563C1\"/></a:hlink>"
                    "<a:folHlink><a:srgbClr val=\"954F72\"/></a:folHlink></a:clrScheme>"
-                   "<a:fontScheme name=\"Office\"><a:majorFont><a:latin typeface=\"Calibri Light\"/><a:ea typeface=\"黑体\"/><a:cs typeface=\"\"/></a:majorFont>"
+                   "<a:fontScheme name=\"Office\"><a:majorFont>" + majorFont + "</a:majorFont>"
                    "<a:minorFont><a:latin typeface=\"Calibri\"/><a:ea typeface=\"宋体\"/><a:cs typeface=\"\"/></a:minorFont></a:fontScheme>"
                    "<a:fmtScheme name=\"Office\"><a:fillStyleLst><a:solidFill><a:schemeClr val=\"phClr\"/></a:solidFill>"
                    "<a:gradFill><a:gsLst><a:gs pos=\"0\"><a:schemeClr val=\"phClr\"><a:lumMod val=\"110000\"/></a:schemeClr></a:gs></a:gsLst></a:gradFill>"
@@ -179,6 +181,21 @@ class tst_office_checks : public QObject {
         g->setProperty("pathofpptfile", work + "/");
         g->setProperty("ansname", file);
         return g->property("stdpptallgrade").toDouble() == 3 ? g->property("stdpptgrade").toDouble() : -1;
+    }
+
+    // Grades one item (3 points) against a Word document of these document
+    // and styles parts; -1 when the document cannot be written.
+    double gradeDocx(const QByteArray& document, const QByteArray& styles, const QString& item)
+    {
+        const QByteArray rels = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"r1\" "
+                                "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" Target=\"styles.xml\"/></Relationships>";
+        const QString work = tmp.path() + "/w", bak = tmp.path() + "/b";
+        QDir(work).removeRecursively();
+        if (!write_zip(work + "/word1.docx", {{"[Content_Types].xml", "<Types/>"}, {"word/document.xml", document},
+                                              {"word/styles.xml", styles}, {"word/_rels/document.xml.rels", rels}}) ||
+            !write_file(bak + "/k1.key", answer_file("word", "word1.docx", {item + "\npoints=3"})))
+            return -1;
+        return grade_office("word", bak, work, "k1.key");
     }
 
 private slots:
@@ -372,6 +389,16 @@ private slots:
         };
         QTest::newRow("formula value 0.4 % off") << "excel1.fods" << formula("100.4") << "check=formula\nrange=A1\nfunction=SUM\nvalues=100" << true;
         QTest::newRow("formula value 3 % off") << "excel1.fods" << formula("103") << "check=formula\nrange=A1\nfunction=SUM\nvalues=100" << false;
+        // A formula that gives a text holds that text (LibreOffice: a string value).
+        auto textFormula = [](const QByteArray& text) {
+            return flat_odf("spreadsheet", {}, "<table:table table:name=\"Sheet1\"><table:table-row><table:table-cell "
+                                               "table:formula=\"of:=IF([.B1]&gt;=60;&quot;及格&quot;;&quot;不及格&quot;)\" office:value-type=\"string\" "
+                                               "office:string-value=\"" + text + "\"><text:p>" + text + "</text:p></table:table-cell>"
+                                               "<table:table-cell office:value-type=\"float\" office:value=\"75\"/></table:table-row></table:table>");
+        };
+        QTest::newRow("text a formula gave in values") << "excel1.fods" << textFormula("及格") << "check=formula\nrange=A1\nfunction=IF\nvalues=及格" << true;
+        QTest::newRow("text a formula gave, not the one due") << "excel1.fods" << textFormula("不及格") << "check=formula\nrange=A1\nvalues=及格" << false;
+        QTest::newRow("text of a number a formula gave is no number") << "excel1.fods" << textFormula("75") << "check=formula\nrange=A1\nvalues=75" << false;
         // Cells written with their value and no paragraph show the value.
         auto bare = [](const QByteArray& cell) {
             return flat_odf("spreadsheet", {}, "<table:table table:name=\"Sheet1\"><table:table-row>" + cell + "</table:table-row></table:table>");
@@ -485,6 +512,45 @@ private slots:
         QCOMPARE(grade_office("ppt", bak, work, "k1.pwt"), passes ? 3.0 : 0.0);
     }
 
+    // PowerPoint's own themes leave the East Asian face of their fonts empty
+    // and list a face per script: a title in the theme's font is shown in
+    // the face of the script of its language (simplified Chinese when it
+    // names none), Latin text in the Latin face.
+    void slide_title_theme_scripts_data()
+    {
+        QTest::addColumn<QByteArray>("runs");
+        QTest::addColumn<QString>("font");
+        QTest::addColumn<bool>("passes");
+        auto r = [](const QByteArray& attrs, const QByteArray& text, const QByteArray& fonts = {}) {
+            return "<a:r><a:rPr " + attrs + " dirty=\"0\">" + fonts + "</a:rPr><a:t>" + text + "</a:t></a:r>";
+        };
+        const QByteArray zh = "lang=\"zh-CN\" altLang=\"en-US\"";
+        QTest::newRow("Chinese title in the simplified Chinese face") << r(zh, "环境问题") << "黑体" << true;
+        QTest::newRow("Chinese title in no other face") << r(zh, "环境问题") << "宋体" << false;
+        QTest::newRow("traditional Chinese title") << r("lang=\"zh-TW\" altLang=\"en-US\"", "環境問題") << "新細明體" << true;
+        QTest::newRow("Chinese text of an English run with a Chinese alternative") << r("lang=\"en-US\" altLang=\"zh-TW\"", "環境") << "新細明體" << true;
+        QTest::newRow("Chinese text without a language") << r({}, "环境问题") << "黑体" << true;
+        QTest::newRow("Japanese title") << r("lang=\"ja-JP\"", "環境") << "游ゴシック Light" << true;
+        QTest::newRow("Latin title in the Latin face") << r("lang=\"en-US\"", "Environment") << "Calibri Light" << true;
+        QTest::newRow("full stop alone in the East Asian face") << r(zh, "环境问题") + r(zh, "\xe3\x80\x82", "<a:latin typeface=\"Arial\"/>") << "黑体" << true;
+    }
+    void slide_title_theme_scripts()
+    {
+        QFETCH(QByteArray, runs);
+        QFETCH(QString, font);
+        QFETCH(bool, passes);
+        powerpoint_slide p;
+        p.titleRuns = runs;
+        p.majorFont = "<a:latin typeface=\"Calibri Light\" panose=\"020F0302020204030204\"/><a:ea typeface=\"\"/><a:cs typeface=\"\"/>"
+                      "<a:font script=\"Jpan\" typeface=\"游ゴシック Light\"/><a:font script=\"Hang\" typeface=\"맑은 고딕\"/>"
+                      "<a:font script=\"Hans\" typeface=\"黑体\"/><a:font script=\"Hant\" typeface=\"新細明體\"/>";
+        const QString work = tmp.path() + "/w", bak = tmp.path() + "/b";
+        QDir(work).removeRecursively();
+        QVERIFY(write_zip(work + "/ppt1.pptx", p.parts()));
+        QVERIFY(write_file(bak + "/k1.pwt", answer_file("ppt", "ppt1.pptx", {"check=slide_title\nslide=1\nfont=" + font + "\npoints=3"})));
+        QCOMPARE(grade_office("ppt", bak, work, "k1.pwt"), passes ? 3.0 : 0.0);
+    }
+
     // The same for presentations in OpenDocument: every span counts.
     void odf_slide_title_every_run_data()
     {
@@ -495,6 +561,8 @@ private slots:
         QTest::newRow("text outside the spans in the frame's font") << QByteArray("<text:span text:style-name=\"H\">环境</text:span>问题") << false;
         QTest::newRow("blank span in another font") << QByteArray("<text:span text:style-name=\"H\">环境</text:span><text:span text:style-name=\"S\"> </text:span>"
                                                                   "<text:span text:style-name=\"H\">问题</text:span>") << true;
+        QTest::newRow("full stop alone in its Asian font") << QByteArray("<text:span text:style-name=\"H\">环境问题</text:span><text:span text:style-name=\"P\">\xe3\x80\x82</text:span>") << true;
+        QTest::newRow("full stop alone in another Asian font") << QByteArray("<text:span text:style-name=\"H\">环境问题</text:span><text:span text:style-name=\"Q\">\xe3\x80\x82</text:span>") << false;
     }
     void odf_slide_title_every_run()
     {
@@ -502,6 +570,8 @@ private slots:
         QFETCH(bool, passes);
         const QByteArray styles = "<style:style style:name=\"H\" style:family=\"text\"><style:text-properties style:font-family-asian=\"黑体\" style:font-size-asian=\"36pt\"/></style:style>"
                                   "<style:style style:name=\"S\" style:family=\"text\"><style:text-properties style:font-family-asian=\"宋体\" style:font-size-asian=\"36pt\"/></style:style>"
+                                  "<style:style style:name=\"P\" style:family=\"text\"><style:text-properties fo:font-family=\"Arial\" fo:font-size=\"20pt\" style:font-family-asian=\"黑体\" style:font-size-asian=\"36pt\"/></style:style>"
+                                  "<style:style style:name=\"Q\" style:family=\"text\"><style:text-properties fo:font-family=\"黑体\" fo:font-size=\"36pt\" style:font-family-asian=\"宋体\" style:font-size-asian=\"36pt\"/></style:style>"
                                   "<style:style style:name=\"F\" style:family=\"presentation\"><style:text-properties style:font-family-asian=\"楷体\" style:font-size-asian=\"36pt\"/></style:style>";
         const QByteArray doc = flat_odf("presentation", styles, "<draw:page draw:name=\"p1\"><draw:frame presentation:class=\"title\" presentation:style-name=\"F\" svg:y=\"1cm\">"
                                                                 "<draw:text-box><text:p>" + paragraph + "</text:p></draw:text-box></draw:frame></draw:page>");
@@ -545,6 +615,11 @@ private slots:
         QTest::newRow("shaded gradient background style") << QByteArray("<p:bg><p:bgRef idx=\"1003\"><a:srgbClr val=\"FFFFFF\"/></p:bgRef></p:bg>") << none << white
                                                           << plainMap << "#bcbcbc" << true;
         QTest::newRow("master's white from the system colour") << none << none << white << plainMap << "#ffffff" << true;
+        QTest::newRow("master's background through the slide's own map")
+            << none << none << white
+            << QByteArray("<p:clrMapOvr><a:overrideClrMapping bg1=\"dk1\" tx1=\"lt1\" bg2=\"dk2\" tx2=\"lt2\" accent1=\"accent1\" accent2=\"accent2\" "
+                          "accent3=\"accent3\" accent4=\"accent4\" accent5=\"accent5\" accent6=\"accent6\" hlink=\"hlink\" folHlink=\"folHlink\"/></p:clrMapOvr>")
+            << "#000000" << true;
         QTest::newRow("layout's background") << none << solidBg("<a:schemeClr val=\"accent6\"/>") << white << plainMap << "#70ad47" << true;
         QTest::newRow("preset colour") << solidBg("<a:prstClr val=\"ltBlue\"/>") << none << white << plainMap << "light-blue" << true;
         QTest::newRow("linear colour") << solidBg("<a:scrgbClr r=\"100000\" g=\"21404\" b=\"0\"/>") << none << white << plainMap << "#ff8000" << true;
@@ -600,6 +675,17 @@ private slots:
             << QByteArray("<si><t>总分</t><rPh sb=\"0\" eb=\"2\"><t>zongfen</t></rPh></si>") << "check=text_absent\ntext=zongfen" << true;
         QTest::newRow("string a formula gave") << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"str\"><f>\"优\"&amp;\"秀\"</f><v>优秀</v></c></row>") << QByteArray()
                                                << "check=text_present\ntext=优秀" << true;
+        // A formula that gives a text holds that text, not a number: a number
+        // in values= is no match for it, the same text is.
+        const QByteArray textSix = "<row r=\"1\"><c r=\"A1\" t=\"str\"><f>A2&amp;\"\"</f><v>6</v></c></row><row r=\"2\"><c r=\"A2\"><v>6</v></c></row>";
+        QTest::newRow("text a formula gave is no number") << textSix << QByteArray() << "check=formula\nrange=A1\nvalues=6" << false;
+        const QByteArray passed = "<row r=\"1\"><c r=\"A1\" t=\"s\"><v>0</v></c><c r=\"B1\" t=\"str\"><f>IF(C1&gt;=60,\"及格\",\"不及格\")</f><v>及格</v></c>"
+                                  "<c r=\"C1\"><v>75</v></c></row>";
+        QTest::newRow("text a formula gave in values") << passed << QByteArray("<si><t>张明</t></si>") << "check=formula\nrange=B1\nfunction=IF\nvalues=及格" << true;
+        QTest::newRow("text a formula gave, not the one due") << passed << QByteArray("<si><t>张明</t></si>") << "check=formula\nrange=B1\nvalues=不及格" << false;
+        QTest::newRow("text a formula gave, by its row's label") << passed << QByteArray("<si><t>张明</t></si>") << "check=formula\nrange=B1\nvalues=张明:及格" << true;
+        QTest::newRow("number a formula gave is no text") << numbers + "<row r=\"4\"><c r=\"A4\"><f>SUM(A1:A3)</f><v>6</v></c></row>" << QByteArray()
+                                                          << "check=formula\nrange=A4\nvalues=六" << false;
         QTest::newRow("boolean shows TRUE") << QByteArray("<row r=\"1\"><c r=\"A1\" t=\"b\"><v>1</v></c></row>") << QByteArray() << "check=text_present\ntext=TRUE" << true;
         // Cells without references follow each other: the sum lands in A4.
         QTest::newRow("rows and cells without references")
@@ -690,14 +776,7 @@ private slots:
                                 "</w:pPr><w:r><w:rPr>" + rPr + "</w:rPr><w:t>正文内容</w:t></w:r></w:p></w:body></w:document>";
         const QByteArray styles = "<w:styles " + W + "><w:style w:type=\"paragraph\" w:styleId=\"Body\"><w:rPr><w:rFonts w:ascii=\"Arial\" "
                                   "w:eastAsia=\"黑体\"/><w:sz w:val=\"21\"/></w:rPr></w:style></w:styles>";
-        const QByteArray rels = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\"><Relationship Id=\"r1\" "
-                                "Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/styles\" Target=\"styles.xml\"/></Relationships>";
-        const QString work = tmp.path() + "/w", bak = tmp.path() + "/b";
-        QDir(work).removeRecursively();
-        QVERIFY(write_zip(work + "/word1.docx", {{"[Content_Types].xml", "<Types/>"}, {"word/document.xml", body},
-                                                 {"word/styles.xml", styles}, {"word/_rels/document.xml.rels", rels}}));
-        QVERIFY(write_file(bak + "/k1.key", answer_file("word", "word1.fodt", {"check=paragraph\ntarget=正文内容\n" + item + "\npoints=3"})));
-        QCOMPARE(grade_office("word", bak, work, "k1.key"), passes ? 3.0 : 0.0);
+        QCOMPARE(gradeDocx(body, styles, "check=paragraph\ntarget=正文内容\n" + item), passes ? 3.0 : 0.0);
     }
 
     // Word documents as Word itself writes them: a default paragraph style
@@ -800,6 +879,32 @@ private slots:
         QTest::newRow("body text level is no heading")
             << QByteArray() << true << p("<w:outlineLvl w:val=\"9\"/>", {}, "正文内容") << zh << "check=paragraph\ntarget=paragraph1\nsize=10.5" << true;
 
+        // A custom style based on Heading 1 has what Heading 1 and the Normal
+        // style under it give: bold and size from the one, the font and
+        // alignment from the other, and it is a heading.
+        const QByteArray chapter = p("<w:pStyle w:val=\"a9\"/>", {}, "第一章");
+        const QByteArray fangsong = "<w:rPr><w:rFonts w:eastAsia=\"仿宋\"/></w:rPr>";
+        const QString chapterItem = "check=style\ntarget=第一章\n";
+        QTest::newRow("bold through the style it is based on") << QByteArray() << true << chapter << zh << chapterItem + "bold=yes" << true;
+        QTest::newRow("size through the style it is based on") << QByteArray() << true << chapter << zh << chapterItem + "size=22" << true;
+        QTest::newRow("font of Normal two styles down") << fangsong << true << chapter << zh << chapterItem + "font=仿宋" << true;
+        QTest::newRow("font of Normal two styles down, not another") << fangsong << true << chapter << zh << chapterItem + "font=等线" << false;
+        QTest::newRow("alignment of Normal two styles down") << QByteArray() << true << chapter << zh << chapterItem + "align=justify" << true;
+        QTest::newRow("style based on a heading is a heading")
+            << QByteArray() << true << chapter + p({}, "<w:sz w:val=\"30\"/>", "正文内容") << zh << "check=paragraph\ntarget=paragraph1\nsize=15" << true;
+
+        // CJK punctuation alone in a run is shown in the run's East Asian font.
+        auto sentence = [&r](const QByteArray& punctuation, const QByteArray& fonts) {
+            return "<w:p>" + r("<w:rFonts w:ascii=\"Arial\" w:eastAsia=\"黑体\"/>", "会议通知") + r(fonts, punctuation) + "</w:p>";
+        };
+        const QByteArray heiEast = "<w:rFonts w:ascii=\"Arial\" w:hAnsi=\"Arial\" w:eastAsia=\"黑体\"/>";
+        const QByteArray heiLatin = "<w:rFonts w:ascii=\"黑体\" w:hAnsi=\"黑体\" w:eastAsia=\"宋体\"/>";
+        const QString notice = "check=paragraph\ntarget=会议通知\nfont=黑体";
+        QTest::newRow("full stop in the East Asian font") << QByteArray() << true << sentence("\xe3\x80\x82", heiEast) << zh << notice << true;
+        QTest::newRow("full stop in another East Asian font") << QByteArray() << true << sentence("\xe3\x80\x82", heiLatin) << zh << notice << false;
+        QTest::newRow("enumeration comma in another East Asian font") << QByteArray() << true << sentence("\xe3\x80\x81", heiLatin) << zh << notice << false;
+        QTest::newRow("fullwidth comma in another East Asian font") << QByteArray() << true << sentence("\xef\xbc\x8c", heiLatin) << zh << notice << false;
+
         // Word's tables take their borders from the "Table Grid" style.
         auto table = [](const QByteArray& tblPr) {
             const QByteArray cell = "<w:tc><w:tcPr><w:tcW w:w=\"4148\" w:type=\"dxa\"/></w:tcPr><w:p><w:r><w:t>格</w:t></w:r></w:p></w:tc>";
@@ -846,6 +951,7 @@ private slots:
             "<w:pPr><w:spacing w:after=\"0\" w:line=\"240\" w:lineRule=\"auto\"/><w:contextualSpacing/></w:pPr><w:rPr>" + themeFonts +
             "<w:spacing w:val=\"-10\"/><w:kern w:val=\"28\"/><w:sz w:val=\"56\"/><w:szCs w:val=\"56\"/></w:rPr></w:style>"
             "<w:style w:type=\"paragraph\" w:customStyle=\"1\" w:styleId=\"a7\"><w:name w:val=\"Plain\"/><w:qFormat/></w:style>"
+            "<w:style w:type=\"paragraph\" w:customStyle=\"1\" w:styleId=\"a9\"><w:name w:val=\"Chapter\"/><w:basedOn w:val=\"1\"/><w:qFormat/></w:style>"
             "<w:style w:type=\"table\" w:default=\"1\" w:styleId=\"a1\"><w:name w:val=\"Normal Table\"/><w:uiPriority w:val=\"99\"/><w:semiHidden/>"
             "<w:tblPr><w:tblInd w:w=\"0\" w:type=\"dxa\"/><w:tblCellMar><w:top w:w=\"0\" w:type=\"dxa\"/><w:left w:w=\"108\" w:type=\"dxa\"/>"
             "<w:bottom w:w=\"0\" w:type=\"dxa\"/><w:right w:w=\"108\" w:type=\"dxa\"/></w:tblCellMar></w:tblPr></w:style>"
@@ -887,6 +993,152 @@ private slots:
         QVERIFY(write_file(bak + "/k1.key", answer_file("word", "word1.fodt", {item + "\npoints=3"})));
         
         QCOMPARE(grade_office("word", bak, work, "k1.key"), passes ? 3.0 : 0.0);
+    }
+
+    // A table that names no table style (or one that is not there) has the
+    // default table style's borders and alignment; one that names another
+    // style has that style's; its own properties win over either.
+    void word_table_default_style_data()
+    {
+        QTest::addColumn<QByteArray>("tblPr");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<bool>("passes");
+        QTest::newRow("borders of the default table style") << QByteArray() << "width=1pt" << true;
+        QTest::newRow("borders of the default table style, not thinner") << QByteArray() << "width=0.5pt" << false;
+        QTest::newRow("alignment of the default table style") << QByteArray() << "align=center" << true;
+        QTest::newRow("a style that is not there gives the default's")
+            << QByteArray("<w:tblStyle w:val=\"Missing\"/>") << "width=1pt\nalign=center" << true;
+        QTest::newRow("a style of its own") << QByteArray("<w:tblStyle w:val=\"Thin\"/>") << "width=0.5pt" << true;
+        QTest::newRow("a style of its own, without the default's alignment") << QByteArray("<w:tblStyle w:val=\"Thin\"/>") << "align=center" << false;
+        QTest::newRow("its own alignment over the default style's") << QByteArray("<w:jc w:val=\"left\"/>") << "align=center" << false;
+        QTest::newRow("its own borders over the default style's")
+            << QByteArray("<w:tblBorders><w:top w:val=\"single\" w:sz=\"4\"/><w:left w:val=\"single\" w:sz=\"4\"/><w:bottom w:val=\"single\" w:sz=\"4\"/>"
+                          "<w:right w:val=\"single\" w:sz=\"4\"/></w:tblBorders>") << "width=0.5pt" << true;
+    }
+    void word_table_default_style()
+    {
+        QFETCH(QByteArray, tblPr);
+        QFETCH(QString, item);
+        QFETCH(bool, passes);
+        const QByteArray W = "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\"";
+        auto borders = [](const QByteArray& sz) {
+            QByteArray b = "<w:tblBorders>";
+            for (const char* side : {"top", "left", "bottom", "right", "insideH", "insideV"})
+                b += "<w:" + QByteArray(side) + " w:val=\"single\" w:sz=\"" + sz + "\" w:space=\"0\" w:color=\"auto\"/>";
+            return b + "</w:tblBorders>";
+        };
+        // A style that is no default comes first: the default is the one marked so.
+        const QByteArray styles = "<w:styles " + W + "><w:style w:type=\"table\" w:styleId=\"Thin\"><w:name w:val=\"Thin\"/><w:tblPr>" + borders("4") +
+                                  "</w:tblPr></w:style><w:style w:type=\"table\" w:default=\"1\" w:styleId=\"Ruled\"><w:name w:val=\"Ruled\"/><w:tblPr>"
+                                  "<w:jc w:val=\"center\"/>" + borders("8") + "</w:tblPr></w:style></w:styles>";
+        const QByteArray cell = "<w:tc><w:p><w:r><w:t>格</w:t></w:r></w:p></w:tc>";
+        const QByteArray document = "<w:document " + W + "><w:body><w:tbl>" + (tblPr.isEmpty() ? QByteArray() : "<w:tblPr>" + tblPr + "</w:tblPr>") +
+                                    "<w:tblGrid><w:gridCol w:w=\"4148\"/><w:gridCol w:w=\"4148\"/></w:tblGrid><w:tr>" + cell + cell + "</w:tr><w:tr>" + cell +
+                                    cell + "</w:tr></w:tbl><w:p/></w:body></w:document>";
+        QCOMPARE(gradeDocx(document, styles, "check=table_border\n" + item), passes ? 3.0 : 0.0);
+    }
+
+    // A chart's title as the chart shows it: its own text, or the text of the
+    // cell it is linked to (which the chart keeps with the link); the title
+    // of an axis is not the chart's, and the cell of a title is none the
+    // chart draws on.
+    void chart_titles_data()
+    {
+        QTest::addColumn<QByteArray>("title");
+        QTest::addColumn<QByteArray>("axisTitle");
+        QTest::addColumn<QString>("item");
+        QTest::addColumn<bool>("passes");
+        auto linked = [](const QByteArray& cell, const QByteArray& text) {
+            return "<c:title><c:tx><c:strRef><c:f>Sheet1!" + cell + "</c:f><c:strCache><c:ptCount val=\"1\"/><c:pt idx=\"0\"><c:v>" + text +
+                   "</c:v></c:pt></c:strCache></c:strRef></c:tx><c:overlay val=\"0\"/></c:title>";
+        };
+        auto rich = [](const QByteArray& text) {
+            return "<c:title><c:tx><c:rich><a:bodyPr/><a:lstStyle/><a:p><a:r><a:rPr lang=\"zh-CN\"/><a:t>" + text +
+                   "</a:t></a:r></a:p></c:rich></c:tx><c:overlay val=\"0\"/></c:title>";
+        };
+        QTest::newRow("title linked to a cell") << linked("$A$1", "成绩统计") << QByteArray() << "check=chart\ntype=column\ntitle=成绩统计" << true;
+        QTest::newRow("title linked to a cell of another text") << linked("$A$1", "成绩统计") << QByteArray() << "check=chart\ntitle=成绩表" << false;
+        QTest::newRow("title of its own text") << rich("成绩统计") << QByteArray() << "check=chart\ntitle=成绩统计" << true;
+        QTest::newRow("an axis's title is not the chart's") << QByteArray() << rich("成绩统计") << "check=chart\ntitle=成绩统计" << false;
+        QTest::newRow("the series' column is drawn on") << linked("$D$5", "成绩统计") << QByteArray() << "check=chart\nsource=B1:B4" << true;
+        QTest::newRow("the title's cell is not drawn on") << linked("$D$5", "成绩统计") << QByteArray() << "check=chart\nsource=D1:D9" << false;
+    }
+    void chart_titles()
+    {
+        QFETCH(QByteArray, title);
+        QFETCH(QByteArray, axisTitle);
+        QFETCH(QString, item);
+        QFETCH(bool, passes);
+        const QByteArray C = "xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"";
+        const QByteArray chart = "<c:chartSpace " + C + "><c:chart>" + title + "<c:autoTitleDeleted val=\"0\"/><c:plotArea><c:barChart>"
+                                 "<c:barDir val=\"col\"/><c:ser><c:idx val=\"0\"/><c:order val=\"0\"/><c:cat><c:strRef><c:f>Sheet1!$A$2:$A$4</c:f></c:strRef></c:cat>"
+                                 "<c:val><c:numRef><c:f>Sheet1!$B$2:$B$4</c:f></c:numRef></c:val></c:ser><c:axId val=\"1\"/><c:axId val=\"2\"/></c:barChart>"
+                                 "<c:catAx><c:axId val=\"1\"/>" + axisTitle + "<c:crossAx val=\"2\"/></c:catAx><c:valAx><c:axId val=\"2\"/><c:crossAx val=\"1\"/></c:valAx>"
+                                 "</c:plotArea></c:chart></c:chartSpace>";
+        QByteArray rows = "<row r=\"1\"><c r=\"A1\" t=\"inlineStr\"><is><t>成绩统计</t></is></c><c r=\"B1\" t=\"inlineStr\"><is><t>成绩</t></is></c></row>";
+        for (int r = 2; r <= 4; ++r)
+            rows += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"A" + QByteArray::number(r) + "\" t=\"inlineStr\"><is><t>学生" + QByteArray::number(r) +
+                    "</t></is></c><c r=\"B" + QByteArray::number(r) + "\"><v>" + QByteArray::number(60 + r) + "</v></c></row>";
+        auto parts = library_xlsx(rows);
+        parts.append(QPair<QString, QByteArray>("xl/worksheets/_rels/sheet1.xml.rels", rels({{"drawing", "../drawings/drawing1.xml"}})));
+        parts.append(QPair<QString, QByteArray>("xl/drawings/drawing1.xml", "<xdr:wsDr xmlns:xdr=\"http://schemas.openxmlformats.org/drawingml/2006/spreadsheetDrawing\"/>"));
+        parts.append(QPair<QString, QByteArray>("xl/drawings/_rels/drawing1.xml.rels", rels({{"chart", "../charts/chart1.xml"}})));
+        parts.append(QPair<QString, QByteArray>("xl/charts/chart1.xml", chart));
+        const QString work = tmp.path() + "/w", bak = tmp.path() + "/b";
+        QDir(work).removeRecursively();
+        QVERIFY(write_zip(work + "/excel1.xlsx", parts));
+        QVERIFY(write_file(bak + "/k1.key", answer_file("excel", "excel1.xlsx", {item + "\npoints=3"})));
+        QCOMPARE(grade_office("excel", bak, work, "k1.key"), passes ? 3.0 : 0.0);
+    }
+
+    // What a workbook's cells show counts against the document's budget of
+    // text once for every cell that shows it: one long text repeated over
+    // rows, over columns, as a blank run or as a shared string is read while
+    // the copies stay within the budget and refused beyond it.
+    void shown_text_budget_data()
+    {
+        QTest::addColumn<QString>("form");
+        QTest::addColumn<int>("copies");
+        QTest::addColumn<bool>("read");
+        for (const char* form : {"rows", "columns", "blanks", "shared"}) {
+            QTest::addRow("%s, 4 copies", form) << QString(form) << 4 << true;
+            QTest::addRow("%s, 5 copies", form) << QString(form) << 5 << false;
+        }
+    }
+    void shown_text_budget()
+    {
+        QFETCH(QString, form);
+        QFETCH(int, copies);
+        QFETCH(bool, read);
+        // A million characters a cell: four copies are within the 4 M, five are not.
+        const QByteArray text = "ok" + QByteArray(1000000 - 2, 'x');
+        const QString work = tmp.path() + "/w", bak = tmp.path() + "/b";
+        QDir(work).removeRecursively();
+        QString file = "excel1.fods";
+        const QByteArray n = QByteArray::number(copies);
+        if (form == "rows")
+            QVERIFY(write_file(work + "/" + file, flat_odf("spreadsheet", {}, "<table:table table:name=\"S\"><table:table-row table:number-rows-repeated=\"" + n +
+                                                                                 "\"><table:table-cell office:value-type=\"string\"><text:p>" + text +
+                                                                                 "</text:p></table:table-cell></table:table-row></table:table>")));
+        if (form == "columns")
+            QVERIFY(write_file(work + "/" + file, flat_odf("spreadsheet", {}, "<table:table table:name=\"S\"><table:table-row><table:table-cell "
+                                                                                 "table:number-columns-repeated=\"" + n + "\" office:value-type=\"string\"><text:p>" +
+                                                                                 text + "</text:p></table:table-cell></table:table-row></table:table>")));
+        if (form == "blanks")
+            QVERIFY(write_file(work + "/" + file, flat_odf("spreadsheet", {}, "<table:table table:name=\"S\"><table:table-row table:number-rows-repeated=\"" + n +
+                                                                                 "\"><table:table-cell office:value-type=\"string\"><text:p>ok<text:s text:c=\"999998\"/>"
+                                                                                 "</text:p></table:table-cell></table:table-row></table:table>")));
+        if (form == "shared") {
+            file = "excel1.xlsx";
+            QByteArray rows;
+            for (int r = 1; r <= copies; ++r) rows += "<row r=\"" + QByteArray::number(r) + "\"><c r=\"A" + QByteArray::number(r) + "\" t=\"s\"><v>0</v></c></row>";
+            QVERIFY(write_zip(work + "/" + file, library_xlsx(rows, "<si><t>" + text + "</t></si>")));
+        }
+        QVERIFY(write_file(bak + "/k1.key", answer_file("excel", file, {"check=text_present\ntext=ok\npoints=3"})));
+        QCOMPARE(grade_office("excel", bak, work, "k1.key"), read ? 3.0 : 0.0);
+        QFile report(bak + "/k1.key.report.txt");
+        QVERIFY(report.open(QIODevice::ReadOnly));
+        QCOMPARE(QString::fromUtf8(report.readAll()).contains("characters of text"), !read);
     }
 
     void colour_words()
