@@ -6,6 +6,7 @@
 #include "platform/gbk.h"
 #include "platform/paths.h"
 
+#include <QStringDecoder>
 #include <QStringEncoder>
 #include <QStringList>
 
@@ -365,6 +366,19 @@ QString profile_unreadable(const QString& file)
     return readBytes(paths::resolve(file), &bytes, &why) == readstate::failed ? why : QString();
 }
 
+namespace {
+
+// What keeps bytes from being the GBK text the writes here store: UTF-16,
+// NUL bytes.
+QString notText(const QByteArray& bytes)
+{
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) return QStringLiteral("文件是 UTF-16 编码，不是 GBK 文本");
+    if (bytes.contains('\0')) return QStringLiteral("文件含有空字节，不是文本文件");
+    return {};
+}
+
+} // namespace
+
 QString profile_problem(const QString& file, const QString& section)
 {
     QByteArray bytes;
@@ -372,8 +386,7 @@ QString profile_problem(const QString& file, const QString& section)
     const readstate st = readBytes(paths::resolve(file), &bytes, &why);
     if (st == readstate::missing) return QStringLiteral("文件不存在");
     if (st == readstate::failed) return why;
-    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) return QStringLiteral("文件是 UTF-16 编码，不是 GBK 文本");
-    if (bytes.contains('\0')) return QStringLiteral("文件含有空字节，不是文本文件");
+    if (const QString bad = notText(bytes); !bad.isEmpty()) return bad;
     bool found = false;
     for (const QString& line : readLines(file)) {
         QString name;
@@ -383,5 +396,41 @@ QString profile_problem(const QString& file, const QString& section)
         }
     }
     if (!found) return QStringLiteral("文件中没有 [") + section + QStringLiteral("] 节");
+    return {};
+}
+
+QString profile_damage(const QString& file, bool* missing)
+{
+    if (missing) *missing = false;
+    QByteArray bytes;
+    QString why;
+    const readstate st = readBytes(paths::resolve(file), &bytes, &why);
+    if (st == readstate::missing) {
+        if (missing) *missing = true;
+        return {};
+    }
+    if (st == readstate::failed) return why;
+    if (const QString bad = notText(bytes); !bad.isEmpty()) return bad;
+    // The writes store GBK only: a byte sequence that is no GBK character
+    // (a lead byte without its second byte) was put there by something else.
+    // (A UTF-8 byte-order mark before it is tolerated, as every reader does.)
+    QStringDecoder gbkText("GBK", QStringDecoder::Flag::Stateless);
+    const QString decoded = gbkText.decode(bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes);
+    if (gbkText.hasError()) return QStringLiteral("文件不是 GBK 编码的文本");
+    // Every line the writes leave is a section header, a key line in a
+    // section or blank; a comment is allowed for a file mended by hand.
+    bool inSection = false;
+    const QStringList lines = toLines(std::move(bytes));
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString t = trimBlanks(lines[i]);
+        QString name;
+        if (t.isEmpty() || t.startsWith(QLatin1Char(';'))) continue;
+        if (sectionHeader(t, &name)) {
+            inSection = true;
+            continue;
+        }
+        if (inSection && keyLine(t, &name, nullptr)) continue;
+        return QStringLiteral("文件第 %1 行既不是节名也不是节中的“键=值”，不是程序写入的内容").arg(i + 1);
+    }
     return {};
 }
