@@ -175,6 +175,9 @@ void w_control::handin()
     m_handedIn = true;
     QPointer<w_control> self(this);
     timer(0);
+    // The time ran out under the hand-in question: it is settled, and must
+    // not stay on screen over the grading.
+    if (m_question) m_question->close();
     QStringList notes;
     if (const QStringList missing = save_answers(); !missing.isEmpty())
         notes << QStringLiteral("注意：下列答案没有保存成功，评分时不能计入：") << missing;
@@ -212,10 +215,15 @@ void w_control::st_4_clicked()
         text += QStringLiteral("\r\r注意：下列答案没有保存成功，交卷后评分时不能计入：\r") +
                 missing.join(QLatin1Char('\r')) + QStringLiteral("\r请先报告监考老师。");
     if (m_handedIn) return;
-    const int li_yes = messagebox(QStringLiteral("考试系统"), text, mb_icon::stopsign, mb_buttons::yesno, 2);
+    // Kept here, not in the window: the bar may be gone when the box returns.
+    messagebox_closer question;
+    m_question = &question;
+    const int li_yes = messagebox(QStringLiteral("考试系统"), text, mb_icon::stopsign, mb_buttons::yesno, 2, &question);
     // The time may have run out while the question was open: the paper is
-    // then handed in already and this window may be gone.
-    if (!self || self->m_handedIn) return;
+    // then handed in already (the question closed) and this window may be gone.
+    if (!self) return;
+    m_question = nullptr;
+    if (m_handedIn) return;
     if (li_yes == 1) handin();
 }
 

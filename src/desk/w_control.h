@@ -6,6 +6,7 @@
 // examinee's confirmation or when the time is up). It can be dragged by any
 // point of its surface.
 #include "platform/pbwindow.h"
+#include "shared/messagebox.h"
 
 #include <QPoint>
 
@@ -51,6 +52,8 @@ private:
     void bring_texts_to_top();
 
     bool m_handedIn = false;
+    // The hand-in question while it is open; the hand-in closes it.
+    messagebox_closer* m_question = nullptr;
     bool m_dragging = false;
     QPoint m_dragOffset;
 };

@@ -6,6 +6,7 @@
 #include "platform/profile.h"
 #include "platform/registry.h"
 #include "platform/runtime.h"
+#include "shared/answerfile.h"
 #include "shared/messagebox.h"
 #include "shared/scramble.h"
 
@@ -64,14 +65,15 @@ bool uo_ping::pingfen()
     m_failed.clear();
     m_unreadable = false;
     set_progress(QStringLiteral("开始进行评分……"));
-    // The answers are in exam.ini: one that is there but cannot be read is
+    // The answers are in exam.ini: one that cannot be read, is damaged or (in
+    // exam mode, where the examinee's rows say a paper was prepared) lost is
     // not a paper of zeros. Nothing is graded, so nothing is stored or sent.
-    const QString unreadable = profile_unreadable(examini_path());
-    if (!unreadable.isEmpty()) {
+    const QString unusable = answer_file_problem(examini_path(), themode);
+    if (!unusable.isEmpty()) {
         m_unreadable = true;
         set_progress(QStringLiteral("评分没有进行"));
         messagebox(QStringLiteral("错误"),
-                   QStringLiteral("答案文件“") + examini_path() + QStringLiteral("”无法使用：") + unreadable +
+                   QStringLiteral("答案文件“") + examini_path() + QStringLiteral("”无法使用：") + unusable +
                        QStringLiteral("。\r\n没有评分，分数没有发送。请立即报告监考老师；排除故障后可以重新评分。"),
                    mb_icon::stopsign);
         return false;

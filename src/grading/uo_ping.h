@@ -22,10 +22,11 @@ public:
 
     // The driver: grades every module whose count is not 0, in the fixed order.
     // Returns false when a score could not be stored (failed_stores() names
-    // them) or when nothing was graded because the examinee's exam.ini is
-    // there but cannot be read (paper_unreadable(); a box has said so).
+    // them) or when nothing was graded because the examinee's exam.ini cannot
+    // be used: unreadable, damaged or lost (paper_unreadable(); a box has
+    // said so).
     bool pingfen();
-    // The last pingfen() graded nothing: exam.ini could not be read.
+    // The last pingfen() graded nothing: exam.ini could not be used.
     bool paper_unreadable() const { return m_unreadable; }
     // The modules whose score could not be stored since pingfen() began.
     const QStringList& failed_stores() const { return m_failed; }

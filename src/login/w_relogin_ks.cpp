@@ -5,7 +5,7 @@
 #include "grading/w_pingfen.h"
 #include "login/w_login_ks.h"
 #include "platform/paths.h"
-#include "platform/profile.h"
+#include "shared/answerfile.h"
 #include "shared/messagebox.h"
 #include "shared/modules.h"
 #include "shared/secure_compare.h"
@@ -80,13 +80,14 @@ void w_relogin_ks::cb_1_clicked()
         return;
     }
     cb_1->setEnabled(false);
-    // The sitting goes on from the answers in exam.ini: one that is there but
-    // cannot be read would open a blank paper or grade it 0. The window stays.
+    // The sitting goes on from the answers in exam.ini: one that cannot be
+    // read, is damaged or lost would open a blank paper or grade it 0. The
+    // window stays, and the file is left as it is for the invigilator.
     const QString paper = paths::resolve(paths::exam_ini_file(testdir, gs_examcode));
-    const QString unreadable = profile_unreadable(paper);
-    if (!unreadable.isEmpty()) {
+    const QString unusable = answer_file_problem(paper, true);
+    if (!unusable.isEmpty()) {
         messagebox(QStringLiteral("错误"),
-                   QStringLiteral("答案文件“") + paper + QStringLiteral("”无法使用：") + unreadable +
+                   QStringLiteral("答案文件“") + paper + QStringLiteral("”无法使用：") + unusable +
                        QStringLiteral("。\r\n考试无法继续，请立即报告监考老师。"),
                    mb_icon::stopsign);
         cb_1->setEnabled(true);

@@ -270,7 +270,12 @@ void install_qt_messagebox()
         box.setWindowModality(Qt::ApplicationModal);
         box.show();
         centre_on_screen(&box);
+        // The asker may close it (its escape answer) while it is up.
+        if (c.closer) c.closer->m_close = [guard] {
+            if (guard) guard->reject();
+        };
         box.exec();
+        if (c.closer) c.closer->m_close = nullptr;
         // Deleted with its owner while it was open: nobody answered it.
         if (!guard) return escape;
         const int idx = int(buttons.indexOf(qobject_cast<QPushButton*>(box.clickedButton())));

@@ -7,6 +7,7 @@
 #include "platform/paths.h"
 
 #include <QFile>
+#include <QStringDecoder>
 #include <QStringEncoder>
 #include <QStringList>
 
@@ -452,5 +453,40 @@ QString profile_problem(const QString& file, const QString& section)
         }
     }
     if (!found) return QStringLiteral("文件中没有 [") + section + QStringLiteral("] 节");
+    return {};
+}
+
+QString profile_damage(const QString& file, bool* missing)
+{
+    if (missing) *missing = false;
+    QByteArray bytes;
+    QString why;
+    const readstate st = readBytes(paths::resolve(file), &bytes, &why);
+    if (st == readstate::missing) {
+        if (missing) *missing = true;
+        return {};
+    }
+    if (st == readstate::failed) return why; // UTF-16 and NUL bytes among them
+    // The writes store GBK only: a byte sequence that is no GBK character
+    // (a lead byte without its second byte) was put there by something else.
+    // (A UTF-8 byte-order mark before it is tolerated, as every reader does.)
+    QStringDecoder gbkText("GBK", QStringDecoder::Flag::Stateless);
+    const QString decoded = gbkText.decode(bytes.startsWith("\xEF\xBB\xBF") ? bytes.mid(3) : bytes);
+    if (gbkText.hasError()) return QStringLiteral("文件不是 GBK 编码的文本");
+    // Every line the writes leave is a section header, a key line in a
+    // section or blank; a comment is allowed for a file mended by hand.
+    bool inSection = false;
+    const QStringList lines = toLines(std::move(bytes));
+    for (int i = 0; i < lines.size(); ++i) {
+        const QString t = trimBlanks(lines[i]);
+        QString name;
+        if (t.isEmpty() || t.startsWith(QLatin1Char(';'))) continue;
+        if (sectionHeader(t, &name)) {
+            inSection = true;
+            continue;
+        }
+        if (inSection && keyLine(t, &name, nullptr)) continue;
+        return QStringLiteral("文件第 %1 行既不是节名也不是节中的“键=值”，不是程序写入的内容").arg(i + 1);
+    }
     return {};
 }

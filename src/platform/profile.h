@@ -73,3 +73,10 @@ QString profile_unreadable(const QString& file);
 // problem in words: missing or unreadable file, not GBK text (NUL bytes, UTF-16),
 // too large, no such section.
 QString profile_problem(const QString& file, const QString& section);
+
+// Empty when file holds ini text as the writes here leave it: GBK text without
+// NUL bytes, every line a section header, a key line in a section, a comment or
+// blank. Also empty when the file is missing (missing, when given, says so).
+// Otherwise what is wrong, in words: unreadable, too large, UTF-16, NUL bytes,
+// not GBK, the first line of another kind.
+QString profile_damage(const QString& file, bool* missing = nullptr);

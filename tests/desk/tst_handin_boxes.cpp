@@ -5,6 +5,7 @@
 #include "deskfixture.h"
 #include "desk/w_control.h"
 #include "desk/w_main.h"
+#include "grading/w_lock.h"
 #include "grading/w_pingfen.h"
 #include "pages/uo_selsin.h"
 #include "pages/uo_typing.h"
@@ -12,6 +13,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QRadioButton>
 #include <QMessageBox>
@@ -127,6 +129,64 @@ private slots:
         QTRY_VERIFY(main.isNull() || main->is_closed());
         QTRY_VERIFY(bar.isNull() || bar->is_closed());
         QVERIFY(onoff);
+    }
+
+    // The time runs out while the hand-in question is open: the hand-in
+    // closes the question, so it is never over the grading lock or the
+    // grading window, whichever window owned it.
+    void timeUpClosesHandinQuestion_data()
+    {
+        QTest::addColumn<bool>("exam");
+        QTest::addColumn<bool>("fromBar");
+        QTest::newRow("practice, asked with the bar active") << false << true;
+        QTest::newRow("exam, asked with the bar active") << true << true;
+        QTest::newRow("exam, asked with the examination window active") << true << false;
+    }
+    void timeUpClosesHandinQuestion()
+    {
+        QFETCH(bool, exam);
+        QFETCH(bool, fromBar);
+        QPointer<w_main> main = open_window<w_main>();
+        QPointer<w_control> bar = window_var<w_control>();
+        QVERIFY(main && bar);
+        bar->timer(0);
+        themode = exam; // the hand-in and the grading of an exam sitting
+        QWidget* active = fromBar ? static_cast<QWidget*>(bar.data()) : main.data();
+        active->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(active));
+
+        // Once the question is up, the bar's own timer makes the last tick;
+        // the lock is released with the grading password, noting whether any
+        // box was still on screen with it.
+        bool asked = false, lockSeen = false, boxOverLock = false;
+        QTimer watch;
+        watch.setInterval(20);
+        connect(&watch, &QTimer::timeout, [&] {
+            QMessageBox* b = openBox();
+            if (b && !asked && b->text().startsWith(QStringLiteral("真的要退出么"))) {
+                asked = true;
+                if (bar) bar->timer(0.05);
+            }
+            w_lock* l = window_var<w_lock>();
+            if (l && l->isVisible() && !l->is_closed()) {
+                lockSeen = true;
+                boxOverLock = boxOverLock || b;
+                l->sle_1->setText(profilestring(inifile, "system", "pingpw", "?"));
+                l->cb_1->click();
+            }
+        });
+        watch.start();
+        QTimer::singleShot(0, bar, &w_control::st_4_clicked);
+        QTRY_VERIFY_WITH_TIMEOUT(gradingWindows() > 0, 60000);
+        QVERIFY(!openBox());
+        watch.stop();
+        QVERIFY(asked);
+        QCOMPARE(lockSeen, exam);
+        QVERIFY(!boxOverLock);
+        QCOMPARE(gradingWindows(), 1);
+        QTRY_VERIFY(main.isNull() || main->is_closed());
+        QTRY_VERIFY(bar.isNull() || bar->is_closed());
+        QVERIFY(!openBox());
     }
 
     // The hand-in question for real when an answer could not be written:

@@ -10,10 +10,12 @@
 #include "platform/profile.h"
 #include "platform/registry.h"
 #include "platform/runtime.h"
+#include "support/answerfile_damage.h"
 #include "support/testenv.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QPointer>
 #include <QLineEdit>
 #include <QMessageBox>
@@ -128,6 +130,17 @@ class tst_w_pingfen : public QObject {
         w_pingfen* w = open_window<w_pingfen>();
         if (themode && !lockSeen) return nullptr;
         return w;
+    }
+
+    // The end of an exam grading that stored everything: the acknowledgement,
+    // one score message, the restart, the examinee marked graded.
+    void expectSentAndMarked()
+    {
+        QCOMPARE(boxes->texts(), QStringList{"已经将该考号的成绩发送到收分服务器。单击确定按钮重新启动计算机。"});
+        QCOMPARE(datagrams, 1);
+        QCOMPARE(restarts, 1);
+        sqlca.connect();
+        QCOMPARE(hasping().toInt(), 1);
     }
 
     QVariant hasping()
@@ -493,17 +506,13 @@ private slots:
             QVERIFY(sqlca.exec("DROP TRIGGER full"));
         boxes->clear();
         QTest::mouseClick(w->cb_1, Qt::LeftButton);
-        QCOMPARE(boxes->texts(), QStringList{"已经将该考号的成绩发送到收分服务器。单击确定按钮重新启动计算机。"});
-        QCOMPARE(datagrams, 1);
-        QCOMPARE(restarts, 1);
-        sqlca.connect();
-        QCOMPARE(hasping().toInt(), 1);
+        expectSentAndMarked();
     }
 
-    // An exam.ini that is there but cannot be read is no paper of zeros:
-    // a box (a real one) names it, nothing is graded, stored, marked, shown
-    // or sent, the exit button leaves without sending, and grading again once
-    // the file is mended grades the answers in it. A FIFO holds nothing up.
+    // An exam.ini that cannot be read, is damaged or is lost is no paper of
+    // zeros: a box (a real one) names it, nothing is graded, stored, marked,
+    // shown or sent, the exit button leaves without sending, and grading again
+    // once the file is mended grades the answers in it. A FIFO holds nothing up.
     void unreadableAnswerFile_data()
     {
         QTest::addColumn<bool>("exam");
@@ -512,6 +521,10 @@ private slots:
         QTest::newRow("exam: a FIFO") << true << "fifo" << "不是普通文件";
         QTest::newRow("exam: over the size bound") << true << "large" << "文件过大";
         QTest::newRow("practice: a FIFO") << false << "fifo" << "不是普通文件";
+        for (const answerfile_damage::kind& k : answerfile_damage::kinds())
+            QTest::newRow(QByteArray("exam: ") + k.name) << true << QString::fromLatin1(k.name) << QString::fromUtf8(k.reason);
+        QTest::newRow("practice: NUL bytes") << false << QString::fromLatin1(answerfile_damage::kinds().first().name)
+                                             << QString::fromUtf8(answerfile_damage::kinds().first().reason);
     }
     void unreadableAnswerFile()
     {
@@ -529,10 +542,12 @@ private slots:
         fifo_watchdog watchdog;
         if (kind == "fifo") {
             QVERIFY(watchdog.make(examini));
-        } else {
+        } else if (kind == "large") {
             QVERIFY(f.open(QIODevice::Append));
             f.write(QByteArray(max_settings_file_size, ';'));
             f.close();
+        } else {
+            QVERIFY(answerfile_damage::apply(examini, kind));
         }
         w_pingfen* w = openGrading();
         QVERIFY(w);
@@ -560,7 +575,8 @@ private slots:
         QVERIFY(w->cb_1->isEnabled() && w->cb_2->isEnabled());
 
         // Mended: grading again grades the answers in it.
-        QVERIFY(QFile::remove(examini));
+        QFile::remove(examini);
+        QVERIFY(!QFileInfo::exists(examini));
         QVERIFY(f.open(QIODevice::WriteOnly));
         f.write(answers);
         f.close();
@@ -688,6 +704,26 @@ private slots:
         QVariantList row;
         QVERIFY(sqlca.selectinto("SELECT sc_selsin FROM ksfshk WHERE examcode = ?", {gs_examcode}, row));
         QCOMPARE(row.value(0).toDouble(), 25.0);
+    }
+
+    // A paper without choice questions may leave exam.ini empty (text entry
+    // saved never): it is graded, marked and sent as before.
+    void emptyAnswerFileOfTextOnlyPaper()
+    {
+        themode = true;
+        setUpPaper("20240010");
+        selsin = 0;
+        wzlr = 1;
+        startServer(true);
+        const QString examini = paths::resolve(paths::exam_ini_file(testdir, gs_examcode));
+        QFile f(examini);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.close();
+        w_pingfen* w = openGrading();
+        QVERIFY(w);
+        boxes->clear();
+        QTest::mouseClick(w->cb_1, Qt::LeftButton);
+        expectSentAndMarked();
     }
 
     void closeBoxRefusedInExamMode()

@@ -8,6 +8,7 @@
 #include "pages/uo_selsin.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
+#include "support/answerfile_damage.h"
 
 #include <QDir>
 #include <QFile>
@@ -49,11 +50,17 @@ class tst_w_relogin : public exam_room_test {
     }
 
     // The second-login window for the first examinee; an examination without
-    // module pages, as no paper has been prepared for him here.
+    // module pages, as no paper has been prepared for him here: his exam.ini
+    // is the empty file the preparation of such a paper leaves.
     w_relogin_ks* openRelogin()
     {
         selsin = 0;
         gs_examcode = first;
+        const QString examini = paths::resolve(paths::exam_ini_file(testdir, first));
+        if (!QFileInfo::exists(examini)) {
+            QDir().mkpath(QFileInfo(examini).absolutePath());
+            QFile(examini).open(QIODevice::WriteOnly);
+        }
         w_relogin_ks* w = open_window<w_relogin_ks>();
         return w;
     }
@@ -86,6 +93,33 @@ class tst_w_relogin : public exam_room_test {
             l->cb_1->click();
         });
         lockOpener.start();
+    }
+
+    // Types the password into the waiting window and confirms; box answers
+    // the real message box that comes up with Enter.
+    void confirmWithRealBox(w_relogin_ks* w, const QString& typed, real_box& box)
+    {
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QTest::keyClicks(w->sle_1, typed);
+        box.answer_with(Qt::Key_Return);
+        QTest::mouseClick(w->cb_1, Qt::LeftButton);
+        set_messagebox_handler(nullptr);
+    }
+
+    // The answer file stopped the second login: the box named it and the
+    // reason, the window waits, nothing opened.
+    void expectStopped(w_relogin_ks* w, const real_box& box, const QString& examini, const QString& reason)
+    {
+        QVERIFY(box.seen);
+        QCOMPARE(box.title, QStringLiteral("错误"));
+        QVERIFY2(box.text.startsWith(QStringLiteral("答案文件“") + examini + QStringLiteral("”无法使用：")) &&
+                     box.text.contains(reason) && box.text.contains(QStringLiteral("考试无法继续")),
+                 qPrintable(box.text));
+        QVERIFY(w && w->isVisible());
+        QVERIFY(w->cb_1->isEnabled());
+        QVERIFY(!window_var<w_main>());
+        QVERIFY(!window_var<w_pingfen>());
+        QCOMPARE(locks, 0);
     }
 
     static void goTo(choice_page* p, int n)
@@ -251,12 +285,8 @@ private slots:
         boxes.reset();
         install_qt_messagebox();
         QPointer<w_relogin_ks> w = openRelogin();
-        QVERIFY(QTest::qWaitForWindowActive(w));
-        QTest::keyClicks(w->sle_1, "guess");
         real_box box;
-        box.answer_with(Qt::Key_Return);
-        QTest::mouseClick(w->cb_1, Qt::LeftButton);
-        set_messagebox_handler(nullptr);
+        confirmWithRealBox(w, "guess", box);
         QVERIFY(box.seen);
         QCOMPARE(box.title, QStringLiteral("错误"));
         QCOMPARE(box.text, QStringLiteral("密码错误！"));
@@ -273,12 +303,8 @@ private slots:
         boxes.reset();
         install_qt_messagebox();
         QPointer<w_relogin_ks> w = openRelogin();
-        QVERIFY(QTest::qWaitForWindowActive(w));
-        QTest::keyClicks(w->sle_1, "pemdor");
         real_box box;
-        box.answer_with(Qt::Key_Return);
-        QTest::mouseClick(w->cb_1, Qt::LeftButton);
-        set_messagebox_handler(nullptr);
+        confirmWithRealBox(w, "pemdor", box);
         QVERIFY(box.seen);
         QCOMPARE(box.title, QStringLiteral("错误"));
         QVERIFY2(box.text.startsWith("读取考生剩余时间出错！\n"), qPrintable(box.text));
@@ -322,22 +348,11 @@ private slots:
         boxes.reset();
         install_qt_messagebox();
         QPointer<w_relogin_ks> w = openRelogin();
-        QVERIFY(QTest::qWaitForWindowActive(w));
-        QTest::keyClicks(w->sle_1, "pemdor");
         real_box box;
-        box.answer_with(Qt::Key_Return);
-        QTest::mouseClick(w->cb_1, Qt::LeftButton);
-        set_messagebox_handler(nullptr);
+        confirmWithRealBox(w, "pemdor", box);
         QVERIFY2(!watchdog.fired(), "the second login waited on exam.ini");
-        QVERIFY(box.seen);
-        QCOMPARE(box.title, QStringLiteral("错误"));
-        QVERIFY2(box.text.contains(QStringLiteral("“") + examini + QStringLiteral("”")) && box.text.contains(reason),
-                 qPrintable(box.text));
-        QVERIFY(w && w->isVisible());
-        QVERIFY(w->cb_1->isEnabled());
-        QVERIFY(!window_var<w_main>());
-        QVERIFY(!window_var<w_pingfen>());
-        QCOMPARE(locks, 0);
+        expectStopped(w, box, examini, reason);
+        if (QTest::currentTestFailed()) return;
         lockOpener.stop();
         if (kind == "large") {
             QFile f(examini);
@@ -347,6 +362,120 @@ private slots:
         QVariantList row{QVariant()};
         QVERIFY(sqlca.selectinto("SELECT hasping FROM ksksxx WHERE examcode = ?", {first}, row));
         QCOMPARE(row[0].toInt(), 0);
+    }
+
+    // An exam.ini that is damaged or lost (a real paper's, killed at its
+    // 30-second step) stops the second login with a box naming it (a real
+    // one): no blank paper opens, nothing is graded, the file stays as it is,
+    // and the window waits. Once the file is mended the sitting goes on with
+    // the answers in it (or, handed in, goes to the grading).
+    void damagedAnswerFileStops_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("lefttime");
+        QTest::addColumn<QString>("reason");
+        for (const answerfile_damage::kind& k : answerfile_damage::kinds())
+            QTest::newRow(k.name) << QString::fromLatin1(k.name) << "4530" << QString::fromUtf8(k.reason);
+        const answerfile_damage::kind& nul = answerfile_damage::kinds().first();
+        QTest::newRow("NUL bytes, handed in") << QString::fromLatin1(nul.name) << "000" << QString::fromUtf8(nul.reason);
+    }
+    void damagedAnswerFileStops()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, lefttime);
+        QFETCH(QString, reason);
+        releaseLocks();
+        w_main* m = firstLogin();
+        QVERIFY(m && m->isVisible());
+        window_var<w_control>()->timer(0);
+        goTo(m->tabpage_9, 1);
+        QTest::mouseClick(m->tabpage_9->rb_2, Qt::LeftButton, {}, QPoint(8, m->tabpage_9->rb_2->height() / 2));
+        close_all();
+        QTRY_VERIFY(!window_var<w_main>());
+        QVERIFY(sqlca.exec("UPDATE ksksxx SET lefttime = ? WHERE examcode = ?", {lefttime, first}));
+        const QString examini = paths::resolve(paths::exam_ini_file(testdir, first));
+        QFile f(examini);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray paper = f.readAll();
+        f.close();
+        QVERIFY(paper.contains("ans1=0100"));
+        QVERIFY(answerfile_damage::apply(examini, kind));
+        const bool missing = !QFileInfo::exists(examini);
+        QByteArray damaged;
+        if (!missing) {
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            damaged = f.readAll();
+            f.close();
+        }
+
+        gs_time = "9000";
+        boxes.reset();
+        install_qt_messagebox();
+        gs_examcode = first;
+        QPointer<w_relogin_ks> w = open_window<w_relogin_ks>();
+        real_box box;
+        confirmWithRealBox(w, "pemdor", box);
+        expectStopped(w, box, examini, reason);
+        if (QTest::currentTestFailed()) return;
+        // Nothing touched the file, the examinee's row or his scores.
+        QCOMPARE(QFileInfo::exists(examini), !missing);
+        if (!missing) {
+            QVERIFY(f.open(QIODevice::ReadOnly));
+            QVERIFY(f.readAll() == damaged);
+            f.close();
+        }
+        QVariantList row{QVariant(), QVariant()};
+        QVERIFY(sqlca.selectinto("SELECT lefttime, hasping FROM ksksxx WHERE examcode = ?", {first}, row));
+        QCOMPARE(row[0].toString(), lefttime);
+        QCOMPARE(row[1].toInt(), 0);
+
+        // Mended: the same window goes on.
+        QFile::remove(examini);
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QCOMPARE(f.write(paper), paper.size());
+        f.close();
+        boxes = std::make_unique<messagebox_recorder>();
+        QTest::mouseClick(w->cb_1, Qt::LeftButton);
+        QTRY_VERIFY(!w || w->is_closed());
+        QVERIFY2(boxes->calls.isEmpty(), qPrintable(boxes->texts().join(" | ")));
+        if (lefttime == "000") {
+            QCOMPARE(locks, 1);
+            QVERIFY(window_var<w_pingfen>() && window_var<w_pingfen>()->isVisible());
+            QVERIFY(!window_var<w_main>());
+        } else {
+            m = window_var<w_main>();
+            QVERIFY(m && m->isVisible());
+            QCOMPARE(gs_time, lefttime);
+            QCOMPARE(m->tabpage_9->daan_at(1), QStringLiteral("0100"));
+        }
+        lockOpener.stop();
+    }
+
+    // A sound paper goes on as before: a text-only paper's exam.ini may be
+    // empty.
+    void soundAnswerFileGoesOn_data()
+    {
+        QTest::addColumn<QByteArray>("content");
+        QTest::newRow("0 bytes") << QByteArray("");
+        QTest::newRow("typed text saved") << QByteArray("[wzlr]\r\ncontext=abc\r\n");
+    }
+    void soundAnswerFileGoesOn()
+    {
+        QFETCH(QByteArray, content);
+        addRecord("4530");
+        const QString examini = paths::resolve(paths::exam_ini_file(testdir, first));
+        QVERIFY(QDir().mkpath(QFileInfo(examini).absolutePath()));
+        QFile f(examini);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(content);
+        f.close();
+        QPointer<w_relogin_ks> w = openRelogin();
+        w->sle_1->setText("pemdor");
+        QTest::mouseClick(w->cb_1, Qt::LeftButton);
+        QVERIFY2(boxes->calls.isEmpty(), qPrintable(boxes->texts().join(" | ")));
+        QTRY_VERIFY(!w || w->is_closed());
+        QVERIFY(window_var<w_main>() && window_var<w_main>()->isVisible());
+        QCOMPARE(gs_time, QStringLiteral("4530"));
     }
 
     // The stored remaining time that counts as a paper handed in: none left,
