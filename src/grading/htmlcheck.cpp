@@ -234,6 +234,449 @@ QString without_display(const QString& css)
     return s;
 }
 
+// Where the quoted text that begins at from (with its quote) ends: after its
+// closing quote, else at the end of its line, where a style sheet's text ends it.
+qsizetype quoted_end(const QString& css, qsizetype from)
+{
+    const QChar quote = css[from];
+    for (qsizetype i = from + 1; i < css.size(); ++i) {
+        if (css[i] == QLatin1Char('\\')) ++i;
+        else if (css[i] == quote) return i + 1;
+        else if (css[i] == QLatin1Char('\n')) return i;
+    }
+    return css.size();
+}
+
+bool is_quote(QChar c) { return c == QLatin1Char('"') || c == QLatin1Char('\''); }
+
+// The end of a declaration or statement that begins at from: the next ";",
+// "{" or "}" outside quotes (as the style engine splits declarations); the
+// text's size when none follows.
+qsizetype declaration_end(const QString& css, qsizetype from)
+{
+    for (qsizetype i = from; i < css.size(); ++i) {
+        if (is_quote(css[i])) i = quoted_end(css, i) - 1;
+        else if (css[i] == QLatin1Char('{') || css[i] == QLatin1Char('}') || css[i] == QLatin1Char(';')) return i;
+    }
+    return css.size();
+}
+
+// The parts of a declaration value, apart where blanks separate them, each
+// of separators a part of its own; quoted text and parentheses stay whole.
+QStringList value_parts(const QString& value, QLatin1String separators = {})
+{
+    QStringList parts;
+    QString part;
+    int depth = 0;
+    for (qsizetype i = 0; i < value.size(); ++i) {
+        const QChar c = value[i];
+        if (is_quote(c)) {
+            const qsizetype end = quoted_end(value, i);
+            part += value.mid(i, end - i);
+            i = end - 1;
+            continue;
+        }
+        if (c == QLatin1Char('(')) {
+            ++depth;
+        } else if (c == QLatin1Char(')') && depth > 0) {
+            --depth;
+        } else if (depth == 0 && (c.isSpace() || separators.contains(c))) {
+            if (!part.isEmpty()) parts << part;
+            part.clear();
+            if (!c.isSpace()) parts << QString(c);
+            continue;
+        }
+        part += c;
+    }
+    if (!part.isEmpty()) parts << part;
+    return parts;
+}
+
+// A length or number (lower case): "0", "2px", "-1.5em", "50%", calc().
+bool is_length(const QString& p)
+{
+    if (p.isEmpty()) return false;
+    const QChar c = p[0];
+    if (c.isDigit() || c == QLatin1Char('.')) return true;
+    if ((c == QLatin1Char('+') || c == QLatin1Char('-')) && p.size() > 1 && (p[1].isDigit() || p[1] == QLatin1Char('.')))
+        return true;
+    static const QRegularExpression math(QStringLiteral("^(calc|min|max|clamp)\\("));
+    return math.match(p).hasMatch();
+}
+
+// A colour (lower case): "#rgb", "#rrggbb" (with alpha too), a colour
+// function, or a word, a colour name as far as a shorthand can tell once its
+// other keywords are taken out.
+bool is_color(const QString& p)
+{
+    static const QRegularExpression hex(QStringLiteral("^#([0-9a-f]{3,4}|[0-9a-f]{6}|[0-9a-f]{8})$"));
+    static const QRegularExpression function(
+        QStringLiteral("^(rgba?|hsla?|hwb|lab|lch|oklab|oklch|color|color-mix)\\(.*\\)$"));
+    static const QRegularExpression word(QStringLiteral("^[a-z][a-z0-9-]*$"));
+    return hex.match(p).hasMatch() || function.match(p).hasMatch() || word.match(p).hasMatch();
+}
+
+// What became of a shorthand written out as longhands.
+enum class shorthand {
+    expanded, // into the longhands given
+    invalid,  // a browser rejects the declaration
+    kept,     // left to the style engine (a custom property in it)
+};
+
+// The colour and images of a background shorthand, as a browser reads it:
+// colour, images (none among them), repeat, position, size, attachment and
+// boxes in any order, the colour in the last layer only. What the shorthand
+// leaves out is reset: no colour ("transparent"), no image ("none").
+shorthand background_longhands(const QString& value, QString& color, QString& image)
+{
+    const QString v = value.trimmed().toLower();
+    if (v.contains(QLatin1String("var("))) return shorthand::kept;
+    if (v == QLatin1String("inherit")) {
+        color = image = v;
+        return shorthand::expanded;
+    }
+    color.clear();
+    QStringList images;
+    QString layer; // the image of the layer being read
+    static const QStringList keywords{
+        QStringLiteral("left"),        QStringLiteral("right"),       QStringLiteral("top"),
+        QStringLiteral("bottom"),      QStringLiteral("center"),      QStringLiteral("cover"),
+        QStringLiteral("contain"),     QStringLiteral("auto"),        QStringLiteral("repeat"),
+        QStringLiteral("repeat-x"),    QStringLiteral("repeat-y"),    QStringLiteral("no-repeat"),
+        QStringLiteral("space"),       QStringLiteral("round"),       QStringLiteral("scroll"),
+        QStringLiteral("fixed"),       QStringLiteral("local"),       QStringLiteral("border-box"),
+        QStringLiteral("padding-box"), QStringLiteral("content-box"), QStringLiteral("text"),
+        QStringLiteral("initial"),     QStringLiteral("unset"),       QStringLiteral("revert"),
+        QStringLiteral("revert-layer")};
+    static const QRegularExpression imageFunction(QStringLiteral(
+        "^(url|image|image-set|-webkit-image-set|cross-fade|element|(-webkit-|-moz-)?(repeating-)?(linear|radial|conic)-gradient)\\("));
+    const QStringList parts = value_parts(value.trimmed(), QLatin1String(",/"));
+    if (parts.isEmpty()) return shorthand::invalid;
+    for (const QString& part : parts) {
+        const QString p = part.toLower();
+        if (p == QLatin1String(",")) {
+            if (!color.isEmpty()) return shorthand::invalid; // a colour only in the last layer
+            images << (layer.isEmpty() ? QStringLiteral("none") : layer);
+            layer.clear();
+        } else if (p == QLatin1String("/") || keywords.contains(p) || is_length(p)) {
+            // position, size, repeat, attachment, boxes: not read
+        } else if (p == QLatin1String("none") || imageFunction.match(p).hasMatch()) {
+            if (!layer.isEmpty()) return shorthand::invalid;
+            layer = part;
+        } else if (is_color(p) && color.isEmpty()) {
+            color = part;
+        } else {
+            return shorthand::invalid;
+        }
+    }
+    images << (layer.isEmpty() ? QStringLiteral("none") : layer);
+    if (color.isEmpty()) color = QStringLiteral("transparent");
+    image = images.count(QStringLiteral("none")) == images.size() ? QStringLiteral("none") : images.join(QStringLiteral(", "));
+    return shorthand::expanded;
+}
+
+// The width and style of a border shorthand, as a browser reads it: width,
+// style and colour each at most once, in any order. What it leaves out is
+// reset: the width to "medium", the style to "none". (No check reads the
+// colour.)
+shorthand border_longhands(const QString& value, QString& width, QString& style)
+{
+    const QString v = value.trimmed().toLower();
+    if (v.contains(QLatin1String("var("))) return shorthand::kept;
+    width.clear();
+    style.clear();
+    QString color;
+    if (v == QLatin1String("inherit")) {
+        width = style = v;
+        return shorthand::expanded;
+    }
+    static const QStringList styles{QStringLiteral("none"),   QStringLiteral("hidden"), QStringLiteral("dotted"),
+                                    QStringLiteral("dashed"), QStringLiteral("solid"),  QStringLiteral("double"),
+                                    QStringLiteral("groove"), QStringLiteral("ridge"),  QStringLiteral("inset"),
+                                    QStringLiteral("outset")};
+    static const QStringList widths{QStringLiteral("thin"), QStringLiteral("medium"), QStringLiteral("thick")};
+    static const QStringList resets{QStringLiteral("initial"), QStringLiteral("unset"), QStringLiteral("revert"),
+                                    QStringLiteral("revert-layer")};
+    QStringList parts = value_parts(value.trimmed());
+    if (parts.isEmpty()) return shorthand::invalid;
+    if (parts.size() == 1 && resets.contains(v)) parts.clear();
+    for (const QString& part : parts) {
+        const QString p = part.toLower();
+        QString& slot = widths.contains(p) || is_length(p) ? width : styles.contains(p) ? style : color;
+        if (!slot.isEmpty() || (&slot == &color && !is_color(p))) return shorthand::invalid;
+        slot = part;
+    }
+    if (width.isEmpty()) width = QStringLiteral("medium");
+    if (style.isEmpty()) style = QStringLiteral("none");
+    return shorthand::expanded;
+}
+
+// One background or border shorthand declaration (property: value) written
+// out as its longhands; "" when a browser rejects it. Written short and
+// without blanks: the style engine makes an object of every word of a style
+// sheet, and its work grows with the text.
+QString expanded(const QString& property, const QString& value, const QString& declaration)
+{
+    QString v = value;
+    static const QRegularExpression important(QStringLiteral("!\\s*important\\s*$"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    const bool isImportant = v.contains(important);
+    v.remove(important);
+    const QString tail = isImportant ? QStringLiteral("!important") : QString();
+    QStringList out;
+    shorthand result;
+    if (property == QLatin1String("background")) {
+        QString color, image;
+        result = background_longhands(v, color, image);
+        out << QStringLiteral("background-color:") + color + tail << QStringLiteral("background-image:") + image + tail;
+    } else {
+        QString width, style;
+        result = border_longhands(v, width, style);
+        // "border-width" for all four sides, unless the width has blanks
+        // (calc()), which the engine would take for one width per side.
+        QStringList sides{property.mid(6)};
+        if (property == QLatin1String("border") && width.contains(QLatin1Char(' ')))
+            sides = QStringList{QStringLiteral("-top"), QStringLiteral("-right"), QStringLiteral("-bottom"),
+                                QStringLiteral("-left")};
+        for (const QString& side : sides)
+            out << QStringLiteral("border%1-width:%2%3").arg(side, width, tail)
+                << QStringLiteral("border%1-style:%2%3").arg(side, style, tail);
+    }
+    switch (result) {
+    case shorthand::expanded: return out.join(QLatin1Char(';'));
+    case shorthand::kept: return declaration;
+    case shorthand::invalid: break;
+    }
+    return {};
+}
+
+// How much longer the longhands may make a page's style text in all (in
+// characters): a page of many short shorthands is refused beyond it, as too
+// costly to style.
+constexpr qint64 kMaxLonghandGrowth = kMaxPageBytes / 4;
+
+// Style text with its background and border shorthands written out as the
+// longhands a browser makes of them. The style engine reads these shorthands
+// by position and keeps what they leave out: "background: #cef none" gave the
+// colour "none", and "border: solid" kept the width of a border attribute.
+// room: how much longer the text may grow; below 0 when it grew more.
+QString longhands(const QString& css, qint64& room)
+{
+    static const QStringList properties{QStringLiteral("background"), QStringLiteral("border"),
+                                        QStringLiteral("border-top"), QStringLiteral("border-right"),
+                                        QStringLiteral("border-bottom"), QStringLiteral("border-left")};
+    QString out;
+    out.reserve(css.size());
+    bool start = true; // a declaration may begin here: at the start, after "{" or ";"
+    qsizetype i = 0;
+    while (i < css.size()) {
+        if (start) {
+            start = false;
+            qsizetype name = i;
+            while (name < css.size() && css[name].isSpace()) ++name;
+            qsizetype colon = name;
+            while (colon < css.size() && (css[colon].isLetterOrNumber() || css[colon] == QLatin1Char('-'))) ++colon;
+            const QString property = css.mid(name, colon - name).toLower();
+            while (colon < css.size() && css[colon].isSpace()) ++colon;
+            if (colon < css.size() && css[colon] == QLatin1Char(':') && properties.contains(property)) {
+                const qsizetype end = declaration_end(css, colon + 1);
+                if (end == css.size() || css[end] != QLatin1Char('{')) { // else a selector ("border:hover {")
+                    const QString longer = expanded(property, css.mid(colon + 1, end - colon - 1), css.mid(name, end - name));
+                    room -= std::max<qint64>(0, longer.size() - (end - name));
+                    if (room < 0) return {};
+                    out += css.mid(i, name - i) + longer;
+                    i = end;
+                    continue;
+                }
+            }
+        }
+        const QChar c = css[i];
+        if (is_quote(c)) { // quoted text as it stands
+            const qsizetype end = quoted_end(css, i);
+            out += css.mid(i, end - i);
+            i = end;
+            continue;
+        }
+        out += c;
+        ++i;
+        start = c == QLatin1Char('{') || c == QLatin1Char(';');
+    }
+    return out;
+}
+
+// Style text whose @media rules the style engine can read: one whose media
+// query list has unbalanced parentheses (the engine reads past the end of
+// "(" and throws) matches nothing, as a malformed query in a browser.
+QString media_checked(const QString& css)
+{
+    static const QRegularExpression media(QStringLiteral("@media([^{};]*)\\{"), QRegularExpression::CaseInsensitiveOption);
+    QString out;
+    qsizetype from = 0;
+    for (auto it = media.globalMatch(css); it.hasNext();) {
+        const QRegularExpressionMatch m = it.next();
+        int depth = 0;
+        for (QChar c : m.capturedView(1))
+            if (c == QLatin1Char('(')) ++depth;
+            else if (c == QLatin1Char(')') && --depth < 0) break;
+        if (depth == 0) continue;
+        out += css.mid(from, m.capturedStart(1) - from) + QStringLiteral(" not all ");
+        from = m.capturedEnd(1);
+    }
+    return from == 0 ? css : out + css.mid(from);
+}
+
+// Style text as the style engine gets it (room: as for longhands).
+QString for_engine(const QString& css, qint64& room) { return longhands(media_checked(without_display(css)), room); }
+
+// Style sheets a page links or imports: at most this many references (links
+// and @import rules, whatever they lead to) and kMaxPageBytes read in all; a
+// page over either bound has style sheets too costly to apply.
+constexpr int kMaxSheets = 32;
+
+struct sheet_reads {
+    QString folder; // the web folder: no sheet is read from outside it
+    int references = 0;
+    qint64 bytes = 0;
+    bool over = false;
+};
+
+// The file an address names, resolved against the folder base: the canonical
+// path of an existing file inside the web folder, else "".
+QString file_inside(const QString& folder, const QString& base, const QString& hrefIn)
+{
+    const QString href = hrefIn.trimmed();
+    if (href.isEmpty()) return {};
+    const QUrl url(href);
+    QString rel;
+    if (url.scheme().compare(QLatin1String("file"), Qt::CaseInsensitive) == 0) rel = url.toLocalFile();
+    else if (url.scheme().isEmpty()) rel = QUrl::fromPercentEncoding(url.path().toUtf8());
+    else return {};
+    if (rel.isEmpty()) return {};
+    const QString path = QDir::isAbsolutePath(rel) ? rel : base + QLatin1Char('/') + rel;
+    const QString real = QFileInfo(paths::resolve(QDir::cleanPath(path))).canonicalFilePath();
+    if (real.isEmpty() || !paths::is_inside(real, folder) || !QFileInfo(real).isFile()) return {};
+    return real;
+}
+
+// A style sheet file's text: in the character set of its byte-order mark or
+// its @charset rule, else read as an undeclared page.
+QString sheet_text(const QByteArray& raw)
+{
+    static const QRegularExpression charset(QStringLiteral("^@charset \"([A-Za-z0-9_.:-]+)\";"));
+    const auto m = charset.match(QString::fromLatin1(raw.left(64)));
+    if (m.hasMatch() && !QStringConverter::encodingForData(raw)) {
+        QStringDecoder decoder(m.captured(1).toLatin1().constData());
+        if (decoder.isValid()) {
+            const QString text = decoder.decode(raw);
+            if (!decoder.hasError()) return text;
+        }
+    }
+    return page_text(raw);
+}
+
+// Style text whose blocks all close within it, as each sheet's do in a
+// browser: a "}" that closes nothing is dropped, blocks left open are closed
+// at its end. An imported sheet stands inside another's text.
+QString balanced(const QString& css)
+{
+    QString out;
+    out.reserve(css.size() + 8);
+    int depth = 0;
+    for (qsizetype i = 0; i < css.size(); ++i) {
+        const QChar c = css[i];
+        if (is_quote(c)) {
+            const qsizetype end = quoted_end(css, i);
+            out += css.mid(i, end - i);
+            if (end == css.size() && (end - i < 2 || css[end - 1] != c)) out += c; // a string open at the end
+            i = end - 1;
+            continue;
+        }
+        if (c == QLatin1Char('{')) ++depth;
+        else if (c == QLatin1Char('}') && depth == 0) continue;
+        else if (c == QLatin1Char('}')) --depth;
+        out += c;
+    }
+    return out + QLatin1Char('\n') + QString(depth, QLatin1Char('}'));
+}
+
+QString with_imports(const QString& css, const QString& base, sheet_reads& reads, const QStringList& chain);
+
+// The text of the style sheet that href names (resolved against the folder
+// base), with what it imports; "" for one a browser could not load here: not
+// in the web folder, not a regular file, or one that imports itself on the way
+// (chain: the sheets that import it).
+QString linked_sheet(const QString& base, const QString& href, sheet_reads& reads, QStringList chain)
+{
+    if (++reads.references > kMaxSheets) {
+        reads.over = true;
+        return {};
+    }
+    const QString path = file_inside(reads.folder, base, href);
+    if (path.isEmpty() || chain.contains(path)) return {};
+    QByteArray raw;
+    switch (read_regular_file(path, kMaxPageBytes - reads.bytes, raw)) {
+    case file_read::ok: break;
+    case file_read::too_large: reads.over = true; return {};
+    default: return {};
+    }
+    reads.bytes += raw.size();
+    chain << path;
+    return with_imports(sheet_text(raw), QFileInfo(path).absolutePath(), reads, chain);
+}
+
+// Style text (its comments taken out) with the sheets its @import rules name
+// in their place, each inside an @media block when the rule names media. A
+// browser honours @import only before any other rule; addresses are resolved
+// against the folder base (the page's, or the importing sheet's).
+QString with_imports(const QString& cssIn, const QString& base, sheet_reads& reads, const QStringList& chain)
+{
+    static const QRegularExpression comment(QStringLiteral("/\\*.*?(\\*/|$)"),
+                                            QRegularExpression::DotMatchesEverythingOption);
+    static const QRegularExpression import(
+        QStringLiteral("^@import\\s*(?:url\\(\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\"')\\s]*))\\s*\\)|\"([^\"]*)\"|'([^']*)')(.*)$"),
+        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
+    QString css = cssIn;
+    css.remove(comment);
+    QString out;
+    qsizetype i = 0;
+    while (!reads.over) {
+        while (i < css.size() && css[i].isSpace()) ++i;
+        const QStringView rest = QStringView(css).mid(i);
+        if (rest.startsWith(u"<!--") || rest.startsWith(u"-->")) {
+            i += rest.startsWith(u"<!--") ? 4 : 3;
+            continue;
+        }
+        const bool isImport = rest.startsWith(u"@import", Qt::CaseInsensitive);
+        if (!isImport && !rest.startsWith(u"@charset", Qt::CaseInsensitive)) break;
+        const qsizetype end = declaration_end(css, i);
+        if (end < css.size() && css[end] != QLatin1Char(';')) break; // a block follows: not such a rule
+        const auto m = import.match(css.mid(i, end - i));
+        i = end + 1;
+        if (!isImport || !m.hasMatch()) continue;
+        QString href;
+        for (int g = 1; g <= 5; ++g)
+            if (m.capturedStart(g) >= 0) href = m.captured(g);
+        const QString sheet = linked_sheet(base, href, reads, chain);
+        const QString media = m.captured(6).trimmed();
+        if (sheet.isEmpty()) continue;
+        out += media.isEmpty() ? balanced(sheet) + QLatin1Char('\n')
+                               : QStringLiteral("@media %1 {\n%2\n}\n").arg(media, balanced(sheet));
+    }
+    return out + css.mid(i);
+}
+
+// True when a browser loads the link as a style sheet: "stylesheet" among its
+// rel keywords (any letter case) without "alternate", an address, and no type
+// or the type text/css.
+bool is_sheet_link(const QMap<QString, QString>& attrs)
+{
+    const QStringList rel = attrs.value(QStringLiteral("rel")).toLower().simplified().split(QLatin1Char(' '));
+    const QString type = attrs.value(QStringLiteral("type")).trimmed().toLower();
+    return rel.contains(QLatin1String("stylesheet")) && !rel.contains(QLatin1String("alternate")) &&
+           !attrs.value(QStringLiteral("href")).trimmed().isEmpty() &&
+           (type.isEmpty() || type == QLatin1String("text/css"));
+}
+
 // The work the style engine's selector matching may take at most: a
 // descendant selector of k parts tries, for each element, up to C(depth, k-1)
 // chains of ancestors. Estimated from the style text (every selector before a
@@ -466,22 +909,46 @@ page page::load_here(const QString& folderIn, const QString& file)
 bool page::compute_styles()
 {
     if (m_nodes.isEmpty()) return true;
+    // The style sheets in document order: each <style> block and each linked
+    // sheet, with the sheets they import in place of their @import rules.
+    QMap<int, QString> sheetOf;
+    sheet_reads reads{m_folder};
     QString sheets;
     int elements = 0, depth = 0;
     for (int i = 0; i < m_nodes.size(); ++i) {
-        if (m_nodes[i].tag == QLatin1String("#text")) continue;
+        const node& n = m_nodes[i];
+        if (n.tag == QLatin1String("#text")) continue;
         ++elements;
         int d = 0;
-        for (int a = m_nodes[i].parent; a >= 0; a = m_nodes[a].parent) ++d;
+        for (int a = n.parent; a >= 0; a = m_nodes[a].parent) ++d;
         depth = std::max(depth, d + 1);
-        if (m_nodes[i].tag == QLatin1String("style"))
-            for (int c : m_nodes[i].children) sheets += m_nodes[c].text;
+        QString sheet;
+        if (n.tag == QLatin1String("style")) {
+            for (int c : n.children) sheet += m_nodes[c].text;
+            sheet = with_imports(sheet, m_pageDir, reads, {});
+        } else if (n.tag == QLatin1String("link") && is_sheet_link(n.attrs)) {
+            sheet = linked_sheet(m_pageDir, n.attrs.value(QStringLiteral("href")), reads, {});
+        } else {
+            continue;
+        }
+        if (reads.over) return false;
+        // The engine reads no media attribute: the sheet goes inside @media.
+        static const QRegularExpression blocks(QStringLiteral("[{};]"));
+        const QString media = n.attrs.value(QStringLiteral("media")).trimmed();
+        if (media.contains(blocks)) sheet.clear(); // no media query list
+        else if (!media.isEmpty()) sheet = QStringLiteral("@media %1 {\n%2\n}").arg(media, balanced(sheet));
+        sheetOf.insert(i, sheet);
+        sheets += sheetOf.value(i) + QLatin1Char('\n');
     }
     if (selector_work(sheets, elements, depth) > kMaxSelectorWork) return false;
     // The style engine gets the tree as parsed, without its text (a page of
-    // many words would make many engine objects), with the style sheets. The
-    // engine parses it again with gumbo; its elements are paired with ours
-    // tag by tag, and a subtree where the two differ stays unstyled.
+    // many words would make many engine objects), with the style sheets: a
+    // linked sheet's text stands in a <style> element in the link's place (the
+    // engine reads no file). The engine parses it again with gumbo; its
+    // elements are paired with ours tag by tag, and a subtree where the two
+    // differ stays unstyled.
+    const auto engineTag = [&](int i) { return sheetOf.contains(i) ? QStringLiteral("style") : m_nodes[i].tag; };
+    qint64 room = kMaxLonghandGrowth;
     QString html;
     struct step {
         int node;
@@ -496,24 +963,29 @@ bool page::compute_styles()
             continue;
         }
         if (n.tag == QLatin1String("#text")) continue;
-        html += QLatin1Char('<') + n.tag;
+        const bool sheet = sheetOf.contains(st.node);
+        html += QLatin1Char('<') + engineTag(st.node);
         static const QRegularExpression plainName(QStringLiteral("^[a-z_:][a-z0-9_:.-]*$"));
         for (auto a = n.attrs.cbegin(); a != n.attrs.cend(); ++a) {
             if (!plainName.match(a.key()).hasMatch()) continue;
-            QString v = a.key() == QLatin1String("style") ? without_display(a.value()) : a.value();
+            if (sheet && n.tag != QLatin1String("style")) continue;
+            QString v = a.key() == QLatin1String("style") ? for_engine(a.value(), room) : a.value();
             v.replace(QLatin1Char('&'), QLatin1String("&amp;")).replace(QLatin1Char('"'), QLatin1String("&quot;"));
             html += QLatin1Char(' ') + a.key() + QStringLiteral("=\"") + v + QLatin1Char('"');
         }
         html += QLatin1Char('>');
-        if (is_void(n.tag)) continue;
-        if (n.tag == QLatin1String("style")) {
-            for (int c : n.children) html += without_display(m_nodes[c].text);
+        if (sheet) {
+            // (a sheet read from a file may hold "</style>")
+            static const QRegularExpression endTag(QStringLiteral("</(style)"), QRegularExpression::CaseInsensitiveOption);
+            html += for_engine(sheetOf.value(st.node), room).replace(endTag, QStringLiteral("<\\/\\1"));
             html += QStringLiteral("</style>");
             continue;
         }
+        if (is_void(n.tag)) continue;
         stack.append({st.node, true});
         for (qsizetype c = n.children.size(); c-- > 0;) stack.append({n.children[c], false});
     }
+    if (room < 0) return false;
 
     QByteArray master;
     for (const ua_default& d : kUaDefaults)
@@ -528,7 +1000,7 @@ bool page::compute_styles()
     while (!pairs.isEmpty()) {
         const auto [i, el] = pairs.takeLast();
         node& n = m_nodes[i];
-        if (QString::fromUtf8(el->get_tagName()) != n.tag) continue;
+        if (QString::fromUtf8(el->get_tagName()) != engineTag(i)) continue;
         n.styled = true;
         for (const QString& prop : style_properties()) {
             const char* v = el->get_style_property(prop.toLatin1().constData(), false, "");
@@ -539,7 +1011,7 @@ bool page::compute_styles()
         size_t k = 0;
         for (int c : n.children) {
             if (m_nodes[c].tag == QLatin1String("#text")) continue;
-            if (k >= theirs.size() || QString::fromUtf8(theirs[k]->get_tagName()) != m_nodes[c].tag) break;
+            if (k >= theirs.size() || QString::fromUtf8(theirs[k]->get_tagName()) != engineTag(c)) break;
             pairs.append({c, theirs[k++]});
         }
     }
@@ -611,7 +1083,8 @@ QStringList page::lines(int e) const
 
 QString page::style(int e, const QString& property) const
 {
-    const QStringList decls = attr(e, QStringLiteral("style")).split(QLatin1Char(';'));
+    qint64 room = kMaxLonghandGrowth;
+    const QStringList decls = for_engine(attr(e, QStringLiteral("style")), room).split(QLatin1Char(';'));
     QString value;
     for (const QString& d : decls) {
         const qsizetype colon = d.indexOf(QLatin1Char(':'));
@@ -746,9 +1219,10 @@ QString page::background_color() const
     auto own = [this](const QString& tag, QString& color) {
         const QList<int> e = elements(tag);
         if (e.isEmpty()) return false;
+        // (bgcolor only where no rule sets the colour: "background: none" takes it away)
         color = specified(e.first(), QStringLiteral("background-color")).trimmed();
-        if (color.compare(QLatin1String("transparent"), Qt::CaseInsensitive) == 0) color.clear();
         if (color.isEmpty() && tag == QLatin1String("body")) color = attr(e.first(), QStringLiteral("bgcolor")).trimmed();
+        if (color.compare(QLatin1String("transparent"), Qt::CaseInsensitive) == 0) color.clear();
         const QString image = specified(e.first(), QStringLiteral("background-image")).trimmed().toLower();
         return !color.isEmpty() || (!image.isEmpty() && image != QLatin1String("none"));
     };
@@ -767,20 +1241,15 @@ int page::pixels(int e, const QString& attribute, const QString& property) const
     return m.hasMatch() ? qRound(std::min(m.captured(1).toDouble(), 1e6)) : -1;
 }
 
-QString page::local_file(const QString& hrefIn) const
+QString page::local_file(const QString& href) const { return file_inside(m_folder, m_pageDir, href); }
+
+QString page::target(int a) const
 {
-    const QString href = hrefIn.trimmed();
-    if (href.isEmpty()) return {};
-    const QUrl url(href);
-    QString rel;
-    if (url.scheme().compare(QLatin1String("file"), Qt::CaseInsensitive) == 0) rel = url.toLocalFile();
-    else if (url.scheme().isEmpty()) rel = QUrl::fromPercentEncoding(url.path().toUtf8());
-    else return {};
-    if (rel.isEmpty()) return {};
-    const QString path = QDir::isAbsolutePath(rel) ? rel : m_pageDir + QLatin1Char('/') + rel;
-    const QString real = QFileInfo(paths::resolve(QDir::cleanPath(path))).canonicalFilePath();
-    if (real.isEmpty() || !paths::is_inside(real, m_folder) || !QFileInfo(real).isFile()) return {};
-    return real;
+    // The link's own target, even an empty one; else the first base element's that has one.
+    if (m_nodes.value(a).attrs.contains(QStringLiteral("target"))) return attr(a, QStringLiteral("target"));
+    for (int b : elements(QStringLiteral("base")))
+        if (m_nodes[b].attrs.contains(QStringLiteral("target"))) return attr(b, QStringLiteral("target"));
+    return {};
 }
 
 QList<QStringList> page::table_rows(int table) const

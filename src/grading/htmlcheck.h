@@ -3,12 +3,13 @@
 // web folder with the gumbo HTML parser and answers questions about it (title,
 // elements and their text, alignment, colours, links, pictures, tables) the way
 // a browser would show the page. The style a browser gives each element (the
-// page's <style> sheets with their selectors, the style attributes, the
-// presentational attributes and the browser's defaults) is computed by litehtml
-// over the same tree; inheritance is followed here. The page is hostile input:
-// files outside the web folder (also through links), anything but a regular
-// file, files over the size bound and pages with too many tags are refused, and
-// elements nested deeper than the bound are left out. The parser and the style
+// page's <style> sheets and the sheets it links and imports from its web
+// folder, with their selectors, the style attributes, the presentational
+// attributes and the browser's defaults) is computed by litehtml over the same
+// tree; inheritance is followed here. The page is hostile input: files outside
+// the web folder (also through links), anything but a regular file, files over
+// the size bound and pages with too many tags are refused, and elements nested
+// deeper than the bound are left out. The parser and the style
 // engine run in a separate process, the page checker, under a time and memory
 // limit: a page that makes them crash or run away is a page that cannot be read.
 #include <QByteArray>
@@ -98,6 +99,9 @@ public:
     // A link or picture address resolved against the page: the absolute path of
     // a file inside the web folder that exists, else "".
     QString local_file(const QString& href) const;
+    // The browsing context a link opens in: its own target attribute, else
+    // the target of the first base element that has one; "" for neither.
+    QString target(int a) const;
 
     // Rows of a table (not of tables inside it), each a list of its cell texts.
     QList<QStringList> table_rows(int table) const;

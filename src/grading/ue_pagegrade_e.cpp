@@ -11,7 +11,7 @@ float ue_pagegrade_e::pagegrade_e(QString path)
         {"“中国教育网”在新窗口中打开", 2.5f,
          [](const page& p) {
              const int a = link_to(p, QStringLiteral("中国教育网"), QStringLiteral("http://www.example.edu.cn/"));
-             return a >= 0 && p.attr(a, QStringLiteral("target")).trimmed().compare(QLatin1String("_blank"), Qt::CaseInsensitive) == 0;
+             return a >= 0 && p.target(a).trimmed().compare(QLatin1String("_blank"), Qt::CaseInsensitive) == 0;
          }},
         {"“学校图书馆”链接到 library.html", 2.5f,
          [](const page& p) { return link_to(p, QStringLiteral("学校图书馆"), QStringLiteral("library.html")) >= 0; }},

@@ -2,7 +2,8 @@
 // and untouched: bytes flipped, slices repeated or cut, and fragments of
 // markup and style sheets (selectors, at-rules, huge or negative numbers,
 // spans, unclosed blocks, hostile style sheets: display values for the root,
-// the body and table parts, floats and positions, huge numbers, deep nesting)
+// the body and table parts, floats and positions, huge numbers, deep nesting;
+// linked and imported sheets that import themselves)
 // spliced in anywhere. Whatever comes out, grading neither crashes nor hangs
 // and gives a score between 0 and 10, and the page checker's work on each page
 // (done once more in this process, under the sanitizers in their build) has no fault. The run lasts
@@ -43,7 +44,9 @@ const char* const kFragments[] = {
     "<meta http-equiv=\"content-type\" content=\"text/html; charset=big5\">", "<!--", "-->", "<![CDATA[",
     "<svg><style>p{color:red}</style></svg>", "<math><mi>", "<template><p>", "<frameset>", "&#0;",
     "&#x110000;", "&nbsp;&amp;&lt", "\xef\xbb\xbf", "\xff\xfe", "\x00", "<body bgcolor=\"#ffffcc\">",
-    "<link rel=\"stylesheet\" href=\"style.css\">", "<base href=\"http://example.com/\">",
+    "<link rel=\"stylesheet\" href=\"style.css\">", "<base href=\"http://example.com/\">", "<base target=\"_blank\">",
+    "<link rel=\"stylesheet\" href=\"../web1/style.css\" media=\"screen\">", "<style>@import \"style.css\" screen;</style>",
+    "style=\"background:#cef none;border:solid\"", "<style>td{border:solid 2px}body{background:none #cef,url(x) fixed}</style>",
     // Hostile style sheets.
     "<style>html{display:table-cell}</style>", "<style>body{display:table-row}html{display:table}</style>",
     "<style>html,body{display:inline-table;position:fixed;float:left}</style>", "<style>*{display:table-column}</style>",
@@ -113,6 +116,12 @@ private slots:
         use_built_page_checker();
         QVERIFY(tmp.isValid());
         for (const material_file& m : seed_material()) QVERIFY(write(tmp.path() + "/work/" + m.path, m.content));
+        // The sheet the pages' links and imports name: it imports itself and
+        // another folder's, holds hostile rules, "</style>" and an unclosed block.
+        for (int id = 1; id <= 8; ++id)
+            QVERIFY(write(folder() + QFileInfo(page_of(id)).path() + "/style.css",
+                          "@import \"style.css\";\n@import url(../web1/style.css) print;\nhtml{display:table-cell}\n"
+                          "td{border:solid}body{background:#cef none}p::after{content:\"</style><table><tr>\"}\np{color:red"));
         for (int id = 1; id <= 8; ++id) {
             QFile f(folder() + page_of(id));
             QVERIFY2(f.open(QIODevice::ReadOnly), qPrintable(page_of(id)));

@@ -2,6 +2,7 @@
 #include "grading/htmlcheck.h"
 #include "pagequestions.h"
 
+#include <QDataStream>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -295,6 +296,24 @@ private slots:
         QTest::newRow("b: a row too many")
             << 2 << QByteArray("<title>课程表</title>")
             << QByteArray("<p>课程表</p><table border=\"1\">") + row3 + "<tr><td></td><td></td></tr></table>" + tail2 << 7.5f;
+        // A link without a target of its own opens where the first base
+        // element with a target says.
+        const QByteArray links = "<p><a href=\"http://www.example.edu.cn/\"%1>中国教育网</a></p>"
+                                 "<p><a href=\"library.html\">学校图书馆</a></p>";
+        auto linksWith = [&](const char* target) { return QString::fromUtf8(links).arg(QLatin1String(target)).toUtf8(); };
+        QTest::newRow("e: new window by the base element")
+            << 5 << QByteArray("<title>友情链接</title><base target=\"_blank\">") << linksWith("") << 10.0f;
+        QTest::newRow("e: the link's own target before the base element's")
+            << 5 << QByteArray("<title>友情链接</title><base target=\"_blank\">") << linksWith(" target=\"_self\"")
+            << 7.5f;
+        QTest::newRow("e: the link's own empty target before the base element's")
+            << 5 << QByteArray("<title>友情链接</title><base target=\"_blank\">") << linksWith(" target=\"\"") << 7.5f;
+        QTest::newRow("e: the first base element with a target")
+            << 5 << QByteArray("<title>友情链接</title><base href=\"./\"><base target=\"_blank\"><base target=\"_self\">")
+            << linksWith("") << 10.0f;
+        QTest::newRow("e: a base element for the same window")
+            << 5 << QByteArray("<title>友情链接</title><base target=\"_self\"><base target=\"_blank\">") << linksWith("")
+            << 7.5f;
         QTest::newRow("f: a row too many")
             << 6 << QByteArray("<title>成绩统计</title>")
             << QByteArray("<p>成绩统计表</p><table border=\"1\" align=\"center\"><tr><td>姓名</td><td>语文</td><td>数学</td></tr>") +
@@ -336,6 +355,33 @@ private slots:
             << 1 << centredHome + ".paper { background-color: #ffffcc }" << "<body class=\"plain\">" + home << 7.5f;
         QTest::newRow("a: bgcolor overridden by a rule")
             << 1 << centredHome + "body { background-color: #ffffff }" << "<body bgcolor=\"#ffffcc\">" + home << 7.5f;
+        // The background shorthand as a browser reads it: its parts in any
+        // order, what it leaves out reset, a value a browser rejects ignored.
+        QTest::newRow("a: shorthand, colour before none")
+            << 1 << centredHome + "body { background: #ffc none; }" << "<body>" + home << 10.0f;
+        QTest::newRow("a: shorthand, none before the colour")
+            << 1 << centredHome + "body { background: none #FFFFCC }" << "<body>" + home << 10.0f;
+        QTest::newRow("a: shorthand, colour before position, repeat and attachment")
+            << 1 << centredHome + "body { background: #ffffcc url(paper.png) center top no-repeat fixed }" << "<body>" + home
+            << 10.0f;
+        QTest::newRow("a: shorthand, colour in the last of two layers")
+            << 1 << centredHome + "body { background: url(a.png) repeat-x, rgb(255, 255, 204) url(b.png) 0 0 / 50% auto }"
+            << "<body>" + home << 10.0f;
+        QTest::newRow("a: shorthand with a colour in a layer before the last is ignored")
+            << 1 << centredHome + "body { background: #ffffcc url(a.png), url(b.png) }" << "<body>" + home << 7.5f;
+        QTest::newRow("a: shorthand with two colours is ignored")
+            << 1 << centredHome + "body { background-color: #ffffcc }\nbody { background: #ffc #fff }" << "<body>" + home
+            << 10.0f;
+        QTest::newRow("a: shorthand without a colour resets an earlier one")
+            << 1 << centredHome + "body { background-color: #ffffcc }\nbody { background: url(paper.png) repeat-y }"
+            << "<body>" + home << 7.5f;
+        QTest::newRow("a: shorthand none takes bgcolor away")
+            << 1 << centredHome + "body { background: none }" << "<body bgcolor=\"#ffffcc\">" + home << 7.5f;
+        QTest::newRow("a: shorthand in the style attribute")
+            << 1 << centredHome << "<body style=\"background: #ffc none\">" + home << 10.0f;
+        QTest::newRow("a: important shorthand before a later rule")
+            << 1 << centredHome + "body { background: #ffc none !important }\nbody { background-color: #fff }"
+            << "<body>" + home << 10.0f;
 
         const QByteArray scores = "<p>成绩统计表</p>%1<table border=\"1\" %2><tr><td>姓名</td><td>语文</td><td>数学</td></tr>" +
                                   QByteArray("<tr><td></td><td></td><td></td></tr>").repeated(3) + "</table>%3";
@@ -366,6 +412,26 @@ private slots:
         QTest::newRow("b: border attribute with a rule for other properties")
             << 2 << QByteArray("<style>table { border-collapse: collapse; width: 80% }")
             << "<body><p>课程表</p><table border=\"1\">" + row3 + "</table>" + tail2 << 10.0f;
+        QTest::newRow("b: border attribute taken away by border-style: none alone")
+            << 2 << QByteArray("<style>table { border-style: none }")
+            << "<body><p>课程表</p><table border=\"1\">" + row3 + "</table>" + tail2 << 7.5f;
+        QTest::newRow("b: border: solid without a width is medium, not the attribute's 1")
+            << 2 << QByteArray("<style>table { border: solid }")
+            << "<body><p>课程表</p><table border=\"1\">" + row3 + "</table>" + tail2 << 7.5f;
+        QTest::newRow("b: border shorthand in any order")
+            << 2 << QByteArray("<style>table { border: solid #000 1px }")
+            << "<body><p>课程表</p><table>" + row3 + "</table>" + tail2 << 10.0f;
+        QTest::newRow("b: border shorthand without a style resets it")
+            << 2 << QByteArray("<style>table { border-style: solid }\ntable { border: 1px }")
+            << "<body><p>课程表</p><table>" + row3 + "</table>" + tail2 << 7.5f;
+        QTest::newRow("b: cell borders by the side shorthands")
+            << 2
+            << QByteArray("<style>td { border-top: 1px solid; border-right: solid 1px; border-bottom: #000 1px solid; "
+                          "border-left: 1px #000 solid }")
+            << "<body><p>课程表</p><table>" + row3 + "</table>" + tail2 << 10.0f;
+        QTest::newRow("b: cell borders made solid without a width")
+            << 2 << QByteArray("<style>td { border: 1px solid }\ntd { border: solid }")
+            << "<body><p>课程表</p><table>" + row3 + "</table>" + tail2 << 7.5f;
 
         const QByteArray news = "<h2>运动会圆满结束</h2><p>%1</p><p><b>我校第三十届田径运动会于十月二十日在学校体育场隆重开幕。</b></p>";
         auto picture = [&](const char* img) { return "<body>" + QString::fromUtf8(news).arg(img).toUtf8(); };
@@ -391,22 +457,166 @@ private slots:
         QCOMPARE(grade(id, fropkt()), points);
     }
 
-    // A page whose style sheet makes the root a table cell (or table parts of
-    // anything) is styled like any other.
+    // Style sheets the page links and imports from its web folder apply as in
+    // a browser, in document order with its <style> blocks; a sheet outside
+    // the folder, through a link out of it, missing or no regular file is left
+    // out, and so is an import that leads back to a sheet importing it.
+    // files: name (relative to the page's folder) and content; "@fifo" makes a
+    // FIFO, "@link TARGET" a symbolic link to TARGET.
+    void linkedSheets_data()
+    {
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<edits>("files");
+        QTest::addColumn<float>("points");
+        const QString look = "h1 { text-align: center }\nbody { background: #ffc none }";
+        const QByteArray link = "<link rel=\"stylesheet\" href=\"site.css\">";
+        QTest::newRow("linked sheet") << link << edits{{"site.css", look}} << 10.0f;
+        QTest::newRow("no sheet") << link << edits{} << 5.0f;
+        QTest::newRow("linked sheet in a subfolder, named in other letter case")
+            << QByteArray("<link rel=\"stylesheet\" href=\"Style/Site.CSS\">") << edits{{"style/site.css", look}} << 10.0f;
+        QTest::newRow("rel keywords in any case")
+            << QByteArray("<link rel=\" StyleSheet \" type=\"Text/CSS\" href=\"site.css\">") << edits{{"site.css", look}}
+            << 10.0f;
+        QTest::newRow("alternate style sheet")
+            << QByteArray("<link rel=\"alternate stylesheet\" href=\"site.css\">") << edits{{"site.css", look}} << 5.0f;
+        QTest::newRow("type other than text/css")
+            << QByteArray("<link rel=\"stylesheet\" type=\"text/less\" href=\"site.css\">") << edits{{"site.css", look}}
+            << 5.0f;
+        QTest::newRow("linked sheet for print")
+            << QByteArray("<link rel=\"stylesheet\" media=\"print\" href=\"site.css\">") << edits{{"site.css", look}} << 5.0f;
+        QTest::newRow("<style> block for print")
+            << QByteArray("<style media=\"print\">h1 { text-align: left }</style>") + link << edits{{"site.css", look}}
+            << 10.0f;
+        QTest::newRow("<style> block for the screen")
+            << link + QByteArray("<style media=\"screen and (min-width: 100px)\">h1 { text-align: left }</style>")
+            << edits{{"site.css", look}} << 7.5f;
+        QTest::newRow("a media query with an unclosed parenthesis")
+            << link + QByteArray("<style>@media screen, ( { h1 { text-align: left } }</style>") << edits{{"site.css", look}}
+            << 10.0f;
+        QTest::newRow("a later <style> block before the linked sheet")
+            << link + "<style>body { background: #fff }</style>" << edits{{"site.css", look}} << 7.5f;
+        QTest::newRow("the linked sheet before an earlier <style> block")
+            << "<style>body { background: #fff }</style>" + link << edits{{"site.css", look}} << 10.0f;
+        QTest::newRow("a later linked sheet before an earlier one")
+            << link + "<link rel=\"stylesheet\" href=\"plain.css\">"
+            << edits{{"site.css", look}, {"plain.css", "h1 { text-align: left }"}} << 7.5f;
+        QTest::newRow("@import in a <style> block")
+            << QByteArray("<style>@charset \"utf-8\";\n@import url(\"site.css\");\nh1 { color: navy }</style>")
+            << edits{{"site.css", look}} << 10.0f;
+        QTest::newRow("@import before the block's own rules")
+            << QByteArray("<style>@import 'site.css';\nbody { background: #fff }</style>") << edits{{"site.css", look}} << 7.5f;
+        QTest::newRow("@import after a rule is ignored")
+            << QByteArray("<style>h1 { color: navy }\n@import \"site.css\";</style>") << edits{{"site.css", look}} << 5.0f;
+        QTest::newRow("@import for print")
+            << QByteArray("<style>@import \"site.css\" print;</style>") << edits{{"site.css", look}} << 5.0f;
+        QTest::newRow("@import for the screen")
+            << QByteArray("<style>@import url(site.css) screen;</style>") << edits{{"site.css", look}} << 10.0f;
+        QTest::newRow("imports resolved against the importing sheet")
+            << QByteArray("<link rel=\"stylesheet\" href=\"css/main.css\">")
+            << edits{{"css/main.css", "@import \"parts/look.css\";"}, {"css/parts/look.css", look}, {"parts/look.css", ""}}
+            << 10.0f;
+        QTest::newRow("sheets that import each other")
+            << QByteArray("<link rel=\"stylesheet\" href=\"a.css\">")
+            << edits{{"a.css", "@import \"b.css\";\n@import \"a.css\";\nh1 { text-align: center }"},
+                     {"b.css", "@import \"a.css\";\nbody { background: #ffc }\nh1 { text-align: left }"}}
+            << 10.0f;
+        QTest::newRow("an unclosed block of an imported sheet ends with it")
+            << QByteArray("<style>@import \"a.css\";\nh1 { text-align: center }</style>")
+            << edits{{"a.css", "body { background: #ffc }\np { color: red"}} << 10.0f;
+        QTest::newRow("a sheet holding </style>")
+            << link << edits{{"site.css", "h1::after { content: \"</style><p>\" }\n" + look}} << 10.0f;
+        QTest::newRow("a sheet making the root a table cell")
+            << link << edits{{"site.css", "html { display: table-cell }\n" + look}} << 10.0f;
+        QTest::newRow("a sheet in GBK, named by @charset")
+            << QByteArray("<link rel=\"stylesheet\" href=\"gbk.css\">")
+            << edits{{"gbk.css", "@gbk@charset \"gbk\";\nh1[title=\"标题\"] { text-align: center }\nbody { background: #ffc }"}}
+            << 10.0f;
+        QTest::newRow("sheet outside the web folder")
+            << QByteArray("<link rel=\"stylesheet\" href=\"../../site.css\">") << edits{{"../../site.css", look}} << 5.0f;
+        QTest::newRow("link out of the web folder")
+            << link << edits{{"../../look.css", look}, {"site.css", "@link ../../look.css"}} << 5.0f;
+        QTest::newRow("link inside the web folder")
+            << link << edits{{"../web2/look.css", look}, {"site.css", "@link ../web2/look.css"}} << 10.0f;
+        QTest::newRow("FIFO in place of the sheet") << link << edits{{"site.css", "@fifo"}} << 5.0f;
+        QTest::newRow("sheet over the size bound")
+            << link << edits{{"site.css", look + QString(3 * 1024 * 1024, QLatin1Char(' '))}} << 0.0f;
+        QTest::newRow("sheets over the size bound together")
+            << link + QByteArray("<link rel=\"stylesheet\" href=\"more.css\">").repeated(2)
+            << edits{{"site.css", look}, {"more.css", QString(1024 * 1024, QLatin1Char(' '))}} << 0.0f;
+        QTest::newRow("references over the bound")
+            << QByteArray("<link rel=\"stylesheet\" href=\"missing.css\">").repeated(40) + link
+            << edits{{"site.css", look}} << 0.0f;
+        QTest::newRow("imports fanning out over the bound")
+            << QByteArray("<link rel=\"stylesheet\" href=\"0.css\">")
+            << [] {
+                   edits e;
+                   for (int i = 0; i < 12; ++i)
+                       e << qMakePair(QStringLiteral("%1.css").arg(i), QStringLiteral("@import \"%1.css\";\n").arg(i + 1).repeated(2));
+                   return e;
+               }()
+            << 0.0f;
+    }
+    void linkedSheets()
+    {
+        QFETCH(QByteArray, head);
+        QFETCH(edits, files);
+        QFETCH(float, points);
+        const QString dir = fropkt() + "web1/";
+        for (const auto& [name, content] : files) {
+            const QString path = QDir::cleanPath(dir + name);
+            QDir().mkpath(QFileInfo(path).path());
+            if (content == "@fifo") {
+                QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+            } else if (content.startsWith("@link ")) {
+                QVERIFY(QFile::link(QDir::cleanPath(dir + content.mid(6)), path));
+            } else if (content.startsWith("@gbk")) {
+                QStringEncoder gbk("GBK");
+                write(path, gbk.encode(content.mid(4)));
+            } else {
+                write(path, content.toUtf8());
+            }
+        }
+        const QByteArray h1 = head.contains("gbk.css") ? "<h1 title=\"标题\">" : "<h1>";
+        write(dir + "index.html", "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>我的学校</title>" + head +
+                                      "</head>\n<body>\n" + h1 +
+                                      "欢迎访问我的学校</h1><hr><p><a href=\"mailto:school@example.edu.cn\">联系我们</a></p>\n"
+                                      "</body></html>\n");
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(grade(1, fropkt()), points);
+        QVERIFY2(clock.elapsed() < 60000, qPrintable(QString::number(clock.elapsed())));
+    }
+
+    // A page whose style sheet or style attributes make the root a table cell
+    // (or table parts of anything) is styled like any other.
     void tableDisplays_data()
     {
         QTest::addColumn<QByteArray>("rules");
-        QTest::newRow("root as a table cell") << QByteArray("html { display: table-cell }");
-        QTest::newRow("body as a table row, in a comment's shadow") << QByteArray("/* x */ body {/**/display: table-row }");
+        QTest::addColumn<QByteArray>("root"); // the root element's style attribute
+        QTest::newRow("root as a table cell") << QByteArray("html { display: table-cell }") << QByteArray();
+        QTest::newRow("body as a table row, in a comment's shadow") << QByteArray("/* x */ body {/**/display: table-row }")
+                                                                   << QByteArray();
+        QTest::newRow("root as a table cell, behind a comment") << QByteArray("html { color: black;/* x */display: table-cell }")
+                                                               << QByteArray();
         QTest::newRow("table parts turned around")
-            << QByteArray("table { display: inline } tr { display: table-cell; float: left } td { display: table; position: absolute }");
+            << QByteArray("table { display: inline } tr { display: table-cell; float: left } td { display: table; position: absolute }")
+            << QByteArray();
+        QTest::newRow("root as a table cell by its style attribute") << QByteArray() << QByteArray("display: table-cell");
+        QTest::newRow("root as a table cell by its style attribute, behind a comment")
+            << QByteArray() << QByteArray("color: black;/* x */display: table-cell");
     }
     void tableDisplays()
     {
         QFETCH(QByteArray, rules);
+        QFETCH(QByteArray, root);
         edit(2, solution(2));
-        write(fropkt() + pageOf(2), seeded(2).replace("</head>", "<style>" + rules + "</style></head>")
-                                        .replace("<table ", "<table style=\"display: table-row-group\" "));
+        QByteArray page = seeded(2).replace("</head>", "<style>" + rules + "</style></head>")
+                              .replace("<table ", "<table style=\"display: table-row-group\" ");
+        if (!root.isEmpty()) {
+            QVERIFY(page.contains("<html lang=\"zh-CN\">"));
+            page.replace("<html lang=\"zh-CN\">", "<html lang=\"zh-CN\" style=\"" + root + "\">");
+        }
+        write(fropkt() + pageOf(2), page);
         QCOMPARE(grade(2, fropkt()), 10.0f);
     }
 
@@ -440,6 +650,61 @@ private slots:
         htmlcheck::set_checker_wall_limit(0);
         use_built_page_checker();
         QCOMPARE(points, 0.0f);
+    }
+
+    // An answer of the checker framed as a page, whose tree points outside
+    // itself or against document order, is refused as a whole: the question
+    // earns nothing and none of its nodes is read (a parent after its child
+    // would make a cycle, a child out of range a read past the end).
+    void checkerAnswerIndexes_data()
+    {
+        QTest::addColumn<int>("node");   // the node changed
+        QTest::addColumn<int>("parent"); // its parent instead (-9: unchanged)
+        QTest::addColumn<int>("child");  // a child added to it (-9: none)
+        QTest::addColumn<float>("points");
+        QTest::newRow("sound tree") << 0 << -9 << -9 << 2.5f;
+        QTest::newRow("parent past the end") << 3 << 9 << -9 << 0.0f;
+        QTest::newRow("parent after its child") << 2 << 3 << -9 << 0.0f;
+        QTest::newRow("parent is the node itself") << 2 << 2 << -9 << 0.0f;
+        QTest::newRow("parent below -1") << 3 << -2 << -9 << 0.0f;
+        QTest::newRow("a second root") << 4 << -1 << -9 << 0.0f;
+        QTest::newRow("child past the end") << 4 << -9 << 5 << 0.0f;
+        QTest::newRow("child before its parent") << 4 << -9 << 1 << 0.0f;
+        QTest::newRow("child is the node itself") << 4 << -9 << 4 << 0.0f;
+        QTest::newRow("negative child") << 1 << -9 << -1 << 0.0f;
+    }
+    void checkerAnswerIndexes()
+    {
+        QFETCH(int, node);
+        QFETCH(int, parent);
+        QFETCH(int, child);
+        QFETCH(float, points);
+        // html(0) > head(1) > title(2) > "友情链接"(3), html(0) > body(4): question 5's title.
+        struct answer_node {
+            const char* tag;
+            QString text;
+            int parent;
+            QList<int> children;
+        };
+        QList<answer_node> nodes{{"html", {}, -1, {1, 4}}, {"head", {}, 0, {2}}, {"title", {}, 1, {3}},
+                                 {"#text", QStringLiteral("友情链接"), 2, {}}, {"body", {}, 0, {}}};
+        if (parent != -9) nodes[node].parent = parent;
+        if (child != -9) nodes[node].children << child;
+        QByteArray answer;
+        QDataStream out(&answer, QIODevice::WriteOnly);
+        out << QByteArray("qorvex page 1") << true << QString() << fropkt() << fropkt() + "web5" << qint32(nodes.size());
+        for (const answer_node& n : nodes)
+            out << QString::fromLatin1(n.tag) << QMap<QString, QString>() << n.text << qint32(n.parent) << n.children
+                << false << QMap<QString, QString>();
+        QTemporaryDir program;
+        QVERIFY(program.isValid());
+        write(program.filePath("pagecheck.answer"), answer);
+        write(program.filePath("pagecheck"), "#!/bin/sh\nexec cat \"$0.answer\"\n");
+        QVERIFY(QFile::setPermissions(program.filePath("pagecheck"), QFile::ReadOwner | QFile::ExeOwner));
+        paths::set_program_folder(program.path());
+        const float got = grade(5, fropkt());
+        use_built_page_checker();
+        QCOMPARE(got, points);
     }
 
     // The checker runs under its processor-time, address-space and core-file limits.
@@ -488,6 +753,7 @@ private slots:
         QTest::newRow("page is a folder") << "folder" << 0.0f;
         QTest::newRow("page is a FIFO") << "fifo" << 0.0f;
         QTest::newRow("selectors that would try every chain of ancestors") << "selectors" << 0.0f;
+        QTest::newRow("style sheets importing each other") << "imports" << 10.0f;
         QTest::newRow("no web folder") << "nofolder" << 0.0f;
     }
     void hostile()
@@ -529,6 +795,12 @@ private slots:
             edit(2, solution(2));
             write(page, seeded(2).replace("</head>", "<style>p" + QByteArray(" div").repeated(12) + " span { color: red }</style></head>")
                             .replace("</body>", QByteArray("<div>").repeated(200) + "<span>x</span></body>"));
+        } else if (kind == "imports") {
+            edit(2, solution(2));
+            write(page, seeded(2).replace("</head>", "<link rel=\"stylesheet\" href=\"a.css\"></head>"));
+            write(fropkt() + "web2/a.css", "@import \"a.css\";\n@import \"b.css\";\n@import \"b.css\";\np { color: red }");
+            write(fropkt() + "web2/b.css",
+                  "@import \"a.css\";\n@import \"b.css\";\n" + QByteArray("td { border: 1px solid }\n").repeated(4000));
         } else if (kind == "fifo") {
             QVERIFY(QFile::remove(page));
             QCOMPARE(::mkfifo(QFile::encodeName(page).constData(), 0600), 0);
