@@ -51,6 +51,7 @@ private:
     void bring_texts_to_top();
 
     bool m_handedIn = false;
+    bool m_timeUnsaved = false; // a time save met a database another program holds
     bool m_dragging = false;
     QPoint m_dragOffset;
 };
