@@ -45,6 +45,8 @@ bool rostercopy::read(const QString& file)
         sqlite3_close_v2(db);
         return false;
     }
+    // A roster another program holds is waited for a bounded time.
+    sqlite3_busy_timeout(db, transaction::lock_wait_ms);
     sqlite3_stmt* st = nullptr;
     const QByteArray sql = select_sql().toUtf8();
     bool ok = sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr) == SQLITE_OK && st &&
@@ -110,8 +112,9 @@ bool rostercopy::replace_roster(const QString& database, const std::function<voi
         sqlite3_close_v2(db);
         return false;
     }
-    // Another connection of this program (the data source's) may be reading.
-    sqlite3_busy_timeout(db, 5000);
+    // Another connection of this program (the data source's) may be reading,
+    // or another program hold the database: waited for a bounded time.
+    sqlite3_busy_timeout(db, transaction::lock_wait_ms);
     sqlite3_stmt* insert = nullptr;
     bool ok = run(db, "BEGIN IMMEDIATE") && run(db, "DELETE FROM ksfshk") && run(db, "DELETE FROM ksksxx") &&
               run(db, "DELETE FROM ksxx") &&
@@ -136,7 +139,7 @@ bool rostercopy::replace_roster(const QString& database, const std::function<voi
     }
     ok = ok && run(db, "COMMIT");
     if (!ok) {
-        error = QString::fromUtf8(sqlite3_errmsg(db));
+        error = transaction::error_text(database, QString::fromUtf8(sqlite3_errmsg(db)));
         // A failed commit may have ended the transaction already.
         if (!sqlite3_get_autocommit(db)) run(db, "ROLLBACK");
     }

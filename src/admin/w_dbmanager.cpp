@@ -181,8 +181,7 @@ bool in_one_unit(transaction& t, const std::function<bool()>& body)
     if (body() && t.commit()) return true;
     const QString err = t.sqlerrtext;
     t.rollback();
-    t.sqlcode = -1;
-    t.sqlerrtext = err;
+    t.set_failure(err);
     return false;
 }
 
@@ -393,6 +392,7 @@ void w_dbmanager::gengxin()
     }
     QSqlQuery getcode = sqlca.cursor(QStringLiteral("SELECT examcode, exammemo FROM ksfshk"));
     bool failed = sqlca.sqlcode != 0;
+    const QString why = sqlca.in_use() ? QStringLiteral("\r\n") + sqlca.sqlerrtext : QString();
     while (!failed && getcode.next()) {
         const QString ls_examcode = getcode.value(0).toString();
         const QVariant memo = getcode.value(1);
@@ -408,7 +408,7 @@ void w_dbmanager::gengxin()
         lists[i]->addItems(entries[i]);
         lists[i]->setCurrentIndex(-1);
     }
-    if (failed) messagebox(kTitle, QStringLiteral("读取数据失败！"));
+    if (failed) messagebox(kTitle, QStringLiteral("读取数据失败！") + why);
     getcode.finish();
     retrieve_table();
 }
@@ -704,6 +704,11 @@ void w_dbmanager::import_roster(const QString& file)
     }
     QVariantList count{0};
     scoretoa.selectinto(QStringLiteral("SELECT COUNT(examcode) FROM xuesheng"), {}, count);
+    if (scoretoa.in_use()) {
+        // Held by another program: its data is there, just not to be read now.
+        messagebox(sorry, scoretoa.sqlerrtext + QStringLiteral("\r\n没有导入。"), mb_icon::stopsign);
+        return;
+    }
     if (scoretoa.sqlcode == -1 || count.value(0).toLongLong() == 0) {
         messagebox(sorry, QStringLiteral("您所选择的数据库没有考生数据！") + scoretoa.sqlerrtext, mb_icon::stopsign);
         return;
@@ -803,8 +808,7 @@ void w_dbmanager::import_roster(const QString& file)
             QSqlQuery insert(QSqlDatabase::database(sqlca.connection_name(), false));
             int prepared = 0; // rows of the statement in insert
             auto failed = [&] {
-                sqlca.sqlcode = -1;
-                sqlca.sqlerrtext = insert.lastError().text();
+                sqlca.set_failure(insert.lastError().text());
                 return false;
             };
             qsizetype done = 0;

@@ -2,13 +2,19 @@
 
 #include "platform/paths.h"
 #include "platform/registry.h"
+#include "platform/transaction.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QUrl>
 #include <QUuid>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
 
 int add_odbc_data_source(registry::batch& out, const QString& name, const QString& dbFile)
 {
@@ -71,15 +77,51 @@ bool numeric_affinity(const QString& declared)
     return !t.isEmpty() && !t.contains(QLatin1String("BLOB"));
 }
 
+// What a name stands for, with links followed.
+enum class entry { missing, regular, other };
+
+// Looks at path without opening it (a FIFO would keep the open waiting);
+// for other, what says in words what is there instead of a file.
+entry look_at(const QString& path, QString* what)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    if (::stat(name.constData(), &st) == 0) {
+        if (S_ISREG(st.st_mode)) return entry::regular;
+        *what = S_ISDIR(st.st_mode)    ? QStringLiteral("是文件夹")
+                : S_ISFIFO(st.st_mode) ? QStringLiteral("是管道")
+                                       : QStringLiteral("是设备或其他特殊文件");
+        return entry::other;
+    }
+    const int e = errno;
+    struct stat link {};
+    const bool named = ::lstat(name.constData(), &link) == 0;
+    if (e == ENOENT && !named) return entry::missing;
+    *what = e == ELOOP    ? QStringLiteral("是循环的符号链接（链接最终又指回它自己）")
+            : e == ENOENT ? QStringLiteral("是指向不存在的文件的链接")
+                          : QStringLiteral("无法访问（") + QString::fromLocal8Bit(std::strerror(e)) + QStringLiteral("）");
+    return entry::other;
+}
+
 } // namespace
 
 QString exam_database_problem(const QString& file)
 {
     const QString named = QStringLiteral("数据库文件“") + file + QStringLiteral("”");
-    const QFileInfo info(file);
-    if (!info.exists()) return named + QStringLiteral("不存在。");
+    QString what;
+    switch (look_at(file, &what)) {
+    case entry::missing: return named + QStringLiteral("不存在。");
+    case entry::other: return named + what + QStringLiteral("，不是数据库文件。");
+    case entry::regular: break;
+    }
+    // A journal that is no file (a folder, a FIFO, a link leading nowhere)
+    // makes every read fail, or wait, and says nothing about the database.
+    const QString journal = file + QStringLiteral("-journal");
+    if (look_at(journal, &what) == entry::other)
+        return named + QStringLiteral("的日志文件“") + journal + QStringLiteral("”") + what +
+               QStringLiteral("，不是日志文件，数据库因此无法读写（数据库文件本身没有损坏）。请移走这个日志文件。");
     QFile f(file);
-    if (!info.isFile() || !f.open(QIODevice::ReadOnly)) return named + QStringLiteral("无法读取。");
+    if (!f.open(QIODevice::ReadOnly)) return named + QStringLiteral("无法读取：") + f.errorString() + QStringLiteral("。");
     const QString damaged = named + QStringLiteral("已损坏或不是考试数据库");
     if (!f.read(100).startsWith(QByteArray("SQLite format 3\0", 16))) return damaged + QStringLiteral("。");
     f.close();
@@ -89,18 +131,26 @@ QString exam_database_problem(const QString& file)
     // back; a read-only connection would fail on it and call a sound file damaged.
     QStringList tables;
     QString answerType; // the declared type of sel_k.chk_answ; null when there is no such column
+    QString failure;    // what the database said when the tables could not be read
     const QString connection = QStringLiteral("examdb-check-") + QUuid::createUuid().toString(QUuid::Id128);
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
         QUrl uri = QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath());
         uri.setQuery(QStringLiteral("mode=rw"));
         db.setDatabaseName(uri.toString(QUrl::FullyEncoded));
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
-        if (db.open()) {
+        // Another program's lock is waited for as long as the program's other
+        // connections wait for it.
+        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=") +
+                             QString::number(transaction::lock_wait_ms));
+        if (!db.open()) failure = db.lastError().databaseText();
+        if (db.isOpen()) {
             QSqlQuery q(db);
             if (q.exec(QStringLiteral("SELECT lower(name) FROM sqlite_master WHERE type = 'table'")))
                 while (q.next()) tables << q.value(0).toString();
-            if (q.exec(QStringLiteral("SELECT type FROM pragma_table_info('sel_k') WHERE lower(name) = 'chk_answ'")) &&
+            else
+                failure = q.lastError().databaseText();
+            if (failure.isEmpty() &&
+                q.exec(QStringLiteral("SELECT type FROM pragma_table_info('sel_k') WHERE lower(name) = 'chk_answ'")) &&
                 q.next())
                 answerType = q.value(0).toString();
             q.finish();
@@ -108,6 +158,8 @@ QString exam_database_problem(const QString& file)
         }
     }
     QSqlDatabase::removeDatabase(connection);
+    // A database another program holds is not a damaged one.
+    if (transaction::is_lock_error(failure)) return transaction::in_use_text(file);
 
     // After any rollback: a whole file is at least as long as the pages its
     // header counts (the count is valid when the two change counters agree).
@@ -121,6 +173,8 @@ QString exam_database_problem(const QString& file)
         return damaged + QStringLiteral("（文件不完整）。");
     f.close();
 
+    // Tables that could not be read are not missing ones.
+    if (!failure.isEmpty()) return damaged + QStringLiteral("（") + failure + QStringLiteral("）。");
     for (const char* t : exam_tables)
         if (!tables.contains(QLatin1String(t)))
             return damaged + QStringLiteral("（缺少数据表 ") + QLatin1String(t) + QStringLiteral("）。");

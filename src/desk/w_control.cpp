@@ -127,6 +127,17 @@ void w_control::save_time()
 {
     if (themode) {
         sqlca.exec(QStringLiteral("UPDATE ksksxx SET lefttime = ? WHERE examcode = ?"), {gs_time, gs_examcode});
+        // A database another program holds: the time stays in memory and the
+        // next step writes it again. Said once, until a save succeeds again.
+        if (sqlca.sqlcode == 0) {
+            m_timeUnsaved = false;
+        } else if (sqlca.in_use() && !m_timeUnsaved) {
+            m_timeUnsaved = true;
+            messagebox(QStringLiteral("错误"),
+                       QStringLiteral("剩余时间没有保存：") + sqlca.sqlerrtext +
+                           QStringLiteral("\r\n考试继续进行，剩余时间每30秒再保存一次。"),
+                       mb_icon::stopsign);
+        }
     } else {
         setprofilestring(gs_path + QStringLiteral("god.ini"), QStringLiteral("exam"), QStringLiteral("lefttime"),
                          gs_time);

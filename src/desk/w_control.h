@@ -54,6 +54,7 @@ private:
     bool m_handedIn = false;
     // The hand-in question while it is open; the hand-in closes it.
     messagebox_closer* m_question = nullptr;
+    bool m_timeUnsaved = false; // a time save met a database another program holds
     bool m_dragging = false;
     QPoint m_dragOffset;
 };

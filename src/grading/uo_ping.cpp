@@ -64,6 +64,7 @@ bool uo_ping::pingfen()
 {
     m_failed.clear();
     m_unreadable = false;
+    m_inUse = false;
     set_progress(QStringLiteral("开始进行评分……"));
     // The answers are in exam.ini: one that cannot be read, is damaged or (in
     // exam mode, where the examinee's rows say a paper was prepared) lost is
@@ -80,6 +81,12 @@ bool uo_ping::pingfen()
     }
     for (const grading_step& step : kOrder) {
         if (module_count(int(step.module)) == 0) continue;
+        // Once another program holds the database, no score of this run can
+        // be stored or sent: the other modules wait for the next grading.
+        if (m_inUse && themode) {
+            m_failed << module_title(step.module);
+            continue;
+        }
         set_progress(QString::fromUtf8(step.text));
         if (step.module == exam_module::word) start_word();
         (this->*step.grader)();
@@ -178,6 +185,18 @@ double uo_ping::weight_of(exam_module m)
     return ok ? w : 0.0;
 }
 
+bool uo_ping::database_in_use(exam_module m)
+{
+    if (!sqlca.in_use()) return false;
+    m_failed << module_title(m);
+    if (!m_inUse) {
+        m_inUse = true;
+        messagebox(QStringLiteral("错误"), module_title(m) + QStringLiteral("没有评分：") + sqlca.sqlerrtext,
+                   mb_icon::stopsign);
+    }
+    return true;
+}
+
 bool uo_ping::store_score(exam_module m, const QVariant& scoreIn)
 {
     const bool isNull = scoreIn.isNull() || !scoreIn.isValid();
@@ -190,6 +209,7 @@ bool uo_ping::store_score(exam_module m, const QVariant& scoreIn)
         sqlca.exec(QStringLiteral("UPDATE ksfshk SET ") + column + QStringLiteral(" = ? WHERE examcode = ?"),
                    {score, gs_examcode});
         if (sqlca.sqlcode != 0) {
+            if (database_in_use(m)) return false;
             m_failed << module_title(m);
             messagebox(QStringLiteral("错误"), QStringLiteral("保存成绩出错！\r\n") + sqlca.sqlerrtext, mb_icon::stopsign);
             return false;

@@ -100,6 +100,12 @@ signals:
 private:
     QStringList m_failed;
     bool m_unreadable = false;
+    bool m_inUse = false; // this run met a database another program holds
+    // After a failed statement on sqlca: true when another program holds the
+    // database. The module is then not graded and nothing is stored for it
+    // (it counts as not stored); the first such module of a run says so in a
+    // box naming the file.
+    bool database_in_use(exam_module m);
     void grade_choice(exam_module m);
     void start_word();
 };

@@ -96,6 +96,9 @@ void uo_ping::grade_choice(exam_module m)
     QHash<QString, QString> correct;
     {
         QSqlQuery q = sqlca.cursor(QStringLiteral("SELECT chk_type || '', chk_no, chk_answ || '' FROM sel_k WHERE chk_sm = ?"), {kind});
+        // Correct codes kept from the grading by another program's lock are
+        // not wrong answers: the module is not graded.
+        if (database_in_use(m)) return;
         if (sqlca.sqlcode == 0) {
             while (q.next()) {
                 const QVariant answ = q.value(2);

@@ -260,6 +260,8 @@ void uo_ping::pingfp()
         if (sqlca.selectinto(QStringLiteral("SELECT t_fp FROM ksksxx WHERE examcode = ?"), {gs_examcode}, row) &&
             !row.value(0).isNull())
             ll_id = row.value(0).toInt();
+        else if (database_in_use(exam_module::fp))
+            return;
     } else {
         bool ok = false;
         ll_id = profilestring(godini_path(), QStringLiteral("exam"), QStringLiteral("fp"), QStringLiteral("1"))

@@ -35,7 +35,10 @@ void uo_ping::pingwzlr()
     QVariant id;
     if (themode) {
         QVariantList row;
-        if (!sqlca.selectinto(QStringLiteral("SELECT t_wzlr FROM ksksxx WHERE examcode = ?"), {gs_examcode}, row)) return;
+        if (!sqlca.selectinto(QStringLiteral("SELECT t_wzlr FROM ksksxx WHERE examcode = ?"), {gs_examcode}, row)) {
+            database_in_use(exam_module::wzlr);
+            return;
+        }
         id = row.value(0);
         if (id.isNull() || !id.isValid()) return;
     } else {
@@ -44,7 +47,10 @@ void uo_ping::pingwzlr()
 
     // The reference text; a question without one is not graded.
     QVariantList row;
-    if (!sqlca.selectinto(QStringLiteral("SELECT type_memo FROM type_k WHERE type_id = ?"), {id.toInt()}, row)) return;
+    if (!sqlca.selectinto(QStringLiteral("SELECT type_memo FROM type_k WHERE type_id = ?"), {id.toInt()}, row)) {
+        database_in_use(exam_module::wzlr);
+        return;
+    }
     const QString correct = row.value(0).toString();
 
     const QString answer = decode_typed_text(

@@ -179,8 +179,13 @@ bool w_pingfen::hide_examinee_folder()
 bool w_pingfen::no_scores(const QString& result)
 {
     if (result != QLatin1String(win_main::no_scores)) return false;
+    // The scores are stored; another program holding the database kept the
+    // score client from reading them.
     messagebox(kTitle,
-               QStringLiteral("没有找到考号为 %1 的成绩记录，分数无法发送。\r请立即报告监考老师。").arg(gs_examcode),
+               sqlca.in_use() ? QStringLiteral("成绩已经保存，但分数无法发送：") + sqlca.sqlerrtext +
+                                    QStringLiteral("\r请立即报告监考老师。")
+                              : QStringLiteral("没有找到考号为 %1 的成绩记录，分数无法发送。\r请立即报告监考老师。")
+                                    .arg(gs_examcode),
                mb_icon::stopsign);
     return true;
 }

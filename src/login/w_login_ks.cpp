@@ -20,6 +20,17 @@ const QString kError = QStringLiteral("错误");
 const QString kInfo = QStringLiteral("考生信息");
 const QString kDbBroken = QStringLiteral("无法连接数据库！系统文件遭到破坏或ODBC损坏！");
 
+// A failed lookup: a database another program holds is named as such, not
+// called broken. The login stays open for another attempt.
+void lookup_failed()
+{
+    messagebox(kError,
+               sqlca.in_use() ? QStringLiteral("无法读取考生信息：") + sqlca.sqlerrtext +
+                                    QStringLiteral("\r\n请稍后重新登录。")
+                              : kDbBroken,
+               mb_icon::stopsign);
+}
+
 QLabel* picture(QWidget* parent, const char* name, const QString& file, int x, int y, int w, int h)
 {
     auto* p = new QLabel(parent);
@@ -160,7 +171,7 @@ bool w_login_ks::attempt()
                      {gs_examcode}, roster);
     if (sqlca.sqlcode == -1) {
         // A failed lookup is not a missing number: the entry stays as typed.
-        messagebox(kError, kDbBroken, mb_icon::stopsign);
+        lookup_failed();
         return false;
     }
     if (sqlca.sqlcode != 0) {
@@ -186,7 +197,7 @@ bool w_login_ks::attempt()
         }
         return second_login(info);
     case -1:
-        messagebox(kError, kDbBroken, mb_icon::stopsign);
+        lookup_failed();
         return false;
     default:
         return false;

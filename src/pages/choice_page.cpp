@@ -258,6 +258,7 @@ void choice_page::constructor() {
     daan.clear();
     const QString sql = QStringLiteral("SELECT chk_tm, chk_1, chk_2, chk_3, chk_4 FROM sel_k "
                                        "WHERE chk_no = ? AND chk_type = ? AND chk_sm = ?");
+    QString inUse; // set when another program holds the database: no question waits for it again
     for (long i = 1; i <= total; ++i) {
         const QString n = QString::number(i);
         const QString thetype = profilestring(thedir, sinmul, QStringLiteral("type") + n, QString(""));
@@ -269,7 +270,10 @@ void choice_page::constructor() {
         // Each question starts from empty texts: a question whose row is
         // missing shows none of the question before it.
         QVariantList row{QString(""), QString(""), QString(""), QString(""), QString("")};
-        sqlca.selectinto(sql, {QVariant::fromValue<qlonglong>(thenum), thetype, m_single ? 1 : 2}, row);
+        if (inUse.isEmpty()) {
+            sqlca.selectinto(sql, {QVariant::fromValue<qlonglong>(thenum), thetype, m_single ? 1 : 2}, row);
+            if (sqlca.in_use()) inUse = sqlca.sqlerrtext;
+        }
         QString part[5];
         for (int k = 0; k < 5; ++k) {
             const QVariant v = row.value(k);
@@ -288,6 +292,12 @@ void choice_page::constructor() {
     set_options(daan_at(cur));
     if (!m_single) ddlb_1->setCurrentIndex(0);
     list_selectitem(lb_1, 1);
+    // The answers are all there; only question texts are missing.
+    if (!inUse.isEmpty())
+        messagebox(QStringLiteral("错误"),
+                   QStringLiteral("选择题的题目无法读取：") + inUse +
+                       QStringLiteral("\r\n已做的答案都在，没有丢失。请报告监考老师。"),
+                   mb_icon::stopsign, mb_buttons::ok);
 }
 
 void choice_page::clear_options() {

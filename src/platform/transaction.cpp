@@ -72,11 +72,31 @@ QString transaction::connection_value(const QString& value)
     return QStringLiteral("file:") + QString::fromLatin1(QUrl::toPercentEncoding(value, "/", "."));
 }
 
+bool transaction::is_lock_error(const QString& databaseText)
+{
+    return databaseText.contains(QLatin1String("database is locked"), Qt::CaseInsensitive);
+}
+
+QString transaction::in_use_text(const QString& file)
+{
+    return QStringLiteral("数据库文件“") + file + QStringLiteral("”正被其他程序使用（等待%1秒后仍被锁定），请关闭使用它的程序。")
+                                                      .arg(lock_wait_ms / 1000);
+}
+
+QString transaction::error_text(const QString& file, const QString& databaseText)
+{
+    return is_lock_error(databaseText) ? in_use_text(file) : databaseText;
+}
+
+void transaction::set_failure(const QString& databaseText) { setError(databaseText); }
+
 void transaction::setError(const QString& text, long dbcode)
 {
     sqlcode = -1;
     sqldbcode = dbcode;
-    sqlerrtext = text;
+    // The in-use text itself, set again after a rollback, still means a lock.
+    m_inUse = is_lock_error(text) || text == in_use_text(m_database);
+    sqlerrtext = m_inUse ? in_use_text(m_database) : text;
 }
 
 void transaction::setOk(long code)
@@ -84,6 +104,7 @@ void transaction::setOk(long code)
     sqlcode = code;
     sqldbcode = 0;
     sqlerrtext.clear();
+    m_inUse = false;
 }
 
 int transaction::connect()
@@ -102,6 +123,10 @@ int transaction::connect()
     QString connection = dsn;
     const QString file = database_of(dsn);
     if (!file.isEmpty()) connection += QStringLiteral(";Database=") + connection_value(file);
+    m_database = file.isEmpty() ? dsn : paths::resolve(file);
+    // A lock another program holds is waited for a bounded time, not the
+    // driver's default of 100 s.
+    connection += QStringLiteral(";Timeout=") + QString::number(lock_wait_ms);
     QSqlDatabase db = QSqlDatabase::contains(m_name) ? QSqlDatabase::database(m_name, false)
                                                      : QSqlDatabase::addDatabase(QStringLiteral("QODBC"), m_name);
     if (db.isOpen()) db.close();

@@ -8,6 +8,10 @@
 // "ConnectString='DSN=<name>;PWD=<password>'"; the database file the data
 // source names at connect time (its "Database" value, read afresh) is given in
 // the connection itself.
+//
+// A lock another program holds on the database is waited for a bounded time
+// (lock_wait_ms); a statement it still stops fails with sqlerrtext saying
+// which file is in use (in_use() tells the case apart).
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
@@ -28,6 +32,11 @@ public:
     long sqldbcode = 0;
     QString sqlerrtext;
     long sqlnrows = 0;   // rows touched by the last insert/update/delete
+
+    // How long, at least, a statement (or a direct SQLite connection of the
+    // program) waits for a lock another program holds on the database before
+    // it fails. The SQLite ODBC driver may wait it twice for one statement.
+    static constexpr int lock_wait_ms = 3000;
 
     // CONNECT / DISCONNECT USING this transaction. Both set sqlcode.
     int connect();
@@ -62,6 +71,25 @@ public:
     // True when path is a readable SQLite database file (by its header).
     static bool is_sqlite_file(const QString& path);
 
+    // True when the last statement failed because another program holds the
+    // database; sqlerrtext then names the file (in_use_text()).
+    bool in_use() const { return m_inUse; }
+    // The database file the data source named at the last connect (the data
+    // source's name when it named none).
+    QString database_name() const { return m_database; }
+    // A failed statement run on this connection outside this class: sets
+    // sqlcode -1 and sqlerrtext as the class's own statements do (also when
+    // given a text this class set before, such as one kept over a rollback).
+    void set_failure(const QString& databaseText);
+
+    // True when a database's error text says that the database is locked by
+    // another connection (SQLite's SQLITE_BUSY, "database is locked").
+    static bool is_lock_error(const QString& databaseText);
+    // What the person is told about a database file another program holds.
+    static QString in_use_text(const QString& file);
+    // databaseText as the person is told it: a lock becomes in_use_text(file).
+    static QString error_text(const QString& file, const QString& databaseText);
+
     // Name of the Qt connection behind this transaction (for item views).
     QString connection_name() const { return m_name; }
 
@@ -76,4 +104,6 @@ private:
     void setError(const QString& text, long dbcode = -1);
     void setOk(long code = 0);
     QString m_name;
+    QString m_database;
+    bool m_inUse = false;
 };

@@ -2,6 +2,7 @@
 
 #include "app/globals.h"
 #include "platform/paths.h"
+#include "platform/transaction.h"
 
 #include <QFile>
 
@@ -50,7 +51,7 @@ bool bankblob::open_direct()
         sqlite3_close_v2(db);
         return false;
     }
-    sqlite3_busy_timeout(db, 5000);
+    sqlite3_busy_timeout(db, transaction::lock_wait_ms);
     m_db = db;
     return true;
 }
@@ -84,7 +85,8 @@ bankblob::found bankblob::find(const char* table, const char* column, const char
             type = reinterpret_cast<const char*>(sqlite3_column_text(st, 1));
             rc = sqlite3_step(st) == SQLITE_ERROR ? SQLITE_ERROR : SQLITE_ROW;
         }
-        if (rc != SQLITE_ROW && rc != SQLITE_DONE) m_error = QString::fromUtf8(sqlite3_errmsg(m_db));
+        if (rc != SQLITE_ROW && rc != SQLITE_DONE)
+            m_error = transaction::error_text(m_database, QString::fromUtf8(sqlite3_errmsg(m_db)));
         sqlite3_finalize(st);
         if (rc == SQLITE_DONE) return m_found = found::no_row;
         if (rc != SQLITE_ROW) return m_found = found::failed;
@@ -114,7 +116,7 @@ bankblob::written bankblob::write_direct(int fd)
 {
     sqlite3_blob* blob = nullptr;
     if (sqlite3_blob_open(m_db, "main", m_table.constData(), m_column.constData(), m_rowid, 0, &blob) != SQLITE_OK) {
-        m_error = QString::fromUtf8(sqlite3_errmsg(m_db));
+        m_error = transaction::error_text(m_database, QString::fromUtf8(sqlite3_errmsg(m_db)));
         sqlite3_blob_close(blob);
         return written::read_failed;
     }
@@ -124,7 +126,7 @@ bankblob::written bankblob::write_direct(int fd)
     for (int at = 0; at < total; at += slice) {
         const int len = qMin(slice, total - at);
         if (sqlite3_blob_read(blob, buffer.data(), len, at) != SQLITE_OK) {
-            m_error = QString::fromUtf8(sqlite3_errmsg(m_db));
+            m_error = transaction::error_text(m_database, QString::fromUtf8(sqlite3_errmsg(m_db)));
             result = written::read_failed;
             break;
         }

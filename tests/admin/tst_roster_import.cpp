@@ -4,7 +4,9 @@
 #include "adminfixture.h"
 
 #include "platform/registry.h"
+#include "platform/transaction.h"
 
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QLabel>
 #include <QProgressBar>
@@ -418,6 +420,70 @@ private slots:
         QVERIFY2(boxes->calls[0].text.contains(QStringLiteral("malformed")), qPrintable(boxes->calls[0].text));
         QCOMPARE(dbq(), path);
         oldRosterIntact();
+    }
+
+    // Another program holding the roster file or the exam database (real
+    // boxes). A lock that ends within the bound goes unnoticed. One that
+    // lasts stops the import after a bounded wait with a box naming the file
+    // as in use, and the old roster stays whole. A roster held for writing
+    // reads as usual; an exam database held for writing is read but not
+    // changed.
+    void heldByAnotherProgram_data()
+    {
+        QTest::addColumn<QString>("held");      // "roster" or "exam"
+        QTest::addColumn<bool>("exclusive");
+        QTest::addColumn<int>("holdMs");        // below 0: until the import has ended
+        QTest::addColumn<QStringList>("texts"); // the boxes' texts start so; <roster>, <exam>: the in-use text
+        QTest::addColumn<bool>("imported");
+        const QString warning = QStringLiteral("您所选择的此项功能会清除您的考生信息，是否继续？");
+        const QString done = QStringLiteral("导入操作结束！");
+        QTest::newRow("roster held") << "roster" << true << -1 << QStringList{"<roster>\n没有导入。"} << false;
+        QTest::newRow("roster held briefly") << "roster" << true << 1000 << QStringList{warning, done} << true;
+        QTest::newRow("roster held for writing") << "roster" << false << -1 << QStringList{warning, done} << true;
+        QTest::newRow("exam database held")
+            << "exam" << true << -1
+            << QStringList{warning, "<exam>\n原有的考生数据没有改变。", done, "读取数据失败！\n<exam>"} << false;
+        QTest::newRow("exam database held for writing")
+            << "exam" << false << -1 << QStringList{warning, "<exam>\n原有的考生数据没有改变。", done} << false;
+        QTest::newRow("exam database held briefly") << "exam" << true << 1000 << QStringList{warning, done} << true;
+    }
+    void heldByAnotherProgram()
+    {
+        QFETCH(QString, held);
+        QFETCH(bool, exclusive);
+        QFETCH(int, holdMs);
+        QFETCH(QStringList, texts);
+        QFETCH(bool, imported);
+        const QString path = file("held.mdb");
+        QFile::remove(path);
+        QVERIFY(make_roster(path, {row("H1", "王五"), row("H2", "赵六")}));
+        const QString examDb = exam_database();
+        w = open_window<w_dbmanager>();
+        w->tab_1->setCurrentIndex(2);
+        pick_file(scope.get(), path);
+        boxes.reset();
+        real_boxes real;
+        if (texts.first().startsWith(QStringLiteral("您所选择的此项功能"))) real.answers = {"是"};
+        database_holder holder;
+        QVERIFY(holder.take(held == "roster" ? path : examDb, exclusive, holdMs));
+        QElapsedTimer t;
+        t.start();
+        w->cb_6->click();
+        QVERIFY2(t.elapsed() < 60000, "the import waited for the lock");
+        QVERIFY(holder.release());
+        QCOMPARE(real.texts.size(), texts.size());
+        for (int i = 0; i < texts.size(); ++i) {
+            QString text = texts[i];
+            text.replace("<roster>", transaction::in_use_text(path)).replace("<exam>", transaction::in_use_text(examDb));
+            QVERIFY2(real.texts[i].startsWith(text), qPrintable(real.texts[i] + " / " + text));
+        }
+        boxes = std::make_unique<messagebox_recorder>();
+        if (imported) {
+            QCOMPARE(ksxx_rows(), QStringList({"H1|王五|女|会计2班|2024001|商学院", "H2|赵六|女|会计2班|2024001|商学院"}));
+            QCOMPARE(count_of("ksfshk"), 0);
+        } else {
+            oldRosterIntact();
+        }
     }
 
     // A failure in the middle of the copy leaves the old roster whole.

@@ -9,6 +9,7 @@
 #include "platform/profile.h"
 #include "platform/registry.h"
 #include "platform/runtime.h"
+#include "platform/transaction.h"
 #include "platform/workfolder.h"
 #include "support/testenv.h"
 
@@ -308,6 +309,18 @@ private slots:
         for (const char* type : {"TEXT", "varchar(4)", "CHAR(4)", "NCHAR(4)", "CLOB", "BLOB", ""})
             QTest::newRow(qPrintable(QStringLiteral("answer codes declared '%1'").arg(type)))
                 << QStringLiteral("answers %1").arg(type) << true;
+        // Another program's lock: a sound database, named as in use, not as
+        // damaged; one that ends within the bound, or lets reads go on, passes.
+        QTest::newRow("held by another program") << "locked" << false;
+        QTest::newRow("held briefly by another program") << "locked briefly" << true;
+        QTest::newRow("held for writing by another program") << "locked for writing" << true;
+        // What stands in the way is named, not the database called damaged or missing.
+        QTest::newRow("journal a folder") << "journal folder" << false;
+        QTest::newRow("journal a FIFO") << "journal fifo" << false;
+        QTest::newRow("journal a link to nowhere") << "journal dangling" << false;
+        QTest::newRow("database a link loop") << "loop" << false;
+        QTest::newRow("database a link to nowhere") << "dangling" << false;
+        QTest::newRow("database a link to the database") << "link" << true;
     }
     void examDatabaseCheck()
     {
@@ -387,7 +400,38 @@ private slots:
             bank = QSqlDatabase();
             QSqlDatabase::removeDatabase("bank");
         }
+        database_holder holder;
+        if (kind.startsWith("locked"))
+            QVERIFY(holder.take(db, kind != "locked for writing", kind == "locked briefly" ? 1000 : -1));
+        const QString journal = db + "-journal";
+        if (kind == "journal folder") QVERIFY(QDir().mkpath(journal));
+        fifo_watchdog watchdog;
+        if (kind == "journal fifo") QVERIFY(watchdog.make(journal));
+        if (kind == "journal dangling") QVERIFY(QFile::link(inst.root() + "/nowhere", journal));
+        if (kind == "loop" || kind == "dangling" || kind == "link") {
+            QVERIFY(QFile::rename(db, inst.root() + "/real.mdb"));
+            if (kind == "loop") QVERIFY(QFile::link(db + ".other", db) && QFile::link(db, db + ".other"));
+            if (kind == "dangling") QVERIFY(QFile::link(inst.root() + "/nowhere", db));
+            if (kind == "link") QVERIFY(QFile::link(inst.root() + "/real.mdb", db));
+        }
+        QElapsedTimer waited;
+        waited.start();
         const QString problem = exam_database_problem(db);
+        QVERIFY2(waited.elapsed() < 60000 && !watchdog.fired(), "the check waited");
+        const QString named = QStringLiteral("数据库文件“") + db + QStringLiteral("”");
+        if (kind == "locked") QCOMPARE(problem, transaction::in_use_text(db));
+        if (kind.startsWith("journal ")) {
+            QVERIFY2(problem.startsWith(named + "的日志文件“" + journal + "”") && problem.contains("没有损坏"),
+                     qPrintable(problem));
+            QVERIFY2(problem.contains(kind == "journal folder" ? "文件夹" : kind == "journal fifo" ? "管道" : "不存在的文件"),
+                     qPrintable(problem));
+        }
+        if (kind == "loop") QVERIFY2(problem.startsWith(named) && problem.contains("循环的符号链接"), qPrintable(problem));
+        if (kind == "dangling")
+            QVERIFY2(problem.startsWith(named) && problem.contains("指向不存在的文件的链接"), qPrintable(problem));
+        if (kind == "locked" || kind.startsWith("journal ") || kind == "loop" || kind == "dangling")
+            QVERIFY2(!problem.contains("缺少数据表") && !problem.contains("损坏或") && !problem.contains("不存在。"),
+                     qPrintable(problem));
         if (kind.startsWith("drop ")) QVERIFY2(problem.contains(kind.mid(5)), qPrintable(problem));
         if (kind.startsWith("answers ") && !good)
             QVERIFY2(problem.contains("sel_k") && problem.contains("chk_answ") && problem.contains(kind.mid(8), Qt::CaseInsensitive) &&
@@ -395,6 +439,50 @@ private slots:
                      qPrintable(problem));
         QCOMPARE(problem.isEmpty(), good);
         if (kind == "missing") QVERIFY(!QFile::exists(db));
+    }
+
+    // An exam database another program holds stops the start-up with the
+    // connection box naming the file as in use (the real box, answered with
+    // its OK button), after a bounded wait; once the lock is gone, a start
+    // goes on.
+    void lockedDatabaseStopsTheStartNamingTheFile()
+    {
+        test_installation inst;
+        QVERIFY(inst.ok());
+        const QString db = inst.program() + "VELBRAN/qorv.mdb";
+        const QByteArray before = contents(db);
+        database_holder holder;
+        QVERIFY(holder.take(db));
+        install_qt_messagebox();
+        // The box comes after the set-up window: it is answered whenever it is up.
+        QString title, text;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, this, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); box && title.isEmpty()) {
+                title = box->windowTitle();
+                text = box->text();
+                QTest::keyClick(box, Qt::Key_Return);
+            }
+        });
+        answer.start(50);
+        QElapsedTimer t;
+        t.start();
+        QCOMPARE(application().open_event(), qorvex::first_window::none);
+        answer.stop();
+        set_messagebox_handler(nullptr);
+        QVERIFY2(t.elapsed() < 60000, "the start waited for the lock");
+        QCOMPARE(title, QStringLiteral("错误"));
+        QVERIFY2(text.startsWith("无法连接数据库！") && text.contains("“" + db + "”") && text.contains("正被其他程序使用") &&
+                     !text.contains("损坏"),
+                 qPrintable(text));
+        QCOMPARE(openedLx, 0);
+        QVERIFY(holder.release());
+        QCOMPARE(contents(db), before);
+
+        messagebox_recorder boxes;
+        QCOMPARE(application().open_event(), qorvex::first_window::w_login_lx);
+        QVERIFY2(boxes.calls.isEmpty(), qPrintable(boxes.texts().join(" | ")));
+        application().close_event();
     }
 
     // A second copy for the same user and exam root stops with a box and

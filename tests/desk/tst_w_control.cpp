@@ -10,7 +10,9 @@
 #include "pages/uo_selsin.h"
 #include "pages/uo_typing.h"
 #include "grading/uo_ping.h"
+#include "platform/transaction.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -394,6 +396,80 @@ private slots:
         QTRY_VERIFY(gradingOpen());
         QVERIFY2(window_var<w_pingfen>()->handin_note().startsWith(QStringLiteral("交卷记录没有保存成功")),
                  qPrintable(window_var<w_pingfen>()->handin_note()));
+    }
+
+    // Another program holding the exam database at the 30-second steps. A
+    // lock that ends within the bound goes unnoticed. One that lasts leaves
+    // the time in memory, says so once in a box naming the file, and the
+    // next step writes it again; once a save went through, a new lock is
+    // said again. The countdown never stops.
+    void timeSaveWithDatabaseInUse_data()
+    {
+        QTest::addColumn<QList<int>>("locks"); // per step: 0 none, 1 held, 2 released within the bound
+        QTest::addColumn<QList<int>>("boxes"); // boxes shown so far, after each step
+        QTest::newRow("released within the bound") << QList<int>{2, 2} << QList<int>{0, 0};
+        QTest::newRow("held, gone, held again") << QList<int>{1, 1, 0, 1, 0} << QList<int>{1, 1, 1, 2, 2};
+    }
+    void timeSaveWithDatabaseInUse()
+    {
+        QFETCH(QList<int>, locks);
+        QFETCH(QList<int>, boxes);
+        themode = true;
+        const QString db = inst->program() + "VELBRAN/qorv.mdb";
+        w_control* bar = openBar();
+        QString saved = savedInDb();
+        for (int step = 0; step < locks.size(); ++step) {
+            database_holder holder;
+            if (locks[step] != 0) QVERIFY(holder.take(db, true, locks[step] == 2 ? 1000 : -1));
+            QElapsedTimer t;
+            t.start();
+            bar->timer_event();
+            QVERIFY2(t.elapsed() < 60000, "the step waited for the lock");
+            holder.release();
+            if (locks[step] != 1) saved = gs_time;
+            QCOMPARE(savedInDb(), saved);
+            QCOMPARE(this->boxes->calls.size(), boxes[step]);
+            QCOMPARE(gs_time, QStringLiteral("%1%2").arg(89 - step / 2).arg(step % 2 == 0 ? "30" : "00"));
+        }
+        for (const messagebox_call& c : this->boxes->calls) {
+            QCOMPARE(c.title, QStringLiteral("错误"));
+            QCOMPARE(c.icon, mb_icon::stopsign);
+            QVERIFY2(c.text.startsWith("剩余时间没有保存：" + transaction::in_use_text(db)), qPrintable(c.text));
+        }
+        QVERIFY(!gradingOpen());
+        QVERIFY(bar->isVisible());
+    }
+
+    // The in-use box of a time save for real, answered with Enter; the
+    // examination goes on. A hand-in while the lock lasts names the file
+    // in the grading window, which opens all the same.
+    void timeSaveInUseRealBoxAndHandIn()
+    {
+        themode = true;
+        const QString db = inst->program() + "VELBRAN/qorv.mdb";
+        open_window<w_main>();
+        w_control* bar = window_var<w_control>();
+        bar->timer(0);
+        boxes.reset();
+        install_qt_messagebox();
+        database_holder holder;
+        QVERIFY(holder.take(db));
+        real_box box;
+        box.answer_with(Qt::Key_Return);
+        bar->timer_event();
+        QVERIFY(box.seen);
+        QCOMPARE(box.title, QStringLiteral("错误"));
+        QVERIFY2(box.text.contains("“" + db + "”") && box.text.contains("正被其他程序使用"), qPrintable(box.text));
+        QVERIFY(bar->isVisible() && !gradingOpen());
+        set_messagebox_handler(nullptr);
+        boxes = std::make_unique<messagebox_recorder>();
+        boxes->answers << 1;
+        QTest::mouseClick(bar->st_4, Qt::LeftButton);
+        QTRY_VERIFY(gradingOpen());
+        QVERIFY2(window_var<w_pingfen>()->handin_note().contains("交卷记录没有保存成功：" + transaction::in_use_text(db)),
+                 qPrintable(window_var<w_pingfen>()->handin_note()));
+        holder.release();
+        QCOMPARE(savedInDb(), QStringLiteral("start"));
     }
 
     // The bar counts down on its own timer every 30 seconds.

@@ -11,9 +11,11 @@
 #include "platform/registry.h"
 #include "platform/runtime.h"
 #include "support/answerfile_damage.h"
+#include "platform/transaction.h"
 #include "support/testenv.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QPointer>
@@ -724,6 +726,78 @@ private slots:
         boxes->clear();
         QTest::mouseClick(w->cb_1, Qt::LeftButton);
         expectSentAndMarked();
+    }
+
+    // Another program holding the exam database while the paper is graded
+    // (real boxes, each answered with Enter). A lock that ends within the
+    // bound goes unnoticed. One that lasts, for reading or for writing, keeps
+    // every score from being stored and nothing is sent: one box names the
+    // file as in use (the modules after it do not wait for the lock again),
+    // the examinee is not marked graded, a score already stored stays, and
+    // grading again once the lock is gone stores and sends.
+    void examGradingWithDatabaseInUse_data()
+    {
+        QTest::addColumn<bool>("exclusive");
+        QTest::addColumn<int>("holdMs"); // below 0: held until the grading has ended
+        QTest::newRow("released within the bound") << true << 1000;
+        QTest::newRow("held") << true << -1;
+        QTest::newRow("held for writing") << false << -1;
+    }
+    void examGradingWithDatabaseInUse()
+    {
+        QFETCH(bool, exclusive);
+        QFETCH(int, holdMs);
+        themode = true;
+        setUpPaper("20240009");
+        selmul = 1;
+        const QString ini = paths::exam_ini_file(testdir, gs_examcode);
+        QCOMPARE(setprofilestring(ini, "selmul", "total", "1"), 1);
+        QCOMPARE(setprofilestring(inifile, "score", "selsin", "25"), 1);
+        startServer(true);
+        const QString db = inst->program() + "VELBRAN/qorv.mdb";
+        w_pingfen* w = openGrading();
+        QVERIFY(w);
+        boxes.reset();
+        install_qt_messagebox();
+        every_box answer;
+        QStringList& seen = answer.texts;
+        database_holder holder;
+        QVERIFY(holder.take(db, exclusive, holdMs));
+        QElapsedTimer t;
+        t.start();
+        QTest::mouseClick(w->cb_1, Qt::LeftButton);
+        QVERIFY2(t.elapsed() < 60000, "the grading waited for the lock");
+        QVERIFY(holder.release());
+        auto stored = [this] {
+            QVariantList row;
+            return sqlca.selectinto("SELECT sc_selsin FROM ksfshk WHERE examcode = ?", {gs_examcode}, row)
+                       ? row.value(0).toDouble()
+                       : -1.0;
+        };
+        if (holdMs < 0) {
+            QCOMPARE(seen.size(), 2);
+            QVERIFY2(seen[0].startsWith(QStringLiteral("单选题目没有评分：")) && seen[0].contains("“" + db + "”") &&
+                         seen[0].contains(QStringLiteral("正被其他程序使用")),
+                     qPrintable(seen[0]));
+            QVERIFY2(seen[1].startsWith(QStringLiteral("下列成绩没有保存成功：单选题目、多选题目")), qPrintable(seen[1]));
+            QCOMPARE(datagrams, 0);
+            QCOMPARE(restarts, 0);
+            QVERIFY(w->store_failed());
+            QVERIFY(hasping().toInt() != 1);
+            QCOMPARE(stored(), gd_zero);
+            QVERIFY(!folderHidden());
+            QVERIFY(w->cb_1->isEnabled() && w->cb_2->isEnabled());
+            // Once the lock is gone.
+            seen.clear();
+            QTest::mouseClick(w->cb_1, Qt::LeftButton);
+        }
+        answer.timer.stop();
+        set_messagebox_handler(nullptr);
+        QCOMPARE(seen, QStringList{"已经将该考号的成绩发送到收分服务器。单击确定按钮重新启动计算机。"});
+        QCOMPARE(datagrams, 1);
+        sqlca.connect();
+        QCOMPARE(hasping().toInt(), 1);
+        QCOMPARE(stored(), 25.0);
     }
 
     void closeBoxRefusedInExamMode()

@@ -2,7 +2,9 @@
 #include "login/w_login_ks.h"
 #include "login/w_relogin_ks.h"
 #include "loginfixture.h"
+#include "platform/transaction.h"
 
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
 
@@ -150,6 +152,87 @@ private slots:
                 QVERIFY(!window_var<w_main>());
             }
         }
+    }
+
+    // Another program holding the exam database. A lock that ends within the
+    // bound goes unnoticed: the confirmation comes. One that lasts ends the
+    // attempt after a bounded wait with a box naming the file as in use (not
+    // a broken database): the login stays open with the entry as typed and
+    // nothing is written. A lock for writing lets the lookups through; the
+    // preparation then stops with the same words and leaves no row.
+    void lockedDatabase_data()
+    {
+        QTest::addColumn<bool>("exclusive");
+        QTest::addColumn<int>("holdMs"); // below 0: held until the attempt is over
+        QTest::addColumn<QList<int>>("answers");
+        QTest::addColumn<QStringList>("texts"); // the boxes' texts start so; "<in use>" stands for the in-use text
+        QTest::newRow("released within the bound")
+            << true << 1000 << QList<int>{2} << QStringList{"考生姓名：张伟\r\n"};
+        QTest::newRow("held") << true << -1 << QList<int>{} << QStringList{"无法读取考生信息：<in use>"};
+        QTest::newRow("held for writing")
+            << false << -1 << QList<int>{1}
+            << QStringList{"考生姓名：张伟\r\n", "考生考试记录写入失败，考试准备没有完成！\n<in use>"};
+    }
+    void lockedDatabase()
+    {
+        QFETCH(bool, exclusive);
+        QFETCH(int, holdMs);
+        QFETCH(QList<int>, answers);
+        QFETCH(QStringList, texts);
+        const QString db = inst->program() + "VELBRAN/qorv.mdb";
+        QPointer<w_login_ks> w = open_window<w_login_ks>();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        w->sle_1->setText(first);
+        boxes->answers = answers;
+        database_holder holder;
+        QVERIFY(holder.take(db, exclusive, holdMs));
+        QElapsedTimer t;
+        t.start();
+        QTest::mouseClick(w->cb_1, Qt::LeftButton);
+        QVERIFY2(t.elapsed() < 60000, "the login waited for the lock");
+        holder.release();
+        QCOMPARE(boxes->calls.size(), texts.size());
+        for (int i = 0; i < texts.size(); ++i) {
+            QString text = texts[i];
+            text.replace("<in use>", transaction::in_use_text(db));
+            QVERIFY2(boxes->calls[i].text.startsWith(text), qPrintable(boxes->calls[i].text));
+        }
+        QVERIFY(w && w->isVisible());
+        QCOMPARE(w->sle_1->text(), first);
+        QVERIFY(w->cb_1->isEnabled() && w->cb_2->isEnabled());
+        QVERIFY(!QGuiApplication::overrideCursor());
+        QCOMPARE(row_count("ksksxx", first), 0);
+        QCOMPARE(row_count("ksfshk", first), 0);
+        QVERIFY(!window_var<w_main>());
+    }
+
+    // The in-use box for real, answered with Enter; the next attempt, once
+    // the lock is gone, goes on to the confirmation.
+    void lockedDatabaseRealBox()
+    {
+        const QString db = inst->program() + "VELBRAN/qorv.mdb";
+        boxes.reset();
+        install_qt_messagebox();
+        QPointer<w_login_ks> w = open_window<w_login_ks>();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        w->sle_1->setText(first);
+        database_holder holder;
+        QVERIFY(holder.take(db));
+        real_box box;
+        box.answer_with(Qt::Key_Return);
+        QTest::mouseClick(w->cb_1, Qt::LeftButton);
+        QVERIFY(box.seen);
+        QCOMPARE(box.title, QStringLiteral("错误"));
+        QVERIFY2(box.text.contains("“" + db + "”") && box.text.contains("正被其他程序使用") && !box.text.contains("损坏"),
+                 qPrintable(box.text));
+        QVERIFY(w && w->isVisible() && w->cb_1->isEnabled());
+        QVERIFY(holder.release());
+        real_box again;
+        again.answer_with(Qt::Key_Return); // No, the default
+        QTest::mouseClick(w->cb_1, Qt::LeftButton);
+        set_messagebox_handler(nullptr);
+        QVERIFY(again.seen);
+        QCOMPARE(again.title, QStringLiteral("考生信息"));
     }
 
     // A preparation that stops (here: an exam folder that cannot be made)

@@ -3,6 +3,7 @@
 #include "login/w_relogin_ks.h"
 #include "login/w_relogin_xk.h"
 #include "loginfixture.h"
+#include "platform/transaction.h"
 #include "grading/w_lock.h"
 #include "grading/w_pingfen.h"
 #include "pages/uo_selsin.h"
@@ -221,6 +222,10 @@ private slots:
         QTest::newRow("null time keeps the start value") << "null" << "9000" << true;
         QTest::newRow("row gone: the full time") << "none" << "9000" << true;
         QTest::newRow("lookup fails: reported, window stays") << "broken" << "9000" << false;
+        // Another program holding the exam database: within the bound it goes
+        // unnoticed; beyond it the box names the file as in use.
+        QTest::newRow("database held briefly by another program") << "locked briefly" << "4530" << true;
+        QTest::newRow("database held by another program: named, window stays") << "locked" << "9000" << false;
     }
     void remainingTime()
     {
@@ -230,9 +235,14 @@ private slots:
         if (setup == "row") addRecord("4530");
         if (setup == "null") addRecord(QString());
         if (setup == "broken") QVERIFY(sqlca.exec("ALTER TABLE ksksxx RENAME TO ksksxx_gone"));
+        if (setup.startsWith("locked")) addRecord("4530");
+        const QString db = inst->program() + "VELBRAN/qorv.mdb";
+        database_holder holder;
+        if (setup.startsWith("locked")) QVERIFY(holder.take(db, true, setup == "locked" ? -1 : 1000));
         QPointer<w_relogin_ks> w = openRelogin();
         w->sle_1->setText("pemdor");
         QTest::mouseClick(w->cb_1, Qt::LeftButton);
+        holder.release();
         QCOMPARE(gs_time, expected);
         if (opens) {
             QVERIFY2(boxes->calls.isEmpty(), qPrintable(boxes->texts().join(" | ")));
@@ -243,10 +253,12 @@ private slots:
             QCOMPARE(boxes->calls.size(), 1);
             QCOMPARE(boxes->calls[0].title, QStringLiteral("错误"));
             QVERIFY2(boxes->calls[0].text.startsWith("读取考生剩余时间出错！\r\n"), qPrintable(boxes->calls[0].text));
+            if (setup == "locked")
+                QCOMPARE(boxes->calls[0].text, "读取考生剩余时间出错！\r\n" + transaction::in_use_text(db));
             QVERIFY(w && w->isVisible());
             QVERIFY(w->cb_1->isEnabled());
             QVERIFY(!window_var<w_main>());
-            QVERIFY(sqlca.exec("ALTER TABLE ksksxx_gone RENAME TO ksksxx"));
+            if (setup == "broken") QVERIFY(sqlca.exec("ALTER TABLE ksksxx_gone RENAME TO ksksxx"));
         }
     }
 

@@ -5,6 +5,7 @@
 #include "pages/uo_selmul.h"
 #include "pages/uo_selsin.h"
 #include "pages/uo_typing.h"
+#include "platform/transaction.h"
 
 #include <QAbstractButton>
 #include <QApplication>
@@ -317,6 +318,48 @@ private slots:
         for (int n = 1; n <= 3; ++n)
             QCOMPARE(page->tigan_at(n), n == missing ? bare : page_fixture::text_of(sm, n));
         QCOMPARE(page->lb_1->count(), 3);
+    }
+
+    // Another program holding the exam database while the questions load.
+    // A lock that ends within the bound goes unnoticed. One that lasts keeps
+    // the texts back, not the answers: one box names the file, the database
+    // is asked once (twenty questions would each wait again), and every
+    // answer shows.
+    void databaseInUse_data() {
+        QTest::addColumn<bool>("single");
+        QTest::addColumn<int>("holdMs"); // below 0: held until the page is loaded
+        QTest::newRow("uo_selsin, released within the bound") << true << 1000;
+        QTest::newRow("uo_selsin, held") << true << -1;
+        QTest::newRow("uo_selmul, held") << false << -1;
+    }
+    void databaseInUse() {
+        QFETCH(bool, single);
+        QFETCH(int, holdMs);
+        const int sm = single ? 1 : 2;
+        QVERIFY(page_fixture::sel_k_series(sm, 20));
+        QStringList codes;
+        for (int n = 1; n <= 20; ++n) codes << (n % 2 ? "0100" : "0010");
+        fx.draw(single ? "selsin" : "selmul", 20, codes);
+        const QString db = fx.inst->program() + "VELBRAN/qorv.mdb";
+        database_holder holder;
+        QVERIFY(holder.take(db, true, holdMs));
+        QElapsedTimer t;
+        t.start();
+        auto page = make_page(single);
+        QVERIFY2(t.elapsed() < 60000, qPrintable(QString::number(t.elapsed())));
+        holder.release();
+        QCOMPARE(page->daan, codes);
+        QCOMPARE(page->lb_1->count(), 20);
+        if (holdMs >= 0) {
+            QVERIFY(fx.boxes->calls.isEmpty());
+            QCOMPARE(page->tigan_at(20), page_fixture::text_of(sm, 20));
+            return;
+        }
+        QCOMPARE(fx.boxes->calls.size(), 1);
+        QCOMPARE(fx.boxes->calls[0].title, QStringLiteral("错误"));
+        QVERIFY2(fx.boxes->calls[0].text.startsWith("选择题的题目无法读取：" + transaction::in_use_text(db)),
+                 qPrintable(fx.boxes->calls[0].text));
+        QVERIFY(!page->tigan_at(1).contains(page_fixture::text_of(sm, 1)));
     }
 
     void nullTexts() {

@@ -3,8 +3,10 @@
 #include "platform/paths.h"
 #include "platform/registry.h"
 #include "platform/transaction.h"
+#include "support/testenv.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -190,6 +192,107 @@ private slots:
         QFETCH(QString, value);
         QFETCH(QString, given);
         QCOMPARE(transaction::connection_value(value), given);
+    }
+
+    // Another program holding the database. A lock that ends within the
+    // bound goes unnoticed. One that lasts fails the statement after a
+    // bounded wait (well before the driver's default of 100 s) with a text
+    // naming the file, changes nothing, and the same statement run again once
+    // the lock is gone succeeds. A lock for writing lets reads go on.
+    void lockedDatabase_data()
+    {
+        QTest::addColumn<QString>("statement"); // select, update, or unit (begin, insert, commit)
+        QTest::addColumn<bool>("exclusive");
+        QTest::addColumn<int>("holdMs");        // below 0: held until the test releases it
+        QTest::addColumn<bool>("connectHeld");  // connected while the lock is held
+        QTest::addColumn<bool>("succeeds");
+        for (const char* s : {"select", "update", "unit"}) {
+            QTest::addRow("%s, released within the bound", s) << s << true << 1000 << false << true;
+            QTest::addRow("%s, held", s) << s << true << -1 << false << false;
+            QTest::addRow("%s, held for writing", s) << s << false << -1 << false << (QByteArray(s) == "select");
+        }
+        QTest::newRow("select, connected while held") << "select" << true << -1 << true << false;
+        QTest::newRow("update, connected while held") << "update" << true << -1 << true << false;
+    }
+    void lockedDatabase()
+    {
+        QFETCH(QString, statement);
+        QFETCH(bool, exclusive);
+        QFETCH(int, holdMs);
+        QFETCH(bool, connectHeld);
+        QFETCH(bool, succeeds);
+        const QString file = dir.filePath("locked.mdb");
+        QFile::remove(file);
+        QVERIFY(sample::run_sql(file, "CREATE TABLE t (k TEXT PRIMARY KEY, n INTEGER);\n"
+                                      "INSERT INTO t VALUES ('a', 1);"));
+        QCOMPARE(write_odbc_data_source("lock_test", file), 0);
+        transaction db;
+        db.dbms = "ODBC";
+        db.dbparm = "ConnectString='DSN=lock_test;PWD=x'";
+        if (!connectHeld) QCOMPARE(db.connect(), 0);
+        auto run = [&] {
+            if (statement == "select") {
+                QVariantList out;
+                return db.selectinto("SELECT n FROM t WHERE k = ?", {"a"}, out) && out.value(0).toInt() == 1;
+            }
+            if (statement == "update") return db.exec("UPDATE t SET n = n + 1 WHERE k = ?", {"a"});
+            if (!db.begin()) return false;
+            if (db.exec("INSERT INTO t (k, n) VALUES ('b', 2)") && db.commit()) return true;
+            const QString why = db.sqlerrtext;
+            db.rollback();
+            db.set_failure(why);
+            return false;
+        };
+        database_holder holder;
+        QVERIFY(holder.take(file, exclusive, holdMs));
+        QElapsedTimer t;
+        t.start();
+        if (connectHeld) QCOMPARE(db.connect(), 0);
+        const bool ok = run();
+        const qint64 waited = t.elapsed();
+        QCOMPARE(ok, succeeds);
+        QVERIFY2(waited < 60000, qPrintable(QString::number(waited)));
+        if (!succeeds) {
+            QCOMPARE(db.sqlcode, -1L);
+            QVERIFY(db.in_use());
+            QCOMPARE(db.database_name(), file);
+            QCOMPARE(db.sqlerrtext, transaction::in_use_text(file));
+            QVERIFY2(db.sqlerrtext.contains("“" + file + "”") && db.sqlerrtext.contains("正被其他程序使用"),
+                     qPrintable(db.sqlerrtext));
+        } else {
+            QCOMPARE(db.sqlcode, 0L);
+            QVERIFY(!db.in_use());
+        }
+        QVERIFY(holder.release());
+        // Nothing changed by a failed statement; run again, it goes through.
+        QVariantList out;
+        QVERIFY(db.selectinto("SELECT (SELECT n FROM t WHERE k = 'a'), (SELECT count(*) FROM t)", {}, out));
+        const bool changed = succeeds && statement != "select";
+        QCOMPARE(out.value(0).toInt() + out.value(1).toInt(), changed ? 3 : 2);
+        if (!succeeds) {
+            QVERIFY(run());
+            QVERIFY(!db.in_use());
+        }
+        db.disconnect();
+    }
+
+    // One way to recognise a lock, in the driver's words and in SQLite's.
+    void lockErrorText_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("lock");
+        QTest::newRow("ODBC driver") << "[SQLite]database is locked (5) QODBC: Unable to execute statement" << true;
+        QTest::newRow("SQLite") << "database is locked" << true;
+        QTest::newRow("another error") << "no such table: ksxx" << false;
+        QTest::newRow("disk") << "disk I/O error" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void lockErrorText()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, lock);
+        QCOMPARE(transaction::is_lock_error(text), lock);
+        QCOMPARE(transaction::error_text("/x/qorv.mdb", text), lock ? transaction::in_use_text("/x/qorv.mdb") : text);
     }
 
     void disconnect()

@@ -5,6 +5,8 @@
 
 #include "app/globals.h"
 #include "platform/profile.h"
+#include "platform/transaction.h"
+#include "prepare/bankblob.h"
 #include "prepare/blobtofile.h"
 #include "prepare/uo_inital.h"
 #include "shared/modules.h"
@@ -46,6 +48,59 @@ private slots:
         set_counts({{"wincz", 2}, {"word", 2}, {"excel", 2}, {"ppt", 2}, {"fp", 2}});
         uo_inital u;
         QVERIFY(u.blankfolders());
+    }
+
+    // Another program holding the question bank. Its objects, read straight
+    // through SQLite, wait for the lock as every connection does: one that
+    // ends within the bound goes unnoticed, one that lasts fails naming the
+    // file. A preparation step it stops says so in its box.
+    void bank_held_by_another_program_data()
+    {
+        QTest::addColumn<QString>("reader"); // "bankblob" or "preparation"
+        QTest::addColumn<int>("holdMs");     // below 0: held until the read has ended
+        QTest::newRow("bank object, released within the bound") << "bankblob" << 1000;
+        QTest::newRow("bank object, held") << "bankblob" << -1;
+        QTest::newRow("preparation step, released within the bound") << "preparation" << 1000;
+        QTest::newRow("preparation step, held") << "preparation" << -1;
+    }
+    void bank_held_by_another_program()
+    {
+        QFETCH(QString, reader);
+        QFETCH(int, holdMs);
+        const QString file = sqlca.sqlite_file();
+        QVERIFY(!file.isEmpty());
+        const QByteArray wanted = bank_file("word", 1, 1);
+        database_holder holder;
+        QVERIFY(holder.take(file, true, holdMs));
+        QElapsedTimer t;
+        t.start();
+        if (reader == "bankblob") {
+            bankblob blob(file);
+            const bankblob::found found =
+                blob.find("ansfile_k", "ans_file", "ans_type = ? AND ans_id = ? AND ans_num = ?", {QString("word"), 1, 1});
+            QVERIFY(t.elapsed() < 60000);
+            QCOMPARE(found, holdMs < 0 ? bankblob::found::failed : bankblob::found::value);
+            if (holdMs < 0) {
+                QCOMPARE(blob.error(), transaction::in_use_text(file));
+                return;
+            }
+            QCOMPARE(blob.write(fx->backup() + "/direct.wrd"), bankblob::written::ok);
+            QCOMPARE(fx->read(fx->backup() + "/direct.wrd"), wanted);
+            return;
+        }
+        uo_inital u;
+        u.initword();
+        QVERIFY(t.elapsed() < 60000);
+        holder.release();
+        if (holdMs >= 0) {
+            QVERIFY2(fx->boxes.calls.isEmpty(), qPrintable(fx->boxes.texts().join(" | ")));
+            QCOMPARE(fx->read(fx->backup() + "/word1.wrd"), wanted);
+            return;
+        }
+        QCOMPARE(fx->boxes.calls.size(), 1);
+        QVERIFY2(fx->boxes.calls[0].text.contains(transaction::in_use_text(file)) &&
+                     fx->boxes.calls[0].text.endsWith("考试准备没有完成！"),
+                 qPrintable(fx->boxes.calls[0].text));
     }
 
     void practice_number_from_god_ini()

@@ -169,6 +169,32 @@ bool fifo_watchdog::make(const QString& path)
 
 bool fifo_watchdog::fired() const { return m->fired; }
 
+database_holder::database_holder() = default;
+
+database_holder::~database_holder() { release(); }
+
+bool database_holder::take(const QString& file, bool exclusive, int holdMs)
+{
+    release();
+    m_holder = std::make_unique<QProcess>();
+    m_holder->start(QStringLiteral(QORVEX_DBHOLDER),
+                    {file, exclusive ? QStringLiteral("exclusive") : QStringLiteral("immediate"), QString::number(holdMs)});
+    return m_holder->waitForReadyRead(60000) && m_holder->readLine().trimmed() == "held";
+}
+
+bool database_holder::release()
+{
+    if (!m_holder) return false;
+    m_holder->closeWriteChannel();
+    // A hold of a given time may have ended already.
+    const bool ended = m_holder->state() == QProcess::NotRunning || m_holder->waitForFinished(60000);
+    const bool released = ended && m_holder->readAll().contains("released");
+    if (!ended) m_holder->kill();
+    m_holder->waitForFinished(10000);
+    m_holder.reset();
+    return released;
+}
+
 bool wait_until(const std::function<bool()>& pred, int ms)
 {
     QDeadlineTimer dl(ms);

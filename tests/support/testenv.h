@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QList>
 #include <QMessageBox>
+#include <QProcess>
 #include <QTest>
 #include <QTimer>
 #include <QStringList>
@@ -81,6 +82,26 @@ public:
 private:
     struct state;
     std::shared_ptr<state> m;
+};
+
+// Another program holding a database file (the dbholder helper): an
+// exclusive transaction (no one else reads or writes) or an immediate one
+// (others read, no one else writes), from take() until holdMs have passed
+// (below 0: until release() or the end of this object).
+class database_holder {
+public:
+    database_holder();
+    ~database_holder();
+    database_holder(const database_holder&) = delete;
+    database_holder& operator=(const database_holder&) = delete;
+    // Returns once the transaction is held; false when it could not be taken.
+    bool take(const QString& file, bool exclusive = true, int holdMs = -1);
+    // Ends the hold now (if it lasts) and waits for the holder to end; true
+    // when it had held and released.
+    bool release();
+
+private:
+    std::unique_ptr<QProcess> m_holder;
 };
 
 // Waits (processing events) until pred holds or ms run out.

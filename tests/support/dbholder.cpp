@@ -1,0 +1,53 @@
+// Test helper: another program holding a database file. Opens the database
+// given (never creating it), begins a transaction of the kind given
+// ("exclusive": no one else reads or writes; "immediate": others read, no one
+// else writes), prints "held" and keeps it for hold_ms milliseconds, or until
+// its input closes when hold_ms is below 0 (or the input closes first). Then
+// it rolls back and prints "released".
+//   dbholder <database file> exclusive|immediate <hold_ms>
+#include <sqlite3.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <poll.h>
+#include <unistd.h>
+
+int main(int argc, char** argv)
+{
+    if (argc != 4) return 2;
+    const bool exclusive = std::strcmp(argv[2], "exclusive") == 0;
+    const long holdMs = std::strtol(argv[3], nullptr, 10);
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(argv[1], &db, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) return 1;
+    // The program under test may be reading when the hold starts.
+    sqlite3_busy_timeout(db, 30000);
+    if (sqlite3_exec(db, exclusive ? "BEGIN EXCLUSIVE" : "BEGIN IMMEDIATE", nullptr, nullptr, nullptr) != SQLITE_OK) {
+        std::fprintf(stderr, "%s\n", sqlite3_errmsg(db));
+        return 1;
+    }
+    std::printf("held\n");
+    std::fflush(stdout);
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(holdMs);
+    for (;;) {
+        int wait = -1;
+        if (holdMs >= 0) {
+            const auto left =
+                std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now()).count();
+            if (left <= 0) break;
+            wait = int(left);
+        }
+        pollfd in{STDIN_FILENO, POLLIN, 0};
+        const int n = poll(&in, 1, wait);
+        if (n > 0) {
+            char buffer[64];
+            if (read(STDIN_FILENO, buffer, sizeof buffer) <= 0) break; // the input closed
+        }
+    }
+    sqlite3_exec(db, "ROLLBACK", nullptr, nullptr, nullptr);
+    sqlite3_close(db);
+    std::printf("released\n");
+    std::fflush(stdout);
+    return 0;
+}
