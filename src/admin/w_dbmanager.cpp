@@ -6,10 +6,12 @@
 #include "grading/w_pingfen.h"
 #include "platform/component.h"
 #include "platform/durable.h"
+#include "platform/gbk.h"
 #include "platform/paths.h"
 #include "platform/qtchinese.h"
 #include "platform/registry.h"
 #include "platform/workfolder.h"
+#include "scorenet/score_datagram.h"
 #include "scorenet/win_main.h"
 #include "shared/messagebox.h"
 
@@ -145,24 +147,54 @@ bool has_control_character(const QString& text)
 // for that ending.
 constexpr qsizetype kMaxExamcodeBytes = 255 - 32;
 
-// Why the roster's ticket number code (of the examinee named by where) cannot
+// The roster's row (from 0) as the messages name it.
+QString examinee(qsizetype row) { return QStringLiteral("第%1个考生").arg(row + 1); }
+
+// Why the roster's ticket number code (of the examinee in row) cannot
 // stand; empty when it can. A ticket number names the examinee's folders and
 // travels in the score message: one folder name, no control character. cut:
 // the stored number held a NUL that the reading cut off.
-QString examcode_problem(const QString& code, bool cut, const QString& where)
+QString examcode_problem(const QString& code, bool cut, qsizetype row)
 {
-    if (code.trimmed().isEmpty() && !cut) return where + QStringLiteral("没有准考证号。");
+    if (code.trimmed().isEmpty() && !cut) return examinee(row) + QStringLiteral("没有准考证号。");
     // Named without the number: a control character would garble the box.
-    if (cut || has_control_character(code)) return where + QStringLiteral("的准考证号含有控制字符。");
+    if (cut || has_control_character(code)) return examinee(row) + QStringLiteral("的准考证号含有控制字符。");
     if (!paths::is_single_component(code))
-        return where + QStringLiteral("的准考证号“") + code + QStringLiteral("”含有不允许的字符。");
+        return examinee(row) + QStringLiteral("的准考证号“") + code + QStringLiteral("”含有不允许的字符。");
     const qsizetype bytes = code.toUtf8().size();
     if (bytes > kMaxExamcodeBytes)
-        return where + QStringLiteral("的准考证号太长（%1 字节，最多 %2 字节），不能用作文件夹名称。")
-                           .arg(bytes)
-                           .arg(kMaxExamcodeBytes);
+        return examinee(row) + QStringLiteral("的准考证号太长（%1 字节，最多 %2 字节），不能用作文件夹名称。")
+                                   .arg(bytes)
+                                   .arg(kMaxExamcodeBytes);
     return {};
 }
+
+// The most GBK bytes a name may take: its examinee's score message, with the
+// longest ticket number, host name and scores, still fits one datagram.
+constexpr int kMaxNameBytes = score_datagram::max_name_bytes(kMaxExamcodeBytes);
+static_assert(kMaxNameBytes > 60000);
+
+// Why the roster's name (of the examinee in row) cannot stand in the
+// score message; empty when it can. Characters GBK lacks are kept: they travel
+// as one byte each, and scores are keyed by the ticket number.
+QString name_problem(const QString& name, bool cut, qsizetype row)
+{
+    if (!datagram_safe(name)) return examinee(row) + QStringLiteral("的姓名含有反斜杠或换行。");
+    if (cut || has_control_character(name)) return examinee(row) + QStringLiteral("的姓名含有控制字符。");
+    // A UTF-16 unit never takes more than two GBK bytes: only a long name is encoded.
+    if (name.size() * 2 > kMaxNameBytes) {
+        const int bytes = gbk::len(name);
+        if (bytes > kMaxNameBytes)
+            return examinee(row) + QStringLiteral("的姓名太长（%1 字节，最多 %2 字节），成绩无法发送到收分服务器。")
+                                       .arg(bytes)
+                                       .arg(kMaxNameBytes);
+    }
+    return {};
+}
+
+// The roster's columns as the import reads them (rostercopy::select_sql()), as
+// the messages name them.
+const char* const kRosterColumns[6] = {"准考证号", "学号", "姓名", "性别", "班级", "学院"};
 
 QVariantList new_score_row(const QString& code, int memo)
 {
@@ -711,16 +743,20 @@ void w_dbmanager::import_roster(const QString& file)
 
     // The whole roster is read and checked before anything is changed.
     rostercopy text;
-    const bool direct = text.read(file);
+    const bool direct = text.read(file, count.value(0).toLongLong());
     QVariantList values; // six values a row, one row after the other, when not read straight
     QList<bool> cut;     // two a row: the number, the name held a NUL (the data source cuts it off)
+    QList<int> blobs;    // a row's columns stored as BLOBs, one bit each (the data source hands them as "X'...'")
     if (!direct) {
         QSqlQuery ksdata = scoretoa.cursor(QStringLiteral(
             "SELECT examcode, schno, sname, sex, zhye, xueyuan, instr(CAST(examcode AS BLOB), x'00') > 0, "
-            "instr(CAST(sname AS BLOB), x'00') > 0 FROM xuesheng"));
+            "instr(CAST(sname AS BLOB), x'00') > 0, (typeof(examcode) = 'blob') + 2 * (typeof(schno) = 'blob') + "
+            "4 * (typeof(sname) = 'blob') + 8 * (typeof(sex) = 'blob') + 16 * (typeof(zhye) = 'blob') + "
+            "32 * (typeof(xueyuan) = 'blob') FROM xuesheng"));
         while (scoretoa.sqlcode == 0 && ksdata.next()) {
             for (int c = 0; c < 6; ++c) values << ksdata.value(c);
             cut << ksdata.value(6).toBool() << ksdata.value(7).toBool();
+            blobs << ksdata.value(8).toInt();
         }
         if (scoretoa.sqlcode != 0 || (ksdata.lastError().isValid() && ksdata.lastError().type() != QSqlError::NoError)) {
             const QString err = scoretoa.sqlcode != 0 ? scoretoa.sqlerrtext : ksdata.lastError().text();
@@ -740,16 +776,19 @@ void w_dbmanager::import_roster(const QString& file)
         const QString code = value(i, 0);
         const QString name = value(i, 2);
         const QString folded = code.toLower();
-        const QString where = QStringLiteral("第%1个考生").arg(i + 1);
-        problem = examcode_problem(code, !direct && cut[2 * i], where);
+        // A BLOB is no text: its "X'...'" form would be stored as a name or number.
+        for (int c = 0; c < 6 && !direct && problem.isEmpty(); ++c)
+            if (blobs[i] & (1 << c))
+                problem = examinee(i) + QStringLiteral("的") + QString::fromUtf8(kRosterColumns[c]) +
+                          QStringLiteral("不是文本（以二进制数据存储）。");
+        if (problem.isEmpty()) problem = examcode_problem(code, !direct && cut[2 * i], i);
         if (!problem.isEmpty()) break;
-        if (seen.contains(folded))
-            problem = QStringLiteral("准考证号“") + code + QStringLiteral("”重复出现。");
-        else if (!datagram_safe(name))
-            problem = where + QStringLiteral("的姓名含有反斜杠或换行。");
-        else if ((!direct && cut[2 * i + 1]) || has_control_character(name))
-            problem = where + QStringLiteral("的姓名含有控制字符。");
+        const qsizetype known = seen.size();
         seen.insert(folded);
+        if (seen.size() == known)
+            problem = QStringLiteral("准考证号“") + code + QStringLiteral("”重复出现。");
+        else
+            problem = name_problem(name, !direct && cut[2 * i + 1], i);
     }
     if (!problem.isEmpty()) {
         messagebox(sorry, QStringLiteral("您所选择的数据库中的考生数据有误，没有导入：\r\n") + problem, mb_icon::stopsign);
