@@ -16,6 +16,7 @@
 #include "shared/messagebox.h"
 
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -223,6 +224,45 @@ constexpr int kInsertBlock = 100;
 // Least time between two redraws of the import's progress bar, in ms.
 constexpr int kBarRedraw = 40;
 
+// Collections merged, each into the disk's file as it then was, before one
+// gives up because the disk's file keeps changing under it.
+constexpr int kCollectAttempts = 5;
+// Longest wait for another collection's write of the disk's file, in ms.
+constexpr int kDiskLockWait = 10000;
+
+// The SHA-256 of everything f holds; empty when it cannot be read.
+QByteArray digest(QFile& f)
+{
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    return f.seek(0) && h.addData(&f) ? h.result() : QByteArray();
+}
+
+enum class disk_write { written, changed, busy, failed };
+
+// Replaces the disk's file target with bytes, under the file's lock, only
+// while it still holds what was copied (copied: its digest then; empty: there
+// was no file). changed: left as it is; busy: another writer held the lock
+// too long; failed: why says why.
+disk_write replace_if_unchanged(const QString& target, const QByteArray& copied, const QByteArray& bytes, QString* why)
+{
+    replace_lock lock(target);
+    switch (lock.lock(kDiskLockWait, why)) {
+    case replace_lock::result::busy: return disk_write::busy;
+    case replace_lock::result::failed: return disk_write::failed;
+    case replace_lock::result::held: break;
+    }
+    QByteArray now;
+    if (lock.fd() >= 0) {
+        QFile f;
+        if (!f.open(lock.fd(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle) || (now = digest(f)).isEmpty()) {
+            *why = f.errorString();
+            return disk_write::failed;
+        }
+    }
+    if (now != copied) return disk_write::changed;
+    return durable_replace(target, bytes, why) ? disk_write::written : disk_write::failed;
+}
+
 // A write of the data-source file failed: which file.
 QString data_source_failure()
 {
@@ -235,6 +275,12 @@ QString& w_dbmanager::import_start_folder()
 {
     static QString folder;
     return folder;
+}
+
+std::function<void()>& w_dbmanager::collect_copied_hook()
+{
+    static std::function<void()> hook;
+    return hook;
 }
 
 w_dbmanager::w_dbmanager(QWidget* parent) : pbwindow(kind::main, parent)
@@ -914,7 +960,6 @@ void w_dbmanager::collect_scores(oleobject& files)
     const QString part = work.filePath(QStringLiteral("qorv.mdb"));
     files.set("xk_filename", target);
     files.set("xk_fileattrib", 0);
-    const bool exists = files.get("xk_isexistfile").toBool();
     scoretoa.disconnect();
     auto fail = [&](const QString& text) {
         scoretoa.rollback();
@@ -927,68 +972,101 @@ void w_dbmanager::collect_scores(oleobject& files)
         messagebox(error, data_source_failure() + QStringLiteral("\r\n没有收分。"));
         return;
     }
-    files.set("xk_pfrom", exists ? target : paths::resolve(gs_path + QStringLiteral("dbase.mdb")));
-    files.set("xk_pto", part);
-    files.set("xk_act", 576);
-    files.set("xk_op", 2);
-    if (!QFileInfo(part).isFile()) {
-        fail(cannotWrite);
-        return;
-    }
-    if (scoretoa.connect() != 0) {
-        fail(QStringLiteral("无法连接数据") + scoretoa.sqlerrtext);
-        return;
-    }
-    QSqlQuery ksdata = sqlca.cursor(QStringLiteral("SELECT ") + kScoreColumns + QStringLiteral(" FROM ksfshk"));
-    if (sqlca.sqlcode != 0) {
-        fail(QStringLiteral("无法连接数据") + sqlca.sqlerrtext);
-        return;
-    }
-    if (!scoretoa.begin()) {
-        fail(cannotWrite + scoretoa.sqlerrtext);
-        return;
-    }
-    // One disk goes from PC to PC: a row already on it stays as it is, and
-    // only examinees it does not hold yet are added.
-    int kept = 0;
-    while (ksdata.next()) {
-        QVariantList row;
-        for (int c = 0; c < 12; ++c) row << ksdata.value(c);
-        QVariantList found{0};
-        if (!scoretoa.selectinto(QStringLiteral("SELECT COUNT(*) FROM ksfshk WHERE examcode = ?"), {row[0]}, found)) {
+    // The disk may be shared by several PCs collecting at once: the merged file
+    // replaces the disk's only while the disk still holds what was copied
+    // (checked under the file's lock, which also keeps out collections of this
+    // PC); otherwise the merge starts again from the file now there, so no
+    // collection's rows are lost.
+    for (int attempt = 0; attempt < kCollectAttempts; ++attempt) {
+        const bool exists = files.get("xk_isexistfile").toBool();
+        QFile::remove(part);
+        files.set("xk_pfrom", exists ? target : paths::resolve(gs_path + QStringLiteral("dbase.mdb")));
+        files.set("xk_pto", part);
+        files.set("xk_act", 576);
+        files.set("xk_op", 2);
+        if (!QFileInfo(part).isFile()) {
+            fail(cannotWrite);
+            return;
+        }
+        // What the disk held when it was copied: the digest of its bytes, or
+        // none when there was no file.
+        QByteArray copied;
+        if (exists) {
+            QFile f(part);
+            if (!f.open(QIODevice::ReadOnly) || (copied = digest(f)).isEmpty()) {
+                fail(cannotWrite + QStringLiteral("：") + f.errorString());
+                return;
+            }
+        }
+        if (collect_copied_hook()) collect_copied_hook()();
+        if (scoretoa.connect() != 0) {
+            fail(QStringLiteral("无法连接数据") + scoretoa.sqlerrtext);
+            return;
+        }
+        QSqlQuery ksdata = sqlca.cursor(QStringLiteral("SELECT ") + kScoreColumns + QStringLiteral(" FROM ksfshk"));
+        if (sqlca.sqlcode != 0) {
+            fail(QStringLiteral("无法连接数据") + sqlca.sqlerrtext);
+            return;
+        }
+        if (!scoretoa.begin()) {
             fail(cannotWrite + scoretoa.sqlerrtext);
             return;
         }
-        if (found.value(0).toLongLong() > 0) {
-            ++kept;
-            continue;
+        // One disk goes from PC to PC: a row already on it stays as it is, and
+        // only examinees it does not hold yet are added.
+        int kept = 0;
+        while (ksdata.next()) {
+            QVariantList row;
+            for (int c = 0; c < 12; ++c) row << ksdata.value(c);
+            QVariantList found{0};
+            if (!scoretoa.selectinto(QStringLiteral("SELECT COUNT(*) FROM ksfshk WHERE examcode = ?"), {row[0]}, found)) {
+                fail(cannotWrite + scoretoa.sqlerrtext);
+                return;
+            }
+            if (found.value(0).toLongLong() > 0) {
+                ++kept;
+                continue;
+            }
+            if (!scoretoa.exec(kInsertScoreRow, row)) {
+                fail(cannotWrite + scoretoa.sqlerrtext);
+                return;
+            }
         }
-        if (!scoretoa.exec(kInsertScoreRow, row)) {
+        if (ksdata.lastError().isValid() && ksdata.lastError().type() != QSqlError::NoError) {
+            fail(QStringLiteral("无法连接数据") + ksdata.lastError().text());
+            return;
+        }
+        ksdata.finish();
+        if (!scoretoa.commit()) {
             fail(cannotWrite + scoretoa.sqlerrtext);
             return;
         }
-    }
-    if (ksdata.lastError().isValid() && ksdata.lastError().type() != QSqlError::NoError) {
-        fail(QStringLiteral("无法连接数据") + ksdata.lastError().text());
+        scoretoa.disconnect();
+        QFile built(part);
+        QString why;
+        if (!built.open(QIODevice::ReadOnly)) why = built.errorString();
+        const QByteArray bytes = built.readAll();
+        if (!why.isEmpty() || bytes.size() != built.size()) {
+            fail(cannotWrite + QStringLiteral("：") + why);
+            return;
+        }
+        const disk_write written = replace_if_unchanged(target, copied, bytes, &why);
+        if (written == disk_write::changed) continue; // merged again into the file now there
+        if (written == disk_write::busy) {
+            fail(cannotWrite + QStringLiteral("：“") + target + QStringLiteral("”正被另一个收分操作写入，请稍后重新收分。"));
+            return;
+        }
+        if (written == disk_write::failed) {
+            fail(cannotWrite + QStringLiteral("：") + why);
+            return;
+        }
+        QString done = QStringLiteral("完成收分操作");
+        if (kept > 0)
+            done += QStringLiteral("\r\n软盘上已有%1个考生的成绩，保持原样，没有覆盖。").arg(kept);
+        messagebox(QStringLiteral("完成"), done);
+        if (registry::set_string(kBakupKey, QStringLiteral("DBQ"), target) != 1) messagebox(error, data_source_failure());
         return;
     }
-    ksdata.finish();
-    if (!scoretoa.commit()) {
-        fail(cannotWrite + scoretoa.sqlerrtext);
-        return;
-    }
-    scoretoa.disconnect();
-    QFile built(part);
-    QString why;
-    if (!built.open(QIODevice::ReadOnly)) why = built.errorString();
-    const QByteArray bytes = built.readAll();
-    if (!why.isEmpty() || bytes.size() != built.size() || !durable_replace(target, bytes, &why)) {
-        fail(cannotWrite + QStringLiteral("：") + why);
-        return;
-    }
-    QString done = QStringLiteral("完成收分操作");
-    if (kept > 0)
-        done += QStringLiteral("\r\n软盘上已有%1个考生的成绩，保持原样，没有覆盖。").arg(kept);
-    messagebox(QStringLiteral("完成"), done);
-    if (registry::set_string(kBakupKey, QStringLiteral("DBQ"), target) != 1) messagebox(error, data_source_failure());
+    fail(cannotWrite + QStringLiteral("：“") + target +
+         QStringLiteral("”在收分过程中一再被其他收分操作改动，本机的成绩没有写入，请重新收分。"));
 }
