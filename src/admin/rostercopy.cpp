@@ -31,7 +31,7 @@ const QString& rostercopy::select_sql()
     return sql;
 }
 
-bool rostercopy::read(const QString& file)
+bool rostercopy::read(const QString& file, qsizetype expectedRows)
 {
     m_bytes.clear();
     m_at.clear();
@@ -56,6 +56,12 @@ bool rostercopy::read(const QString& file)
         ok = declared && qstricmp(declared, "TEXT") == 0;
     }
     m_bytes.reserve(qMin<qint64>(fileSize, 64 << 20));
+    // Grown one value at a time, the two lists cost a third of the read in
+    // copies. A stored row takes more than 8 bytes of the file: the file's
+    // size bounds what a wrong count could reserve.
+    const qsizetype values = 6 * qBound<qsizetype>(0, expectedRows, fileSize / 8);
+    m_at.reserve(values);
+    m_size.reserve(values);
     int rc = SQLITE_DONE;
     while (ok && (rc = sqlite3_step(st)) == SQLITE_ROW)
         for (int c = 0; ok && c < 6; ++c) {
@@ -115,6 +121,10 @@ bool rostercopy::replace_roster(const QString& database, const std::function<voi
     // Another connection of this program (the data source's) may be reading,
     // or another program hold the database: waited for a bounded time.
     sqlite3_busy_timeout(db, transaction::lock_wait_ms);
+    // Room for the whole new roster in the page cache (up to 64 MiB): a cache
+    // that fills up mid-transaction writes pages early, after an extra sync of
+    // the journal, and writes them again later.
+    run(db, "PRAGMA cache_size = -65536");
     sqlite3_stmt* insert = nullptr;
     bool ok = run(db, "BEGIN IMMEDIATE") && run(db, "DELETE FROM ksfshk") && run(db, "DELETE FROM ksksxx") &&
               run(db, "DELETE FROM ksxx") &&

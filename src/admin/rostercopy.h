@@ -20,9 +20,10 @@ public:
     // sex, zhye, xueyuan.
     static const QString& select_sql();
 
-    // Reads every row of file's roster. False, with nothing kept, when file is
-    // not such a roster or cannot be read this way.
-    bool read(const QString& file);
+    // Reads every row of file's roster; expectedRows (the rows the caller
+    // counted, 0 when unknown) only sizes the lists ahead. False, with nothing
+    // kept, when file is not such a roster or cannot be read this way.
+    bool read(const QString& file, qsizetype expectedRows = 0);
 
     qsizetype rows() const { return m_at.size() / 6; }
     // The value in column (of select_sql()) of row; a null one is a null QString.

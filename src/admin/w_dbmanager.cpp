@@ -6,14 +6,17 @@
 #include "grading/w_pingfen.h"
 #include "platform/component.h"
 #include "platform/durable.h"
+#include "platform/gbk.h"
 #include "platform/paths.h"
 #include "platform/qtchinese.h"
 #include "platform/registry.h"
 #include "platform/workfolder.h"
+#include "scorenet/score_datagram.h"
 #include "scorenet/win_main.h"
 #include "shared/messagebox.h"
 
 #include <QComboBox>
+#include <QCryptographicHash>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
@@ -145,24 +148,54 @@ bool has_control_character(const QString& text)
 // for that ending.
 constexpr qsizetype kMaxExamcodeBytes = 255 - 32;
 
-// Why the roster's ticket number code (of the examinee named by where) cannot
+// The roster's row (from 0) as the messages name it.
+QString examinee(qsizetype row) { return QStringLiteral("第%1个考生").arg(row + 1); }
+
+// Why the roster's ticket number code (of the examinee in row) cannot
 // stand; empty when it can. A ticket number names the examinee's folders and
 // travels in the score message: one folder name, no control character. cut:
 // the stored number held a NUL that the reading cut off.
-QString examcode_problem(const QString& code, bool cut, const QString& where)
+QString examcode_problem(const QString& code, bool cut, qsizetype row)
 {
-    if (code.trimmed().isEmpty() && !cut) return where + QStringLiteral("没有准考证号。");
+    if (code.trimmed().isEmpty() && !cut) return examinee(row) + QStringLiteral("没有准考证号。");
     // Named without the number: a control character would garble the box.
-    if (cut || has_control_character(code)) return where + QStringLiteral("的准考证号含有控制字符。");
+    if (cut || has_control_character(code)) return examinee(row) + QStringLiteral("的准考证号含有控制字符。");
     if (!paths::is_single_component(code))
-        return where + QStringLiteral("的准考证号“") + code + QStringLiteral("”含有不允许的字符。");
+        return examinee(row) + QStringLiteral("的准考证号“") + code + QStringLiteral("”含有不允许的字符。");
     const qsizetype bytes = code.toUtf8().size();
     if (bytes > kMaxExamcodeBytes)
-        return where + QStringLiteral("的准考证号太长（%1 字节，最多 %2 字节），不能用作文件夹名称。")
-                           .arg(bytes)
-                           .arg(kMaxExamcodeBytes);
+        return examinee(row) + QStringLiteral("的准考证号太长（%1 字节，最多 %2 字节），不能用作文件夹名称。")
+                                   .arg(bytes)
+                                   .arg(kMaxExamcodeBytes);
     return {};
 }
+
+// The most GBK bytes a name may take: its examinee's score message, with the
+// longest ticket number, host name and scores, still fits one datagram.
+constexpr int kMaxNameBytes = score_datagram::max_name_bytes(kMaxExamcodeBytes);
+static_assert(kMaxNameBytes > 60000);
+
+// Why the roster's name (of the examinee in row) cannot stand in the
+// score message; empty when it can. Characters GBK lacks are kept: they travel
+// as one byte each, and scores are keyed by the ticket number.
+QString name_problem(const QString& name, bool cut, qsizetype row)
+{
+    if (!datagram_safe(name)) return examinee(row) + QStringLiteral("的姓名含有反斜杠或换行。");
+    if (cut || has_control_character(name)) return examinee(row) + QStringLiteral("的姓名含有控制字符。");
+    // A UTF-16 unit never takes more than two GBK bytes: only a long name is encoded.
+    if (name.size() * 2 > kMaxNameBytes) {
+        const int bytes = gbk::len(name);
+        if (bytes > kMaxNameBytes)
+            return examinee(row) + QStringLiteral("的姓名太长（%1 字节，最多 %2 字节），成绩无法发送到收分服务器。")
+                                       .arg(bytes)
+                                       .arg(kMaxNameBytes);
+    }
+    return {};
+}
+
+// The roster's columns as the import reads them (rostercopy::select_sql()), as
+// the messages name them.
+const char* const kRosterColumns[6] = {"准考证号", "学号", "姓名", "性别", "班级", "学院"};
 
 QVariantList new_score_row(const QString& code, int memo)
 {
@@ -190,6 +223,45 @@ constexpr int kInsertBlock = 100;
 // Least time between two redraws of the import's progress bar, in ms.
 constexpr int kBarRedraw = 40;
 
+// Collections merged, each into the disk's file as it then was, before one
+// gives up because the disk's file keeps changing under it.
+constexpr int kCollectAttempts = 5;
+// Longest wait for another collection's write of the disk's file, in ms.
+constexpr int kDiskLockWait = 10000;
+
+// The SHA-256 of everything f holds; empty when it cannot be read.
+QByteArray digest(QFile& f)
+{
+    QCryptographicHash h(QCryptographicHash::Sha256);
+    return f.seek(0) && h.addData(&f) ? h.result() : QByteArray();
+}
+
+enum class disk_write { written, changed, busy, failed };
+
+// Replaces the disk's file target with bytes, under the file's lock, only
+// while it still holds what was copied (copied: its digest then; empty: there
+// was no file). changed: left as it is; busy: another writer held the lock
+// too long; failed: why says why.
+disk_write replace_if_unchanged(const QString& target, const QByteArray& copied, const QByteArray& bytes, QString* why)
+{
+    replace_lock lock(target);
+    switch (lock.lock(kDiskLockWait, why)) {
+    case replace_lock::result::busy: return disk_write::busy;
+    case replace_lock::result::failed: return disk_write::failed;
+    case replace_lock::result::held: break;
+    }
+    QByteArray now;
+    if (lock.fd() >= 0) {
+        QFile f;
+        if (!f.open(lock.fd(), QIODevice::ReadOnly, QFileDevice::DontCloseHandle) || (now = digest(f)).isEmpty()) {
+            *why = f.errorString();
+            return disk_write::failed;
+        }
+    }
+    if (now != copied) return disk_write::changed;
+    return durable_replace(target, bytes, why) ? disk_write::written : disk_write::failed;
+}
+
 // A write of the data-source file failed: which file.
 QString data_source_failure()
 {
@@ -202,6 +274,12 @@ QString& w_dbmanager::import_start_folder()
 {
     static QString folder;
     return folder;
+}
+
+std::function<void()>& w_dbmanager::collect_copied_hook()
+{
+    static std::function<void()> hook;
+    return hook;
 }
 
 w_dbmanager::w_dbmanager(QWidget* parent) : pbwindow(kind::main, parent)
@@ -716,16 +794,20 @@ void w_dbmanager::import_roster(const QString& file)
 
     // The whole roster is read and checked before anything is changed.
     rostercopy text;
-    const bool direct = text.read(file);
+    const bool direct = text.read(file, count.value(0).toLongLong());
     QVariantList values; // six values a row, one row after the other, when not read straight
     QList<bool> cut;     // two a row: the number, the name held a NUL (the data source cuts it off)
+    QList<int> blobs;    // a row's columns stored as BLOBs, one bit each (the data source hands them as "X'...'")
     if (!direct) {
         QSqlQuery ksdata = scoretoa.cursor(QStringLiteral(
             "SELECT examcode, schno, sname, sex, zhye, xueyuan, instr(CAST(examcode AS BLOB), x'00') > 0, "
-            "instr(CAST(sname AS BLOB), x'00') > 0 FROM xuesheng"));
+            "instr(CAST(sname AS BLOB), x'00') > 0, (typeof(examcode) = 'blob') + 2 * (typeof(schno) = 'blob') + "
+            "4 * (typeof(sname) = 'blob') + 8 * (typeof(sex) = 'blob') + 16 * (typeof(zhye) = 'blob') + "
+            "32 * (typeof(xueyuan) = 'blob') FROM xuesheng"));
         while (scoretoa.sqlcode == 0 && ksdata.next()) {
             for (int c = 0; c < 6; ++c) values << ksdata.value(c);
             cut << ksdata.value(6).toBool() << ksdata.value(7).toBool();
+            blobs << ksdata.value(8).toInt();
         }
         if (scoretoa.sqlcode != 0 || (ksdata.lastError().isValid() && ksdata.lastError().type() != QSqlError::NoError)) {
             const QString err = scoretoa.sqlcode != 0 ? scoretoa.sqlerrtext : ksdata.lastError().text();
@@ -745,16 +827,19 @@ void w_dbmanager::import_roster(const QString& file)
         const QString code = value(i, 0);
         const QString name = value(i, 2);
         const QString folded = code.toLower();
-        const QString where = QStringLiteral("第%1个考生").arg(i + 1);
-        problem = examcode_problem(code, !direct && cut[2 * i], where);
+        // A BLOB is no text: its "X'...'" form would be stored as a name or number.
+        for (int c = 0; c < 6 && !direct && problem.isEmpty(); ++c)
+            if (blobs[i] & (1 << c))
+                problem = examinee(i) + QStringLiteral("的") + QString::fromUtf8(kRosterColumns[c]) +
+                          QStringLiteral("不是文本（以二进制数据存储）。");
+        if (problem.isEmpty()) problem = examcode_problem(code, !direct && cut[2 * i], i);
         if (!problem.isEmpty()) break;
-        if (seen.contains(folded))
-            problem = QStringLiteral("准考证号“") + code + QStringLiteral("”重复出现。");
-        else if (!datagram_safe(name))
-            problem = where + QStringLiteral("的姓名含有反斜杠或换行。");
-        else if ((!direct && cut[2 * i + 1]) || has_control_character(name))
-            problem = where + QStringLiteral("的姓名含有控制字符。");
+        const qsizetype known = seen.size();
         seen.insert(folded);
+        if (seen.size() == known)
+            problem = QStringLiteral("准考证号“") + code + QStringLiteral("”重复出现。");
+        else
+            problem = name_problem(name, !direct && cut[2 * i + 1], i);
     }
     if (!problem.isEmpty()) {
         messagebox(sorry, QStringLiteral("您所选择的数据库中的考生数据有误，没有导入：\r\n") + problem, mb_icon::stopsign);
@@ -879,7 +964,6 @@ void w_dbmanager::collect_scores(oleobject& files)
     const QString part = work.filePath(QStringLiteral("qorv.mdb"));
     files.set("xk_filename", target);
     files.set("xk_fileattrib", 0);
-    const bool exists = files.get("xk_isexistfile").toBool();
     scoretoa.disconnect();
     auto fail = [&](const QString& text) {
         scoretoa.rollback();
@@ -892,68 +976,101 @@ void w_dbmanager::collect_scores(oleobject& files)
         messagebox(error, data_source_failure() + QStringLiteral("\r\n没有收分。"));
         return;
     }
-    files.set("xk_pfrom", exists ? target : paths::resolve(gs_path + QStringLiteral("dbase.mdb")));
-    files.set("xk_pto", part);
-    files.set("xk_act", 576);
-    files.set("xk_op", 2);
-    if (!QFileInfo(part).isFile()) {
-        fail(cannotWrite);
-        return;
-    }
-    if (scoretoa.connect() != 0) {
-        fail(QStringLiteral("无法连接数据") + scoretoa.sqlerrtext);
-        return;
-    }
-    QSqlQuery ksdata = sqlca.cursor(QStringLiteral("SELECT ") + kScoreColumns + QStringLiteral(" FROM ksfshk"));
-    if (sqlca.sqlcode != 0) {
-        fail(QStringLiteral("无法连接数据") + sqlca.sqlerrtext);
-        return;
-    }
-    if (!scoretoa.begin()) {
-        fail(cannotWrite + scoretoa.sqlerrtext);
-        return;
-    }
-    // One disk goes from PC to PC: a row already on it stays as it is, and
-    // only examinees it does not hold yet are added.
-    int kept = 0;
-    while (ksdata.next()) {
-        QVariantList row;
-        for (int c = 0; c < 12; ++c) row << ksdata.value(c);
-        QVariantList found{0};
-        if (!scoretoa.selectinto(QStringLiteral("SELECT COUNT(*) FROM ksfshk WHERE examcode = ?"), {row[0]}, found)) {
+    // The disk may be shared by several PCs collecting at once: the merged file
+    // replaces the disk's only while the disk still holds what was copied
+    // (checked under the file's lock, which also keeps out collections of this
+    // PC); otherwise the merge starts again from the file now there, so no
+    // collection's rows are lost.
+    for (int attempt = 0; attempt < kCollectAttempts; ++attempt) {
+        const bool exists = files.get("xk_isexistfile").toBool();
+        QFile::remove(part);
+        files.set("xk_pfrom", exists ? target : paths::resolve(gs_path + QStringLiteral("dbase.mdb")));
+        files.set("xk_pto", part);
+        files.set("xk_act", 576);
+        files.set("xk_op", 2);
+        if (!QFileInfo(part).isFile()) {
+            fail(cannotWrite);
+            return;
+        }
+        // What the disk held when it was copied: the digest of its bytes, or
+        // none when there was no file.
+        QByteArray copied;
+        if (exists) {
+            QFile f(part);
+            if (!f.open(QIODevice::ReadOnly) || (copied = digest(f)).isEmpty()) {
+                fail(cannotWrite + QStringLiteral("：") + f.errorString());
+                return;
+            }
+        }
+        if (collect_copied_hook()) collect_copied_hook()();
+        if (scoretoa.connect() != 0) {
+            fail(QStringLiteral("无法连接数据") + scoretoa.sqlerrtext);
+            return;
+        }
+        QSqlQuery ksdata = sqlca.cursor(QStringLiteral("SELECT ") + kScoreColumns + QStringLiteral(" FROM ksfshk"));
+        if (sqlca.sqlcode != 0) {
+            fail(QStringLiteral("无法连接数据") + sqlca.sqlerrtext);
+            return;
+        }
+        if (!scoretoa.begin()) {
             fail(cannotWrite + scoretoa.sqlerrtext);
             return;
         }
-        if (found.value(0).toLongLong() > 0) {
-            ++kept;
-            continue;
+        // One disk goes from PC to PC: a row already on it stays as it is, and
+        // only examinees it does not hold yet are added.
+        int kept = 0;
+        while (ksdata.next()) {
+            QVariantList row;
+            for (int c = 0; c < 12; ++c) row << ksdata.value(c);
+            QVariantList found{0};
+            if (!scoretoa.selectinto(QStringLiteral("SELECT COUNT(*) FROM ksfshk WHERE examcode = ?"), {row[0]}, found)) {
+                fail(cannotWrite + scoretoa.sqlerrtext);
+                return;
+            }
+            if (found.value(0).toLongLong() > 0) {
+                ++kept;
+                continue;
+            }
+            if (!scoretoa.exec(kInsertScoreRow, row)) {
+                fail(cannotWrite + scoretoa.sqlerrtext);
+                return;
+            }
         }
-        if (!scoretoa.exec(kInsertScoreRow, row)) {
+        if (ksdata.lastError().isValid() && ksdata.lastError().type() != QSqlError::NoError) {
+            fail(QStringLiteral("无法连接数据") + ksdata.lastError().text());
+            return;
+        }
+        ksdata.finish();
+        if (!scoretoa.commit()) {
             fail(cannotWrite + scoretoa.sqlerrtext);
             return;
         }
-    }
-    if (ksdata.lastError().isValid() && ksdata.lastError().type() != QSqlError::NoError) {
-        fail(QStringLiteral("无法连接数据") + ksdata.lastError().text());
+        scoretoa.disconnect();
+        QFile built(part);
+        QString why;
+        if (!built.open(QIODevice::ReadOnly)) why = built.errorString();
+        const QByteArray bytes = built.readAll();
+        if (!why.isEmpty() || bytes.size() != built.size()) {
+            fail(cannotWrite + QStringLiteral("：") + why);
+            return;
+        }
+        const disk_write written = replace_if_unchanged(target, copied, bytes, &why);
+        if (written == disk_write::changed) continue; // merged again into the file now there
+        if (written == disk_write::busy) {
+            fail(cannotWrite + QStringLiteral("：“") + target + QStringLiteral("”正被另一个收分操作写入，请稍后重新收分。"));
+            return;
+        }
+        if (written == disk_write::failed) {
+            fail(cannotWrite + QStringLiteral("：") + why);
+            return;
+        }
+        QString done = QStringLiteral("完成收分操作");
+        if (kept > 0)
+            done += QStringLiteral("\r\n软盘上已有%1个考生的成绩，保持原样，没有覆盖。").arg(kept);
+        messagebox(QStringLiteral("完成"), done);
+        if (registry::set_string(kBakupKey, QStringLiteral("DBQ"), target) != 1) messagebox(error, data_source_failure());
         return;
     }
-    ksdata.finish();
-    if (!scoretoa.commit()) {
-        fail(cannotWrite + scoretoa.sqlerrtext);
-        return;
-    }
-    scoretoa.disconnect();
-    QFile built(part);
-    QString why;
-    if (!built.open(QIODevice::ReadOnly)) why = built.errorString();
-    const QByteArray bytes = built.readAll();
-    if (!why.isEmpty() || bytes.size() != built.size() || !durable_replace(target, bytes, &why)) {
-        fail(cannotWrite + QStringLiteral("：") + why);
-        return;
-    }
-    QString done = QStringLiteral("完成收分操作");
-    if (kept > 0)
-        done += QStringLiteral("\r\n软盘上已有%1个考生的成绩，保持原样，没有覆盖。").arg(kept);
-    messagebox(QStringLiteral("完成"), done);
-    if (registry::set_string(kBakupKey, QStringLiteral("DBQ"), target) != 1) messagebox(error, data_source_failure());
+    fail(cannotWrite + QStringLiteral("：“") + target +
+         QStringLiteral("”在收分过程中一再被其他收分操作改动，本机的成绩没有写入，请重新收分。"));
 }

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QVariantList>
 
+#include <functional>
+
 class QComboBox;
 class oleobject;
 class QGroupBox;
@@ -43,6 +45,9 @@ public:
     // The folder the roster import's file dialog opens in (empty: the user's
     // home folder; tests set their own).
     static QString& import_start_folder();
+    // For tests: runs right after each copy of the disk's score file into the
+    // floppy collection's work folder (empty: nothing).
+    static std::function<void()>& collect_copied_hook();
 
     QTabWidget* tab_1;
     QWidget *tabpage_1, *tabpage_2, *tabpage_3, *tabpage_4, *tabpage_5, *tabpage_6, *tabpage_7;

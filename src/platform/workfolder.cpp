@@ -80,7 +80,11 @@ int remove_work_folder_leftovers()
         // Only a real folder; a link is never followed.
         const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) continue;
-        if (lockFolder(fd, false) && stillNamed(fd, path) && QDir(QFile::decodeName(path)).removeRecursively())
+        // Only our own user's: the temporary folder is shared, and another
+        // user's folder is his (root could remove it).
+        struct stat st;
+        if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && lockFolder(fd, false) && stillNamed(fd, path) &&
+            QDir(QFile::decodeName(path)).removeRecursively())
             ++removed;
         ::close(fd);
     }

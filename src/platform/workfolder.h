@@ -29,6 +29,7 @@ private:
 };
 
 // Removes the work folders in the system's temporary folder whose owner has
-// ended: folders of work_folder's naming whose lock is free.
+// ended: folders of work_folder's naming (exactly), of the user this process
+// runs as, whose lock is free.
 // Returns how many were removed.
 int remove_work_folder_leftovers();

@@ -28,6 +28,25 @@ inline constexpr char acknowledgement[] = "QVRX-ScoreACK";
 
 using scores = std::array<double, 10>;
 
+// The longest message one IPv4 UDP datagram carries: 65,535 bytes less the IP
+// header (20) and the UDP header (8).
+inline constexpr int max_payload = 65507;
+// The longest GBK form of each other part of a message: the host name (the
+// buffer winsock reads it into), the status (an int: "-2147483648") and a score
+// (15 significant digits with sign, point and exponent:
+// "-1.23456789012345e+308").
+inline constexpr int max_host_bytes = 255;
+inline constexpr int max_status_bytes = 11;
+inline constexpr int max_score_bytes = 22;
+
+// The most GBK bytes a name may take so that a message with a ticket number of
+// examcodeBytes bytes and the longest other parts still fits one datagram.
+constexpr int max_name_bytes(int examcodeBytes)
+{
+    return max_payload - int(sizeof head - 1) - max_host_bytes - examcodeBytes - max_status_bytes -
+           10 * max_score_bytes - 13 /* separators */;
+}
+
 // The text of a number in the message: the runtime's default conversion of a
 // double to text (up to 15 significant digits, no trailing zeros, no exponent
 // for ordinary scores), always in the C locale: 85 -> "85", 7.5 -> "7.5",

@@ -1,4 +1,4 @@
-// Roster import of 10,000 examinees with Chinese names through the real
+// Roster import of 100,000 examinees with Chinese names through the real
 // window (file dialog, warning, copy), timed next to the sqlite3 program's own
 // import of the same rows into a table of the same layout.
 #include "adminfixture.h"
@@ -17,7 +17,7 @@
 using namespace admin_fixture;
 
 namespace {
-constexpr int kRows = 10000;
+constexpr int kRows = 100000;
 constexpr int kRuns = 5;
 double g_ratio = -1; // the window's time over the sqlite3 program's
 
@@ -64,7 +64,7 @@ private slots:
     }
     void cleanupTestCase() { inst.reset(); }
 
-    void tenThousandRows()
+    void hundredThousandRows()
     {
         QList<QVariantList> rows;
         for (int i = 0; i < kRows; ++i)

@@ -3,8 +3,9 @@
 // kept as they are, new examinees added, nothing stops half-way), a failing
 // write that leaves the file untouched, a write-protected disk, a missing disk
 // and missing components; roster imports and collections in one process, a
-// data-source file that cannot be written, and what a killed collection leaves
-// (on the disk and in the temporary folder) removed where no writer owns it.
+// data-source file that cannot be written, what a killed collection leaves
+// (on the disk and in the temporary folder) removed where no writer owns it,
+// and collections of several PCs onto one disk at once.
 #include "adminfixture.h"
 
 #include "platform/component.h"
@@ -19,8 +20,11 @@
 #include <QFileInfo>
 #include <QProcess>
 
+#include <atomic>
 #include <csignal>
 #include <sys/resource.h>
+#include <thread>
+#include <unistd.h>
 
 using namespace admin_fixture;
 
@@ -120,6 +124,71 @@ class tst_floppy : public QObject {
         return QString::fromUtf8(bytes(log)).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     }
 
+    // Another PC that shares the disk: a copy of this installation (its
+    // program folder with an exam database of its own, its user folders and
+    // its components registered there) whose score table holds codes (status
+    // 1, every score 60).
+    QString other_pc() const { return inst->root() + QStringLiteral("/pc2"); }
+    QProcessEnvironment other_pc_environment() const
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("XDG_CONFIG_HOME"), other_pc() + QStringLiteral("/config"));
+        env.insert(QStringLiteral("XDG_DATA_HOME"), other_pc() + QStringLiteral("/data"));
+        return env;
+    }
+    void make_other_pc(const QStringList& codes)
+    {
+        QDir(other_pc()).removeRecursively();
+        QVERIFY(QDir().mkpath(other_pc()));
+        for (const QString& part : {QStringLiteral("prog"), QStringLiteral("config"), QStringLiteral("data")})
+            QCOMPARE(QProcess::execute(QStringLiteral("cp"), {QStringLiteral("-a"), inst->root() + QLatin1Char('/') + part,
+                                                              other_pc() + QLatin1Char('/') + part}),
+                     0);
+        const QDir ocx(other_pc() + QStringLiteral("/prog/ocx"));
+        for (const QString& f : ocx.entryList({QStringLiteral("*.ocx")}, QDir::Files)) {
+            QProcess reg;
+            reg.setProcessEnvironment(other_pc_environment());
+            reg.start(other_pc() + QStringLiteral("/prog/system/regsvr32"), {QStringLiteral("/s"), ocx.filePath(f)});
+            QVERIFY(reg.waitForFinished(120000) && reg.exitStatus() == QProcess::NormalExit && reg.exitCode() == 0);
+        }
+        QVERIFY(sqlite(other_pc() + QStringLiteral("/prog/VELBRAN/qorv.mdb"), [&](QSqlDatabase& db) {
+            QSqlQuery q(db);
+            if (!q.exec(QStringLiteral("DELETE FROM ksfshk"))) return false;
+            for (const QString& c : codes)
+                if (!q.exec(QStringLiteral("INSERT INTO ksfshk VALUES ('%1', 1, 60, 60, 60, 60, 60, 60, 60, 60, 60, 60)").arg(c)))
+                    return false;
+            return true;
+        }));
+    }
+    // One collection on the other PC, in a process of its own; its output.
+    QString collect_on_other_pc()
+    {
+        QProcess p;
+        p.setProcessEnvironment(other_pc_environment());
+        p.setProcessChannelMode(QProcess::MergedChannels);
+        p.start(QCoreApplication::applicationDirPath() + QStringLiteral("/floppy_collect"), {other_pc() + QStringLiteral("/prog/")});
+        if (!p.waitForFinished(120000)) p.kill();
+        p.waitForFinished(5000);
+        return QString::fromUtf8(p.readAll());
+    }
+    // Puts a disk file holding rows (status 1, every score given) on the disk.
+    void disk_file(const QList<QPair<QString, int>>& rows)
+    {
+        QVERIFY(QDir().mkpath(inst->floppy()));
+        QFile::remove(disk());
+        QVERIFY(QFile::copy(inst->program() + QStringLiteral("dbase.mdb"), disk()));
+        QVERIFY(QFile(disk()).setPermissions(QFile::ReadOwner | QFile::WriteOwner));
+        QVERIFY(sqlite(disk(), [&](QSqlDatabase& db) {
+            QSqlQuery q(db);
+            for (const auto& [code, score] : rows)
+                if (!q.exec(QStringLiteral("INSERT INTO ksfshk VALUES ('%1', 1, %2, %2, %2, %2, %2, %2, %2, %2, %2, %2)")
+                                .arg(code)
+                                .arg(score)))
+                    return false;
+            return true;
+        }));
+    }
+
     // Points install.ini's floppy key at folder.
     void use_floppy(const QString& folder)
     {
@@ -194,6 +263,7 @@ private slots:
         QFile(inst->floppy()).setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
         use_floppy(inst->floppy());
         set_durable_replace_hook({});
+        w_dbmanager::collect_copied_hook() = {};
     }
 
     void probe_data()
@@ -462,15 +532,32 @@ private slots:
         QCOMPARE(work_folders().size(), 1);
         QVERIFY(QFileInfo::exists(temp() + QLatin1Char('/') + work_folders()[0] + QStringLiteral("/qorv.mdb")));
 
-        // The start: the killed collection's folder goes, a living one stays.
+        // The start: the killed collection's folder goes; a living one, one
+        // of another naming and (run as root) another user's stay.
+        QStringList others{"qorvex-work-mine"};
+        if (::geteuid() == 0) others << "qorvex-work-0therU";
+        for (const QString& name : others) {
+            QVERIFY(QDir().mkpath(temp() + QLatin1Char('/') + name));
+            QVERIFY(QFile(temp() + QLatin1Char('/') + name + QStringLiteral("/qorv.mdb")).open(QIODevice::WriteOnly));
+        }
+        if (::geteuid() == 0) {
+            const QByteArray foreign = QFile::encodeName(temp() + QStringLiteral("/qorvex-work-0therU"));
+            QCOMPARE(::chown((foreign + "/qorv.mdb").constData(), 65534, 65534), 0);
+            QCOMPARE(::chown(foreign.constData(), 65534, 65534), 0);
+        }
         {
             work_folder living;
             QVERIFY(living.isValid());
             QVERIFY(QFile(living.filePath(QStringLiteral("qorv.mdb"))).open(QIODevice::WriteOnly));
             QCOMPARE(remove_work_folder_leftovers(), 1);
-            QCOMPARE(work_folders(), QStringList{QFileInfo(living.path()).fileName()});
+            QStringList left = others + QStringList{QFileInfo(living.path()).fileName()}, got = work_folders();
+            left.sort();
+            got.sort();
+            QCOMPARE(got, left);
         }
-        QCOMPARE(work_folders(), QStringList());
+        others.sort();
+        QCOMPARE(work_folders(), others);
+        for (const QString& name : others) QVERIFY(QDir(temp() + QLatin1Char('/') + name).removeRecursively());
 
         // Next collection at once: the young temporary stays.
         const QString other = inst->floppy() + QStringLiteral("/notes.txt.tmp-a1B2c3"); // not the program's
@@ -496,6 +583,149 @@ private slots:
                  QStringList({"notes.txt.tmp-a1B2c3", "qorv.mdb"}));
         QCOMPARE(disk_rows(disk()).size(), 5);
         QVERIFY(QFile::remove(other));
+    }
+
+    // Two PCs collect onto one disk at once: this one copies the disk's file,
+    // then the other collects and is told it is done before this one writes.
+    // This collection finds the disk's file changed and merges again into the
+    // file now there: the rows of both end on the disk (also when the disk had
+    // no file when this one began).
+    void collectionInBetweenIsKept_data()
+    {
+        QTest::addColumn<bool>("diskHadFile");
+        QTest::newRow("disk with a file") << true;
+        QTest::newRow("blank disk") << false;
+    }
+    void collectionInBetweenIsKept()
+    {
+        QFETCH(bool, diskHadFile);
+        QVERIFY(QDir().mkpath(inst->floppy()));
+        if (diskHadFile) disk_file({{"OLD", 5}});
+        make_other_pc({"B1", "B2"});
+        QString other;
+        int copies = 0;
+        w_dbmanager::collect_copied_hook() = [&] {
+            if (copies++ == 0) other = collect_on_other_pc();
+        };
+        boxes.reset();
+        real_boxes real;
+        collect();
+        QVERIFY2(copies == 2, qPrintable(other));
+        QVERIFY2(other.contains(QStringLiteral("BOX 完成|") + kDone) && other.contains(QStringLiteral("DONE")), qPrintable(other));
+        QCOMPARE(real.texts, QStringList({kInsert, kDone}));
+        QStringList want{"B1:1:60:60", "B2:1:60:60", "E1:1:85:85", "E2:10:-1379:-1379", "E3:100:12.5:12.5"};
+        if (diskHadFile) want << "OLD:1:5:5";
+        QCOMPARE(disk_rows(disk()), want);
+        QCOMPARE(disk_temporaries(), QStringList());
+        QCOMPARE(dbq(), disk());
+        boxes = std::make_unique<messagebox_recorder>();
+    }
+
+    // A disk whose file changes after every copy (other PCs keep writing it,
+    // by a replace or in place) is never replaced: after a few merges the
+    // collection gives up and says so, and the other writers' work stays as it
+    // is. Once the disk stands still, the next collection adds this PC's rows.
+    void diskThatKeepsChangingIsNotReplaced_data()
+    {
+        QTest::addColumn<bool>("inPlace");
+        QTest::newRow("replaced by other collections") << false;
+        QTest::newRow("written in place") << true;
+    }
+    void diskThatKeepsChangingIsNotReplaced()
+    {
+        QFETCH(bool, inPlace);
+        disk_file({{"OTHER", 0}});
+        int copies = 0;
+        w_dbmanager::collect_copied_hook() = [&] {
+            ++copies;
+            if (inPlace) {
+                // The same size and rows, one score changed in the file itself.
+                QVERIFY(sqlite(disk(), [&](QSqlDatabase& db) {
+                    return QSqlQuery(db).exec(QStringLiteral("UPDATE ksfshk SET sc_wincz = %1 WHERE examcode = 'OTHER'").arg(copies));
+                }));
+                return;
+            }
+            const QString copy = inst->root() + QStringLiteral("/other.mdb");
+            QFile::remove(copy);
+            QVERIFY(QFile::copy(disk(), copy));
+            QVERIFY(sqlite(copy, [&](QSqlDatabase& db) {
+                return QSqlQuery(db).exec(QStringLiteral("INSERT INTO ksfshk VALUES ('F%1', 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1)").arg(copies));
+            }));
+            QVERIFY(durable_replace(disk(), bytes(copy)));
+        };
+        boxes.reset();
+        {
+            real_boxes real;
+            collect();
+            QCOMPARE(real.texts.size(), 2);
+            QVERIFY2(real.texts[1].startsWith(QStringLiteral("无法向磁盘写入数据：")) &&
+                         real.texts[1].endsWith(QStringLiteral("”在收分过程中一再被其他收分操作改动，本机的成绩没有写入，请重新收分。")),
+                     qPrintable(real.texts[1]));
+        }
+        boxes = std::make_unique<messagebox_recorder>();
+        QCOMPARE(copies, 5);
+        const QStringList others = inPlace ? QStringList{"OTHER:1:5:0"}
+                                           : QStringList({"F1:1:1:1", "F2:1:1:1", "F3:1:1:1", "F4:1:1:1", "F5:1:1:1", "OTHER:1:0:0"});
+        QCOMPARE(disk_rows(disk()), others);
+        QCOMPARE(disk_temporaries(), QStringList());
+        QCOMPARE(dbq(), disk());
+
+        w_dbmanager::collect_copied_hook() = {};
+        collect();
+        QCOMPARE(boxes->texts().last(), kDone);
+        QStringList all = others + QStringList({"E1:1:85:85", "E2:10:-1379:-1379", "E3:100:12.5:12.5"});
+        all.sort();
+        QCOMPARE(disk_rows(disk()), all);
+    }
+
+    // Another writer on this machine holds the disk file's lock: the
+    // collection waits for it and writes once it is free; a lock held past the
+    // wait is reported and the disk's file stays as it was.
+    void lockedDiskFile_data()
+    {
+        QTest::addColumn<bool>("released");
+        QTest::newRow("released while waited for") << true;
+        QTest::newRow("held past the wait") << false;
+    }
+    void lockedDiskFile()
+    {
+        QFETCH(bool, released);
+        disk_file({{"OTHER", 1}});
+        const QByteArray before = bytes(disk());
+        std::atomic<int> state{0}; // the other writer: 1 held its lock, 2 could not take it
+        std::thread holder;
+        replace_lock mine(disk());
+        w_dbmanager::collect_copied_hook() = [&] {
+            if (!released) {
+                QCOMPARE(mine.lock(0), replace_lock::result::held);
+                return;
+            }
+            holder = std::thread([&] {
+                replace_lock l(disk());
+                if (l.lock(0) != replace_lock::result::held) {
+                    state = 2;
+                    return;
+                }
+                state = 1;
+                ::usleep(300 * 1000);
+            });
+            while (state == 0) ::usleep(1000);
+        };
+        collect();
+        if (holder.joinable()) holder.join();
+        mine.release();
+        if (released) {
+            QCOMPARE(int(state), 1);
+            QCOMPARE(boxes->texts(), QStringList({kInsert, kDone}));
+            QCOMPARE(disk_rows(disk()).size(), 4);
+        } else {
+            QCOMPARE(boxes->calls.size(), 2);
+            QCOMPARE(boxes->calls[1].title, QStringLiteral("错误"));
+            QVERIFY2(boxes->calls[1].text.endsWith(QStringLiteral("”正被另一个收分操作写入，请稍后重新收分。")),
+                     qPrintable(boxes->calls[1].text));
+            QCOMPARE(bytes(disk()), before);
+            QCOMPARE(dbq(), disk());
+        }
     }
 
     void missingComponents_data()

@@ -165,7 +165,8 @@ private slots:
     }
 
     // The whole roster is checked first; a bad one is refused with the old
-    // roster intact and no question asked.
+    // roster intact and no question asked, whether it is read straight
+    // (columns declared TEXT) or through the data source.
     void badRoster_data()
     {
         QTest::addColumn<QList<QVariantList>>("rows");
@@ -201,15 +202,39 @@ private slots:
         QTest::newRow("name with tab") << QList<QVariantList>{row("A1", "张\t三")} << "第1个考生的姓名含有控制字符。";
         QTest::newRow("name with escape") << QList<QVariantList>{row("A1", "张\x1b[2J")} << "第1个考生的姓名含有控制字符。";
         QTest::newRow("name with C1 control") << QList<QVariantList>{row("A1", QStringLiteral("张") + QChar(0x85) + QStringLiteral("三"))} << "第1个考生的姓名含有控制字符。";
+        // A BLOB is no text (the data source hands it over as "X'D5C5C8FD'").
+        QTest::newRow("name stored as a BLOB") << QList<QVariantList>{row("A1"), row("A2", QByteArray("\xD5\xC5\xC8\xFD"))}
+                                               << "第2个考生的姓名不是文本（以二进制数据存储）。";
+        QTest::newRow("number stored as a BLOB") << QList<QVariantList>{row(QByteArray("30\xFF\xFE" "99"))}
+                                                 << "第1个考生的准考证号不是文本（以二进制数据存储）。";
+        QTest::newRow("number stored as a BLOB of text bytes") << QList<QVariantList>{row(QByteArray("A1"))}
+                                                               << "第1个考生的准考证号不是文本（以二进制数据存储）。";
+        QVariantList school = row("A1");
+        school[5] = QByteArray("\xC9\xCC");
+        QTest::newRow("school stored as a BLOB") << QList<QVariantList>{school} << "第1个考生的学院不是文本（以二进制数据存储）。";
+        // The name travels in the score message, one datagram of at most
+        // 65,507 bytes: with the longest ticket number, host name and scores
+        // 64,771 GBK bytes are left for it.
+        const QString longest = QString(QStringLiteral("张")).repeated(32385) + QStringLiteral("x");
+        QTest::newRow("name one byte too long") << QList<QVariantList>{row("A1"), row("A2", longest + QStringLiteral("x"))}
+                                                << "第2个考生的姓名太长（64772 字节，最多 64771 字节），成绩无法发送到收分服务器。";
+        QTest::newRow("100,000-character name") << QList<QVariantList>{row("A1", QString(100000, QLatin1Char('n')))}
+                                                << "第1个考生的姓名太长（100000 字节，最多 64771 字节），成绩无法发送到收分服务器。";
     }
     void badRoster()
     {
         QFETCH(QList<QVariantList>, rows);
         QFETCH(QString, problem);
-        QVERIFY(make_roster(file("bad.mdb"), rows));
-        import(file("bad.mdb"));
-        QCOMPARE(boxes->texts(), QStringList{kRefused + problem});
-        oldRosterIntact();
+        for (const QString type : {"TEXT", "VARCHAR(20)"}) {
+            QVERIFY(make_roster(file("bad.mdb"), rows, true, type));
+            boxes->clear();
+            import(file("bad.mdb"));
+            QCOMPARE(boxes->texts(), QStringList{kRefused + problem});
+            oldRosterIntact();
+            w->close_window();
+            delete w;
+            w = nullptr;
+        }
     }
 
     // "No" to the warning, answered on a real message box.
@@ -299,6 +324,10 @@ private slots:
         QTest::newRow("combining and wide") << "text" << QVariantList{"N1", "e\u0301", "Ａｂｃ", "\u00e9", "\U0001F600", "ℌ"};
         QTest::newRow("varchar columns") << "VARCHAR(20)" << QVariantList{"N1", QVariant(), rare, "", "007", "商学院"};
         QTest::newRow("longest ticket number") << "TEXT" << QVariantList{QString(223, '7'), "2024001", "张三", "女", "会计2班", "商学院"};
+        // The longest name the score message carries, also in characters GBK
+        // lacks (each goes out as one byte): stored as they are.
+        QTest::newRow("longest name") << "TEXT" << QVariantList{"N1", "2024001", QString(QStringLiteral("张")).repeated(32385) + "x", "女", "会计2班", "商学院"};
+        QTest::newRow("long name of characters GBK lacks") << "VARCHAR(20)" << QVariantList{"N1", "2024001", rare.repeated(20000), "女", "会计2班", "商学院"};
         QTest::newRow("longest ticket number in Chinese")
             << "TEXT" << QVariantList{QString(QStringLiteral("号")).repeated(74) + "7", "2024001", "张三", "女", "会计2班", "商学院"};
     }

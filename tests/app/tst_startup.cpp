@@ -32,6 +32,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <unistd.h>
 
 // The start-up from the set-up window to the first window, its three failures
 // and the shutdown, on real test installations.
@@ -864,6 +865,12 @@ private slots:
         QVERIFY(QFile(temp + "/qorvex-work-K1ll3d/sub/qorv.mdb-journal").open(QIODevice::WriteOnly));
         QVERIFY(QFile(elsewhere + "/keep").open(QIODevice::WriteOnly));
         QVERIFY(QFile::link(elsewhere, temp + "/qorvex-work-L1nk3d"));
+        // Another user's, run as root (who could remove it): it is his.
+        const bool root = ::geteuid() == 0;
+        if (root) {
+            QVERIFY(QDir().mkpath(temp + "/qorvex-work-0therU"));
+            QCOMPARE(::chown(QFile::encodeName(temp + "/qorvex-work-0therU").constData(), 65534, 65534), 0);
+        }
         const QByteArray oldTemp = qgetenv("TMPDIR");
         qputenv("TMPDIR", temp.toLocal8Bit());
         {
@@ -877,8 +884,9 @@ private slots:
         if (oldTemp.isNull()) qunsetenv("TMPDIR");
         else qputenv("TMPDIR", oldTemp);
         QVERIFY2(boxes.calls.isEmpty(), qPrintable(boxes.texts().join(" | ")));
-        QCOMPARE(QDir(temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System),
-                 QStringList({"other-AbC123", "qorvex-work-L1nk3d", "qorvex-work-toolong"}));
+        QStringList left{"other-AbC123", "qorvex-work-L1nk3d", "qorvex-work-toolong"};
+        if (root) left.insert(1, "qorvex-work-0therU");
+        QCOMPARE(QDir(temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System), left);
         QVERIFY(QFile::exists(elsewhere + "/keep"));
     }
 

@@ -10,6 +10,7 @@
 #include "udp_peer.h"
 
 #include <clocale>
+#include <limits>
 
 using namespace score_datagram;
 
@@ -107,6 +108,36 @@ private slots:
         QCOMPARE(got, want);
         QCOMPARE(got.count('\\'), 13);
         QVERIFY(!got.endsWith('\\') && !got.endsWith('\0') && !got.endsWith('\n'));
+    }
+
+    // The longest name the roster import takes (it takes ticket numbers of at
+    // most 223 bytes) fits one datagram with the longest ticket number, host
+    // name, status and scores: that message is exactly the largest IPv4
+    // datagram and travels whole; one byte more cannot be sent.
+    void longestMessageFitsOneDatagram()
+    {
+        const int examcodeBytes = 223;
+        const int nameBytes = max_name_bytes(examcodeBytes);
+        const QString name = QString(QStringLiteral("张")).repeated(nameBytes / 2) + QString(nameBytes % 2, QLatin1Char('x'));
+        const double longestScore = -1.23456789012345e+308;
+        QCOMPARE(number_text(longestScore).size(), max_score_bytes);
+        QCOMPARE(QString::number(std::numeric_limits<int>::min()).size(), max_status_bytes);
+        scores longest;
+        longest.fill(longestScore);
+        const QString message = compose(QString(max_host_bytes, QLatin1Char('h')), name,
+                                        QString(examcodeBytes, QLatin1Char('7')), std::numeric_limits<int>::min(), longest);
+        QCOMPARE(payload(message).size(), max_payload);
+
+        udp_peer peer;
+        QVERIFY(peer.ok());
+        winsock s;
+        QVERIFY(s.set_protocol(winsock::udp) && s.set_localport(QStringLiteral("0")) && s.bind());
+        QVERIFY(s.set_remotehost(QStringLiteral("127.0.0.1")));
+        QVERIFY(s.set_remoteport(QString::number(peer.port())));
+        QVERIFY(s.senddata(message));
+        QTRY_COMPARE(peer.datagrams.size(), 1);
+        QCOMPARE(peer.datagrams[0].data, payload(message));
+        QVERIFY(!s.senddata(message + QLatin1Char('x')));
     }
 
     void buildFromRows()
