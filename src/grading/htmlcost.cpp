@@ -2,7 +2,7 @@
 
 #include "grading/htmlcheck.h"
 
-#include <QRegularExpression>
+#include <QSet>
 
 #include <algorithm>
 
@@ -216,17 +216,31 @@ void style_elements::add(const QString& tag, const QString& id, const QString& c
     // Split at ASCII blanks and at every blank (Unicode's too): each name
     // either way is counted once for the element; the engine walks the whole
     // list, repeated names included.
-    static const QRegularExpression ascii(QStringLiteral("[ \\t\\n\\f\\r]+"));
-    const QStringList byAscii = classList.toLower().split(ascii, Qt::SkipEmptyParts);
-    const QStringList byAny = classList.toLower().simplified().split(QLatin1Char(' '), Qt::SkipEmptyParts);
-    class_work += 1 + double(std::max(byAscii.size(), byAny.size()));
-    QStringList names = byAscii + byAny;
-    names.removeDuplicates();
-    for (const QString& c : names) classes[c] += 1;
-    QStringList idNames{id.toLower(), id.trimmed().toLower()};
-    idNames.removeDuplicates();
-    for (const QString& i : idNames)
-        if (!i.isEmpty()) ids[i] += 1;
+    const QString lower = classList.toLower();
+    QSet<QStringView> names;
+    const auto split = [&](auto blank) {
+        qsizetype count = 0, start = -1;
+        for (qsizetype i = 0; i <= lower.size(); ++i) {
+            if (i < lower.size() && !blank(lower[i])) {
+                if (start < 0) start = i;
+            } else if (start >= 0) {
+                names.insert(QStringView(lower).mid(start, i - start));
+                ++count;
+                start = -1;
+            }
+        }
+        return count;
+    };
+    const qsizetype byAscii = split([](QChar c) {
+        return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\f') ||
+               c == QLatin1Char('\r');
+    });
+    const qsizetype byAny = split([](QChar c) { return c.isSpace(); });
+    class_work += 1 + double(std::max(byAscii, byAny));
+    for (QStringView name : names) classes[name.toString()] += 1;
+    const QString ownId = id.toLower();
+    if (!ownId.isEmpty()) ids[ownId] += 1;
+    if (ownId.trimmed() != ownId && !ownId.trimmed().isEmpty()) ids[ownId.trimmed()] += 1;
 }
 
 bool style_within_bounds(const QStringList& sheets, const style_elements& page, QString* why)

@@ -31,18 +31,21 @@ class tst_pagegrade : public QObject {
     static QString pageOf(int id) { return page_of(id); }
 
     // The largest peak memory (MB) of the page checkers run so far, and its
-    // bound: a few pages' worth, and room for a sanitizer's shadow memory and
-    // quarantine where the build has one.
+    // bound: a few pages' worth. Under AddressSanitizer every allocation has
+    // red zones and its shadow (a page of deeply reopened formatting tags
+    // peaks at 67 MB plain, 477 MB there), and freed memory waits in a
+    // quarantine of up to 256 MB: four times the bound and the quarantine.
     static long checkerPeakMb()
     {
         rusage children{};
         getrusage(RUSAGE_CHILDREN, &children);
         return children.ru_maxrss / 1024;
     }
+    static constexpr long kPlainCheckerPeakMb = 150;
 #if defined(__SANITIZE_ADDRESS__)
-    static constexpr long kCheckerPeakBoundMb = 150 + 400;
+    static constexpr long kCheckerPeakBoundMb = 4 * kPlainCheckerPeakMb + 256;
 #else
-    static constexpr long kCheckerPeakBoundMb = 150;
+    static constexpr long kCheckerPeakBoundMb = kPlainCheckerPeakMb;
 #endif
     static float grade(int id, const QString& folder) { return grade_page(id, folder); }
 

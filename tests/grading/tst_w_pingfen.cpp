@@ -145,6 +145,21 @@ class tst_w_pingfen : public QObject {
         return QString::fromUtf8(f.readAll()).split('\n').contains(gs_examcode);
     }
 
+    // Once the cause is gone, grading again (real boxes answered) stores,
+    // marks and sends, with the one acknowledgement box.
+    void gradeAgainSends(w_pingfen* w, every_box& answer)
+    {
+        answer.texts.clear();
+        QTest::mouseClick(w->cb_1, Qt::LeftButton);
+        answer.timer.stop();
+        set_messagebox_handler(nullptr);
+        QCOMPARE(answer.texts, QStringList{"已经将该考号的成绩发送到收分服务器。单击确定按钮重新启动计算机。"});
+        QCOMPARE(datagrams, 1);
+        QCOMPARE(restarts, 1);
+        sqlca.connect();
+        QCOMPARE(hasping().toInt(), 1);
+    }
+
     QString startPage()
     {
         QVariant v;
@@ -677,15 +692,8 @@ private slots:
         QVERIFY(w->cb_1->isEnabled());
 
         QCOMPARE(setprofilestring(ini, "selsin", "total", "1"), 1);
-        seen.clear();
-        QTest::mouseClick(w->cb_1, Qt::LeftButton);
-        answer.timer.stop();
-        set_messagebox_handler(nullptr);
-        QCOMPARE(seen, QStringList{"已经将该考号的成绩发送到收分服务器。单击确定按钮重新启动计算机。"});
-        QCOMPARE(datagrams, 1);
-        QCOMPARE(restarts, 1);
-        sqlca.connect();
-        QCOMPARE(hasping().toInt(), 1);
+        gradeAgainSends(w, answer);
+        if (QTest::currentTestFailed()) return;
         QVariantList row;
         QVERIFY(sqlca.selectinto("SELECT sc_selsin FROM ksfshk WHERE examcode = ?", {gs_examcode}, row));
         QCOMPARE(row.value(0).toDouble(), 25.0);
@@ -733,15 +741,8 @@ private slots:
         QVERIFY(w->cb_1->isEnabled() && w->cb_2->isEnabled());
 
         QVERIFY(QFile::rename(checker + ".aside", checker));
-        seen.clear();
-        QTest::mouseClick(w->cb_1, Qt::LeftButton);
-        answer.timer.stop();
-        set_messagebox_handler(nullptr);
-        QCOMPARE(seen, QStringList{"已经将该考号的成绩发送到收分服务器。单击确定按钮重新启动计算机。"});
-        QCOMPARE(datagrams, 1);
-        QCOMPARE(restarts, 1);
-        sqlca.connect();
-        QCOMPARE(hasping().toInt(), 1);
+        gradeAgainSends(w, answer);
+        if (QTest::currentTestFailed()) return;
         QVERIFY(sqlca.selectinto("SELECT sc_fp FROM ksfshk WHERE examcode = ?", {gs_examcode}, row));
         QCOMPARE(row.value(0).toDouble(), 10.0);
     }
