@@ -1,5 +1,7 @@
 #include "grading/htmlcheck.h"
 
+#include "grading/htmlcost.h"
+
 #include "platform/boundedread.h"
 #include "platform/paths.h"
 
@@ -10,6 +12,7 @@
 #include <QProcess>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <QTemporaryDir>
 #include <QUrl>
 
 #include <gumbo.h>
@@ -103,14 +106,21 @@ bool ends_line(const QString& tag)
     return list.contains(tag);
 }
 
+// Lengths in pixels the container hands back to the style engine stay within
+// this bound (a page may ask for any size; nothing is laid out).
+constexpr int kMaxContainerPixels = 1 << 20;
+
+int clamped_pixels(qint64 px) { return int(std::clamp<qint64>(px, -kMaxContainerPixels, kMaxContainerPixels)); }
+
 // A container for litehtml that draws nothing and loads nothing: the page is
 // only styled, never laid out, and no other file is read.
 class style_only_container : public litehtml::document_container {
 public:
-    litehtml::uint_ptr create_font(const litehtml::tchar_t*, int size, int, litehtml::font_style, unsigned int,
+    litehtml::uint_ptr create_font(const litehtml::tchar_t*, int sizeIn, int, litehtml::font_style, unsigned int,
                                    litehtml::font_metrics* fm) override
     {
         if (fm) {
+            const int size = std::clamp(sizeIn, 0, kMaxContainerPixels);
             fm->ascent = size;
             fm->descent = size / 4;
             fm->height = size + size / 4;
@@ -120,12 +130,15 @@ public:
         return 1;
     }
     void delete_font(litehtml::uint_ptr) override {}
-    int text_width(const litehtml::tchar_t* text, litehtml::uint_ptr) override { return int(std::strlen(text)) * 8; }
+    int text_width(const litehtml::tchar_t* text, litehtml::uint_ptr) override
+    {
+        return clamped_pixels(qint64(std::strlen(text)) * 8);
+    }
     void draw_text(litehtml::uint_ptr, const litehtml::tchar_t*, litehtml::uint_ptr, litehtml::web_color,
                    const litehtml::position&) override
     {
     }
-    int pt_to_px(int pt) const override { return pt * 96 / 72; }
+    int pt_to_px(int pt) const override { return clamped_pixels(qint64(pt) * 96 / 72); }
     int get_default_font_size() const override { return 16; }
     const litehtml::tchar_t* get_default_font_name() const override { return "serif"; }
     void draw_list_marker(litehtml::uint_ptr, const litehtml::list_marker&) override {}
@@ -677,37 +690,6 @@ bool is_sheet_link(const QMap<QString, QString>& attrs)
            (type.isEmpty() || type == QLatin1String("text/css"));
 }
 
-// The work the style engine's selector matching may take at most: a
-// descendant selector of k parts tries, for each element, up to C(depth, k-1)
-// chains of ancestors. Estimated from the style text (every selector before a
-// "{", its parts between blanks and combinators) and refused when over the bound.
-constexpr double kMaxSelectorWork = 2e7;
-
-double selector_work(const QString& sheetsIn, int elements, int depth)
-{
-    QString sheets = sheetsIn;
-    static const QRegularExpression comment(QStringLiteral("/\\*.*?(\\*/|$)"),
-                                            QRegularExpression::DotMatchesEverythingOption);
-    sheets.remove(comment);
-    static const QRegularExpression parts(QStringLiteral("[\\s>+~]+"));
-    double work = 0;
-    qsizetype from = 0;
-    for (qsizetype i = 0; i < sheets.size(); ++i) {
-        const QChar c = sheets[i];
-        if (c == QLatin1Char('}') || c == QLatin1Char(';')) from = i + 1;
-        if (c != QLatin1Char('{')) continue;
-        for (const QString& sel : sheets.mid(from, i - from).split(QLatin1Char(','))) {
-            const qsizetype k = sel.split(parts, Qt::SkipEmptyParts).size();
-            double chains = 1; // C(depth, k - 1)
-            for (qsizetype j = 1; j < k && chains < 1e12; ++j) chains = chains * double(depth - j + 1) / double(j);
-            work += double(elements) * std::max(1.0, chains);
-        }
-        from = i + 1;
-        if (work > 1e15) break;
-    }
-    return work;
-}
-
 int length_px(const QString& valueIn)
 {
     const QString v = valueIn.trimmed().toLower();
@@ -734,13 +716,16 @@ int checker_wall_ms = kCheckerWallMs;
 
 void set_checker_wall_limit(int ms) { checker_wall_ms = ms > 0 ? ms : kCheckerWallMs; }
 
-page page::load(const QString& folder, const QString& file)
+// One run of the page checker on folder and file: the page it answers, or
+// one that is not ok with the reason. False when the checker could not be
+// started at all (missing, not a program this system can run).
+bool page::run_checker(const QString& folder, const QString& file, page& p)
 {
-    page p;
+    p = page();
     const QString checker = paths::program_folder() + QLatin1String(kCheckerProgram);
     if (!QFileInfo(checker).isExecutable()) {
-        p.m_error = QStringLiteral("the page checker %1 is missing").arg(checker);
-        return p;
+        p.m_error = QStringLiteral("the page checker %1 is missing or not executable").arg(checker);
+        return false;
     }
     QProcess run;
     run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
@@ -760,14 +745,16 @@ page page::load(const QString& folder, const QString& file)
     });
     run.start(checker, {folder, file});
     if (!run.waitForStarted(checker_wall_ms)) {
-        p.m_error = QStringLiteral("the page checker cannot be started: %1").arg(run.errorString());
-        return p;
+        p.m_error = QStringLiteral("the page checker %1 cannot be started: %2").arg(checker, run.errorString());
+        run.kill();
+        run.waitForFinished(-1);
+        return false;
     }
     if (!run.waitForFinished(checker_wall_ms)) {
         run.kill();
         run.waitForFinished(-1);
         p.m_error = QStringLiteral("%1 was not checked within %2 ms").arg(file).arg(checker_wall_ms);
-        return p;
+        return true;
     }
     if (run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0) {
         p.m_error = QStringLiteral("the page checker stopped on %1 (%2 %3)")
@@ -775,10 +762,59 @@ page page::load(const QString& folder, const QString& file)
                         .arg(run.exitStatus() == QProcess::CrashExit ? QStringLiteral("signal")
                                                                       : QStringLiteral("exit code"))
                         .arg(run.exitCode());
-        return p;
+        return true;
     }
     p = from_bytes(run.readAllStandardOutput());
     if (!p.m_ok && p.m_error.isEmpty()) p.m_error = QStringLiteral("the page checker's answer on %1 is damaged").arg(file);
+    return true;
+}
+
+namespace {
+
+// The page the checker must always load: small, sound, styled by a rule.
+const char kProbePage[] = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>检查</title>"
+                          "<style>p.k { color: #123456 }</style></head>\n"
+                          "<body><p class=\"k\">页面</p></body></html>\n";
+
+} // namespace
+
+bool page::checker_sound(QString& why)
+{
+    QTemporaryDir dir;
+    QFile f(dir.filePath(QStringLiteral("probe.html")));
+    if (!dir.isValid() || !f.open(QIODevice::WriteOnly) || f.write(kProbePage) != qint64(sizeof kProbePage - 1) ||
+        !f.flush()) {
+        why = QStringLiteral("no sound page could be written to try the page checker on (%1)")
+                  .arg(dir.isValid() ? f.errorString() : dir.errorString());
+        return false;
+    }
+    f.close();
+    page p;
+    run_checker(dir.path(), QStringLiteral("probe.html"), p);
+    const QList<int> paragraphs = p.elements(QStringLiteral("p"));
+    if (p.ok() && p.title() == QStringLiteral("检查") && paragraphs.size() == 1 &&
+        p.text(paragraphs[0]) == QStringLiteral("页面") &&
+        p.specified(paragraphs[0], QStringLiteral("color")).compare(QLatin1String("#123456"), Qt::CaseInsensitive) == 0)
+        return true;
+    why = QStringLiteral("it fails on a sound page too: %1").arg(p.ok() ? QStringLiteral("a wrong answer") : p.error());
+    return false;
+}
+
+page page::load(const QString& folder, const QString& file)
+{
+    page p;
+    if (!run_checker(folder, file, p)) {
+        p.m_checkerFault = true;
+        return p;
+    }
+    if (p.m_ok) return p;
+    // The page was not loaded. Whose fault that is is told apart by a small
+    // sound page: a checker that cannot load it either is broken.
+    QString why;
+    if (!checker_sound(why)) {
+        p.m_checkerFault = true;
+        p.m_error = QStringLiteral("the page checker is broken: %1 (on %2: %3)").arg(why, file, p.m_error);
+    }
     return p;
 }
 
@@ -898,7 +934,7 @@ page page::load_here(const QString& folderIn, const QString& file)
     }
     gumbo_destroy_output(&options, out);
     if (!p.compute_styles()) {
-        p.m_error = QStringLiteral("%1 has style sheets too costly to apply").arg(file);
+        p.m_error = QStringLiteral("%1 has style sheets too costly to apply: %2").arg(file, p.m_error);
         p.m_nodes.clear();
         return p;
     }
@@ -910,18 +946,20 @@ bool page::compute_styles()
 {
     if (m_nodes.isEmpty()) return true;
     // The style sheets in document order: each <style> block and each linked
-    // sheet, with the sheets they import in place of their @import rules.
+    // sheet, with the sheets they import in place of their @import rules, as
+    // the engine gets them. What the engine would spend on them is counted
+    // before it sees them (see htmlcost.h).
     QMap<int, QString> sheetOf;
     sheet_reads reads{m_folder};
-    QString sheets;
-    int elements = 0, depth = 0;
+    QStringList sheets;
+    style_elements counted;
+    qint64 room = kMaxLonghandGrowth;
     for (int i = 0; i < m_nodes.size(); ++i) {
         const node& n = m_nodes[i];
         if (n.tag == QLatin1String("#text")) continue;
-        ++elements;
         int d = 0;
         for (int a = n.parent; a >= 0; a = m_nodes[a].parent) ++d;
-        depth = std::max(depth, d + 1);
+        counted.add(n.tag, n.attrs.value(QStringLiteral("id")), n.attrs.value(QStringLiteral("class")), d + 1);
         QString sheet;
         if (n.tag == QLatin1String("style")) {
             for (int c : n.children) sheet += m_nodes[c].text;
@@ -937,10 +975,12 @@ bool page::compute_styles()
         const QString media = n.attrs.value(QStringLiteral("media")).trimmed();
         if (media.contains(blocks)) sheet.clear(); // no media query list
         else if (!media.isEmpty()) sheet = QStringLiteral("@media %1 {\n%2\n}").arg(media, balanced(sheet));
+        sheet = for_engine(sheet, room);
+        if (room < 0) return false;
         sheetOf.insert(i, sheet);
-        sheets += sheetOf.value(i) + QLatin1Char('\n');
+        sheets << sheet;
     }
-    if (selector_work(sheets, elements, depth) > kMaxSelectorWork) return false;
+    if (!style_within_bounds(sheets, counted, &m_error)) return false;
     // The style engine gets the tree as parsed, without its text (a page of
     // many words would make many engine objects), with the style sheets: a
     // linked sheet's text stands in a <style> element in the link's place (the
@@ -948,7 +988,6 @@ bool page::compute_styles()
     // elements are paired with ours tag by tag, and a subtree where the two
     // differ stays unstyled.
     const auto engineTag = [&](int i) { return sheetOf.contains(i) ? QStringLiteral("style") : m_nodes[i].tag; };
-    qint64 room = kMaxLonghandGrowth;
     QString html;
     struct step {
         int node;
@@ -977,7 +1016,7 @@ bool page::compute_styles()
         if (sheet) {
             // (a sheet read from a file may hold "</style>")
             static const QRegularExpression endTag(QStringLiteral("</(style)"), QRegularExpression::CaseInsensitiveOption);
-            html += for_engine(sheetOf.value(st.node), room).replace(endTag, QStringLiteral("<\\/\\1"));
+            html += QString(sheetOf.value(st.node)).replace(endTag, QStringLiteral("<\\/\\1"));
             html += QStringLiteral("</style>");
             continue;
         }

@@ -25,6 +25,10 @@ namespace htmlcheck {
 constexpr qint64 kMaxPageBytes = 2 * 1024 * 1024;
 constexpr int kMaxTags = 10000; // the parser slows down with the square of the nesting
 constexpr int kMaxDepth = 256;
+// The most compound selectors one selector of a page's style sheets may hold
+// (the style engine parses a selector in time and memory that grow with the
+// square of its length); a page with a longer one is refused.
+constexpr int kMaxSelectorCompounds = 32;
 
 // The page checker: a program of the program folder that loads one page and
 // writes it out (page::to_bytes) for the program that asked.
@@ -42,7 +46,10 @@ public:
     // folder: the web folder (with or without a final "/"); file: the page,
     // relative to it. Names compare without regard to case. Loaded by the page
     // checker of the program folder; a checker that is missing, fails, is
-    // killed or runs past its bounds gives a page that is not ok.
+    // killed or runs past its bounds gives a page that is not ok. When the
+    // page is not loaded, the checker is tried on a small sound page built in:
+    // a checker that cannot be started or fails there too is at fault, not
+    // the page (checker_fault()).
     static page load(const QString& folder, const QString& file);
     // The same in this process: the page checker's own work.
     static page load_here(const QString& folder, const QString& file);
@@ -54,6 +61,9 @@ public:
 
     bool ok() const { return m_ok; }
     QString error() const { return m_error; }
+    // Not loaded because the page checker itself cannot run (a damaged
+    // installation): the page has not been judged.
+    bool checker_fault() const { return m_checkerFault; }
 
     QString title() const;
 
@@ -123,11 +133,14 @@ private:
         bool styled = false;         // the style engine saw this element
         QMap<QString, QString> css;  // its specified values (styled only)
     };
-    bool compute_styles(); // false: the style sheets are over the work bound
+    static bool run_checker(const QString& folder, const QString& file, page& p);
+    static bool checker_sound(QString& why);
+    bool compute_styles(); // false: the style sheets pass a work bound (named in m_error)
     QStringList lines(int e) const;
     bool inherited(int e, const std::function<bool(int)>& test) const;
 
     bool m_ok = false;
+    bool m_checkerFault = false; // set by load() only, never passed by the checker
     QString m_error;
     QString m_folder; // canonical, no final "/"
     QString m_pageDir;

@@ -15,7 +15,7 @@ int ue_pagegrade::instances_made() { return made; }
 float ue_pagegrade::grade(const QString& folder, const QString& file, const QList<check>& checks)
 {
     const htmlcheck::page p = htmlcheck::page::load(folder, file);
-    if (!p.ok()) return 0;
+    if (!p.ok()) return p.checker_fault() ? checker_fault : 0.0f;
     float points = 0;
     for (const check& c : checks)
         if (c.passes(p)) points += c.points;

@@ -1,7 +1,9 @@
 #pragma once
 // What the eight page graders share: each opens its question's page in the
 // examinee's web folder and scores its checks, 10 points in all. A page that
-// is missing or refused scores 0.
+// is missing or refused scores 0. A page checker that cannot run (the
+// installation's fault, not the page's) gives checker_fault, outside the
+// 0-to-10 scale: the page has not been judged.
 #include "grading/htmlcheck.h"
 
 #include <functional>
@@ -16,6 +18,8 @@ public:
         float points;
         std::function<bool(const htmlcheck::page&)> passes;
     };
+
+    static constexpr float checker_fault = -1.0f;
 
     // The points of the page file (relative to folder) under the checks.
     static float grade(const QString& folder, const QString& file, const QList<check>& checks);

@@ -5,7 +5,8 @@
 // outside its range (a percentage or the points of one answer file outside 0 to
 // 100, Office points achieved above the points possible or below 0) is reported as a
 // damaged installation ("系统文件被破坏！"): nothing is stored for the module and
-// the driver goes on with the next one.
+// the driver goes on with the next one. So is a page checker that cannot run;
+// that module also counts as not stored, so no score is sent.
 #include "app/globals.h"
 #include "grading/ue_pagegrade_a.h"
 #include "grading/ue_pagegrade_b.h"
@@ -273,6 +274,14 @@ void uo_ping::pingfp()
     const QString ls_path = examinee_place() + QStringLiteral("fropkt/");
     double fenshu = 0;
     if (const auto points = uo_ping::page_points(ll_id, ls_path)) {
+        // Points outside 0 to 10: the page checker cannot run, the page was
+        // not judged. Nothing is stored and the module counts as not stored,
+        // which keeps the scores from being sent until a grading after the
+        // installation is mended.
+        if (!(*points >= 0.0f && *points <= 10.0f)) {
+            m_failed << module_title(exam_module::fp);
+            return damaged();
+        }
         fenshu = double(*points);
     } else if (!themode) {
         messagebox(QStringLiteral("警告"),

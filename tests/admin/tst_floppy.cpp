@@ -7,6 +7,7 @@
 // (on the disk and in the temporary folder) removed where no writer owns it,
 // and collections of several PCs onto one disk at once.
 #include "adminfixture.h"
+#include "killharness/shimpreload.h"
 
 #include "platform/component.h"
 #include "platform/durable.h"
@@ -108,7 +109,7 @@ class tst_floppy : public QObject {
         const QString log = inst->root() + QStringLiteral("/shim.log");
         QFile::remove(log);
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("LD_PRELOAD"), QStringLiteral(KILLSHIM_LIBRARY));
+        env.insert(QStringLiteral("LD_PRELOAD"), shim_preload(QStringLiteral(KILLSHIM_LIBRARY)));
         env.insert(QStringLiteral("KILLSHIM_ROOT"), QFileInfo(inst->floppy()).canonicalFilePath());
         env.insert(QStringLiteral("KILLSHIM_AT"), QString::number(at));
         env.insert(QStringLiteral("KILLSHIM_LOG"), log);

@@ -1,5 +1,6 @@
 #include "material.h"
 #include "grading/htmlcheck.h"
+#include "grading/ue_pagegrade.h"
 #include "pagequestions.h"
 
 #include <QDataStream>
@@ -29,6 +30,24 @@ class tst_pagegrade : public QObject {
     QString fropkt() const { return tmp.path() + "/work/fropkt/"; }
 
     static QString pageOf(int id) { return page_of(id); }
+
+    // The largest peak memory (MB) of the page checkers run so far, and its
+    // bound: a few pages' worth. Under AddressSanitizer every allocation has
+    // red zones and its shadow (a page of deeply reopened formatting tags
+    // peaks at 67 MB plain, 477 MB there), and freed memory waits in a
+    // quarantine of up to 256 MB: four times the bound and the quarantine.
+    static long checkerPeakMb()
+    {
+        rusage children{};
+        getrusage(RUSAGE_CHILDREN, &children);
+        return children.ru_maxrss / 1024;
+    }
+    static constexpr long kPlainCheckerPeakMb = 150;
+#if defined(__SANITIZE_ADDRESS__)
+    static constexpr long kCheckerPeakBoundMb = 4 * kPlainCheckerPeakMb + 256;
+#else
+    static constexpr long kCheckerPeakBoundMb = kPlainCheckerPeakMb;
+#endif
     static float grade(int id, const QString& folder) { return grade_page(id, folder); }
 
     QByteArray seeded(int id)
@@ -620,36 +639,58 @@ private slots:
         QCOMPARE(grade(2, fropkt()), 10.0f);
     }
 
-    // The page checker runs in a process of its own: one that crashes, hangs,
-    // fails, answers garbage or a cut answer, or is missing costs the page its
+    // The page checker runs in a process of its own. One that cannot run at
+    // all (missing, not executable, not a program, or failing on a sound page
+    // too) is the installation's fault: the page is not judged (no points on
+    // the 0-to-10 scale). One that fails only on the examinee's page (crashes,
+    // hangs, fails, answers garbage or a cut answer there) costs that page its
     // points and nothing more.
     void checkerFails_data()
     {
         QTest::addColumn<QByteArray>("script"); // the checker, a shell script ("" for none)
-        QTest::newRow("crashes") << QByteArray("kill -SEGV $$");
-        QTest::newRow("hangs") << QByteArray("exec sleep 600");
-        QTest::newRow("exits with an error") << QByteArray("exit 3");
-        QTest::newRow("answers garbage") << QByteArray("echo garbage");
-        QTest::newRow("answer cut short") << QByteArray("\"" PAGECHECK_DIR "/pagecheck\" \"$@\" | head -c 300");
-        QTest::newRow("missing") << QByteArray();
+        QTest::addColumn<QFile::Permissions>("mode");
+        QTest::addColumn<float>("points");
+        const QFile::Permissions runnable = QFile::ReadOwner | QFile::ExeOwner;
+        const float fault = ue_pagegrade::checker_fault;
+        const QByteArray real = "\"" PAGECHECK_DIR "/pagecheck\"";
+        const QByteArray onThisPage = "case \"$2\" in web2/*) %1;; esac\nexec " + real + " \"$@\"";
+        const auto only = [&](const char* what) { return QByteArray(onThisPage).replace("%1", what); };
+        QTest::newRow("crashes") << QByteArray("kill -SEGV $$") << runnable << fault;
+        QTest::newRow("hangs") << QByteArray("exec sleep 600") << runnable << fault;
+        QTest::newRow("exits with an error") << QByteArray("exit 3") << runnable << fault;
+        QTest::newRow("answers garbage") << QByteArray("echo garbage") << runnable << fault;
+        QTest::newRow("answer cut short") << real + " \"$@\" | head -c 300" << runnable << fault;
+        QTest::newRow("loads no page") << "exec " + real + " \"$1\" no-such-page.html" << runnable << fault;
+        QTest::newRow("missing") << QByteArray() << runnable << fault;
+        QTest::newRow("not executable") << "exec " + real + " \"$@\"" << QFile::Permissions(QFile::ReadOwner) << fault;
+        QTest::newRow("not a program") << QByteArray("\x7f" "ELF garbage") << runnable << fault;
+        QTest::newRow("crashes on this page only") << only("kill -SEGV $$") << runnable << 0.0f;
+        QTest::newRow("hangs on this page only") << only("exec sleep 600") << runnable << 0.0f;
+        QTest::newRow("exits with an error on this page only") << only("exit 3") << runnable << 0.0f;
+        QTest::newRow("answers garbage on this page only") << only("echo garbage; exit 0") << runnable << 0.0f;
     }
     void checkerFails()
     {
         QFETCH(QByteArray, script);
+        QFETCH(QFile::Permissions, mode);
+        QFETCH(float, points);
         edit(2, solution(2));
         QCOMPARE(grade(2, fropkt()), 10.0f);
         QTemporaryDir program;
         QVERIFY(program.isValid());
         if (!script.isEmpty()) {
-            write(program.filePath("pagecheck"), "#!/bin/sh\n" + script + "\n");
-            QVERIFY(QFile::setPermissions(program.filePath("pagecheck"), QFile::ReadOwner | QFile::ExeOwner));
+            write(program.filePath("pagecheck"), script.startsWith('\x7f') ? script : "#!/bin/sh\n" + script + "\n");
+            QVERIFY(QFile::setPermissions(program.filePath("pagecheck"), mode));
         }
         paths::set_program_folder(program.path());
         htmlcheck::set_checker_wall_limit(3000);
-        const float points = grade(2, fropkt());
+        const float got = grade(2, fropkt());
+        const htmlcheck::page page = htmlcheck::page::load(fropkt(), pageOf(2));
         htmlcheck::set_checker_wall_limit(0);
         use_built_page_checker();
-        QCOMPARE(points, 0.0f);
+        QCOMPARE(got, points);
+        QVERIFY(!page.ok());
+        QCOMPARE(page.checker_fault(), points < 0);
     }
 
     // An answer of the checker framed as a page, whose tree points outside
@@ -717,7 +758,7 @@ private slots:
         paths::set_program_folder(program.path());
         const float points = grade(2, fropkt());
         use_built_page_checker();
-        QCOMPARE(points, 0.0f);
+        QCOMPARE(points, ue_pagegrade::checker_fault);
         QFile limits(program.filePath("pagecheck.limits"));
         QVERIFY(limits.open(QIODevice::ReadOnly));
         const QList<QByteArray> lines = limits.readAll().trimmed().split('\n');
@@ -821,9 +862,105 @@ private slots:
         QVERIFY2(clock.elapsed() < 60000, qPrintable(QString::number(clock.elapsed())));
         QVERIFY2(peakMb() - peakBefore < 100, qPrintable(QStringLiteral("%1 MB more").arg(peakMb() - peakBefore)));
         // The page checker that did the work stayed within a few pages' worth too.
-        rusage children{};
-        getrusage(RUSAGE_CHILDREN, &children);
-        QVERIFY2(children.ru_maxrss / 1024 < 150, qPrintable(QStringLiteral("%1 MB").arg(children.ru_maxrss / 1024)));
+        QVERIFY2(checkerPeakMb() < kCheckerPeakBoundMb, qPrintable(QStringLiteral("%1 MB").arg(checkerPeakMb())));
+    }
+
+    // Style sheets that would cost the style engine time or memory beyond its
+    // bounds (counted before it sees them, never timed) are refused the same
+    // way on every run, whatever the machine's load, and cheaply; sheets as
+    // an editor or a hand writes them, a typo included, are styled.
+    void costlyStyleSheets_data()
+    {
+        QTest::addColumn<QByteArray>("sheet");
+        QTest::addColumn<QByteArray>("body"); // added at the end of the body
+        QTest::addColumn<float>("points");
+        const auto chain = [](const char* combinator, int parts) {
+            return "p" + (QByteArray(combinator) + "div").repeated(parts - 1) + " { color: red }";
+        };
+        const int bound = htmlcheck::kMaxSelectorCompounds;
+        const QByteArray elements = QByteArray("<i></i>").repeated(1000);
+        QTest::newRow("3,000-part descendant selector") << chain(" ", 3000) << QByteArray() << 0.0f;
+        QTest::newRow("3,000-part child selector") << chain(" > ", 3000) << QByteArray() << 0.0f;
+        QTest::newRow("3,000-part sibling selector") << chain(" + ", 3000) << QByteArray() << 0.0f;
+        QTest::newRow(":not() nested 3,000 deep")
+            << QByteArray(":not(").repeated(3000) + "p" + QByteArray(")").repeated(3000) + " { color: red }"
+            << QByteArray() << 0.0f;
+        QTest::newRow("selector at the compound bound") << chain(" ", bound) << QByteArray() << 10.0f;
+        QTest::newRow("one compound over the bound") << chain(" ", bound + 1) << QByteArray() << 0.0f;
+        QTest::newRow("a rule for every element, 20,000 times")
+            << QByteArray("* { color: red }").repeated(20000) << elements << 0.0f;
+        QTest::newRow("a rule of 20,000 declarations for every element")
+            << "* { " + QByteArray("color: red; ").repeated(20000) + "}" << elements << 0.0f;
+        QTest::newRow("30,000 stray closing braces")
+            << "p {}" + QByteArray("}").repeated(30000) + " p { color: red }" << QByteArray() << 0.0f;
+        QTest::newRow("at-rules nested 20,000 deep")
+            << QByteArray("@media screen { ").repeated(20000) + "p { color: red }" + QByteArray("}").repeated(20000)
+            << QByteArray() << 0.0f;
+        QTest::newRow("a sheet of 600,000 words") << "p { color: red; " + QByteArray("a ").repeated(600000) + "}"
+                                                   << QByteArray() << 0.0f;
+        QTest::newRow("2,000 class rules, an element of 300,000 classes")
+            << QByteArray(".b { color: red }").repeated(2000) << "<p class=\"" + QByteArray("a ").repeated(300000) + "\">x</p>"
+            << 0.0f;
+        QTest::newRow("a stray brace among media rules")
+            << QByteArray("@media screen { td { border: 1px solid black } } } p { color: #333 }") << QByteArray() << 10.0f;
+        // As a word processor exports a page: a rule for each of many
+        // paragraph classes, the paragraphs, a page rule.
+        QByteArray office = "body { font-family: \"宋体\"; font-size: 12pt; margin: 0 }\n";
+        QByteArray paragraphs;
+        for (int i = 0; i < 300; ++i) {
+            office += "p.c" + QByteArray::number(i) +
+                      " { margin: 0cm; margin-bottom: .0001pt; text-align: justify; font-size: 10.5pt; font-family: "
+                      "\"Calibri\", sans-serif; line-height: 115%; color: black; background: transparent; widows: 2; "
+                      "orphans: 2 }\n";
+            paragraphs += "<p class=\"c" + QByteArray::number(i) + "\">段落</p>\n";
+        }
+        office += "@page WordSection1 { size: 595.3pt 841.9pt; margin: 72pt 90pt 72pt 90pt }\n"
+                  "div.WordSection1 { page: WordSection1 }";
+        QTest::newRow("a word processor's export") << office << "<div class=\"WordSection1\">" + paragraphs + "</div>"
+                                                   << 10.0f;
+    }
+    void costlyStyleSheets()
+    {
+        QFETCH(QByteArray, sheet);
+        QFETCH(QByteArray, body);
+        QFETCH(float, points);
+        edit(2, solution(2));
+        write(fropkt() + pageOf(2),
+              seeded(2).replace("</head>", "<style>" + sheet + "</style></head>").replace("</body>", body + "</body>"));
+        QElapsedTimer clock;
+        clock.start();
+        const float first = grade(2, fropkt());
+        QCOMPARE(grade(2, fropkt()), first);
+        QCOMPARE(first, points);
+        const htmlcheck::page page = htmlcheck::page::load(fropkt(), pageOf(2));
+        QCOMPARE(page.ok(), points > 0);
+        if (!page.ok()) QVERIFY2(page.error().contains("style sheets too costly"), qPrintable(page.error()));
+        QVERIFY2(clock.elapsed() < 60000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(checkerPeakMb() < kCheckerPeakBoundMb, qPrintable(QStringLiteral("%1 MB").arg(checkerPeakMb())));
+    }
+
+    // Lengths far beyond any screen where the style engine computes pixels
+    // (from points, font sizes): the page loads, here too, where a sanitizer
+    // watches the engine's callbacks, and grades as any other.
+    void hugeLengths_data()
+    {
+        QTest::addColumn<QByteArray>("style");
+        QTest::newRow("margin of 22,369,622 pt") << QByteArray("margin-left:22369622pt");
+        QTest::newRow("margin of -22,369,622 pt") << QByteArray("margin-left:-22369622pt");
+        QTest::newRow("font size of 2,147,483,647 px") << QByteArray("font-size:2147483647px");
+        QTest::newRow("font size of 2,147,483,647 pt") << QByteArray("font-size:2147483647pt");
+        QTest::newRow("font size of 99,999,999,999 px") << QByteArray("font-size:99999999999px");
+    }
+    void hugeLengths()
+    {
+        QFETCH(QByteArray, style);
+        write(fropkt() + "web2/tiny.html", "<p style=\"" + style + "\">x</p>");
+        const htmlcheck::page tiny = htmlcheck::page::load_here(fropkt(), "web2/tiny.html");
+        QVERIFY2(tiny.ok(), qPrintable(tiny.error()));
+        edit(2, solution(2));
+        write(fropkt() + pageOf(2), seeded(2).replace("<p>课程表</p>", "<p style=\"" + style + "\">课程表</p>"));
+        QVERIFY(htmlcheck::page::load_here(fropkt(), pageOf(2)).ok());
+        QCOMPARE(grade(2, fropkt()), 10.0f);
     }
 };
 

@@ -444,10 +444,28 @@ private slots:
         QVERIFY(boxes->calls.isEmpty());
     }
 
-    // A page checker that crashes on the page costs the page its points: 0 is
-    // stored without a box and the grading goes on.
-    void pageCheckerCrashes()
+    // A page checker that cannot run is a damaged installation, not a page
+    // of 0 points: a box, nothing stored, the module counted as not stored
+    // (so no score is sent), the next module graded. A checker that fails
+    // only on the examinee's page costs that page its points: 0 is stored
+    // without a box.
+    void pageCheckerFaults_data()
     {
+        QTest::addColumn<QByteArray>("checker"); // the script in its place ("" for none)
+        QTest::addColumn<bool>("executable");
+        QTest::addColumn<bool>("installationFault");
+        QTest::newRow("missing") << QByteArray() << true << true;
+        QTest::newRow("not executable") << QByteArray("#!/bin/sh\nexec \"$0.real\" \"$@\"\n") << false << true;
+        QTest::newRow("crashes on every page") << QByteArray("#!/bin/sh\nkill -SEGV $$\n") << true << true;
+        QTest::newRow("crashes on this page only")
+            << QByteArray("#!/bin/sh\ncase \"$2\" in web8/*) kill -SEGV $$;; esac\nexec \"$0.real\" \"$@\"\n") << true
+            << false;
+    }
+    void pageCheckerFaults()
+    {
+        QFETCH(QByteArray, checker);
+        QFETCH(bool, executable);
+        QFETCH(bool, installationFault);
         QVERIFY(QDir().mkpath(work() + "fropkt/web8"));
         QFile page(work() + "fropkt/web8/poem.html");
         QVERIFY(page.open(QIODevice::WriteOnly));
@@ -457,13 +475,33 @@ private slots:
         QCOMPARE(setprofilestring(gs_path + "god.ini", "exam", "fp", "8"), 1);
         uo_ping().pingfp();
         QCOMPARE(godScore("fp"), QStringLiteral("10"));
-        QFile checker(gs_path + "pagecheck");
-        QVERIFY(checker.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        checker.write("#!/bin/sh\nkill -SEGV $$\n");
-        checker.close();
-        uo_ping().pingfp();
-        QCOMPARE(godScore("fp"), QStringLiteral("0"));
-        QVERIFY(boxes->calls.isEmpty());
+        const QString installed = gs_path + "pagecheck";
+        QVERIFY(QFile::rename(installed, installed + ".real"));
+        if (!checker.isEmpty()) {
+            QFile script(installed);
+            QVERIFY(script.open(QIODevice::WriteOnly));
+            script.write(checker);
+            script.close();
+            QVERIFY(script.setPermissions(QFile::ReadOwner | QFile::WriteOwner |
+                                          (executable ? QFile::ExeOwner : QFile::Permissions())));
+        }
+        readings({{"gogogo", QVariantList{50}}});
+        fp = 1;
+        net = 1;
+        uo_ping engine;
+        engine.pingfen();
+        if (installationFault) {
+            QCOMPARE(boxes->texts(), QStringList{"系统文件被破坏！"});
+            QCOMPARE(boxes->calls[0].title, QStringLiteral("警告"));
+            QCOMPARE(godScore("fp"), QStringLiteral("10"));
+            QCOMPARE(engine.failed_stores(), QStringList{"FrontPage操作"});
+        } else {
+            QVERIFY(boxes->calls.isEmpty());
+            QCOMPARE(godScore("fp"), QStringLiteral("0"));
+            QVERIFY(engine.failed_stores().isEmpty());
+        }
+        // The network module after it is graded either way.
+        QCOMPARE(godScore("net"), QStringLiteral("5"));
     }
 
     // Exam mode reads the drawn web-page question from its own column.

@@ -159,6 +159,21 @@ class tst_w_pingfen : public QObject {
         return QString::fromUtf8(f.readAll()).split('\n').contains(gs_examcode);
     }
 
+    // Once the cause is gone, grading again (real boxes answered) stores,
+    // marks and sends, with the one acknowledgement box.
+    void gradeAgainSends(w_pingfen* w, every_box& answer)
+    {
+        answer.texts.clear();
+        QTest::mouseClick(w->cb_1, Qt::LeftButton);
+        answer.timer.stop();
+        set_messagebox_handler(nullptr);
+        QCOMPARE(answer.texts, QStringList{"已经将该考号的成绩发送到收分服务器。单击确定按钮重新启动计算机。"});
+        QCOMPARE(datagrams, 1);
+        QCOMPARE(restarts, 1);
+        sqlca.connect();
+        QCOMPARE(hasping().toInt(), 1);
+    }
+
     QString startPage()
     {
         QVariant v;
@@ -694,15 +709,8 @@ private slots:
         QVERIFY(w->cb_1->isEnabled());
 
         QCOMPARE(setprofilestring(ini, "selsin", "total", "1"), 1);
-        seen.clear();
-        QTest::mouseClick(w->cb_1, Qt::LeftButton);
-        answer.timer.stop();
-        set_messagebox_handler(nullptr);
-        QCOMPARE(seen, QStringList{"已经将该考号的成绩发送到收分服务器。单击确定按钮重新启动计算机。"});
-        QCOMPARE(datagrams, 1);
-        QCOMPARE(restarts, 1);
-        sqlca.connect();
-        QCOMPARE(hasping().toInt(), 1);
+        gradeAgainSends(w, answer);
+        if (QTest::currentTestFailed()) return;
         QVariantList row;
         QVERIFY(sqlca.selectinto("SELECT sc_selsin FROM ksfshk WHERE examcode = ?", {gs_examcode}, row));
         QCOMPARE(row.value(0).toDouble(), 25.0);
@@ -798,6 +806,54 @@ private slots:
         sqlca.connect();
         QCOMPARE(hasping().toInt(), 1);
         QCOMPARE(stored(), 25.0);
+    }
+
+    // A page checker that cannot run is a damaged installation, not a page
+    // of 0 points: real boxes say so and name the module not stored; nothing
+    // is sent and the examinee is not marked graded. Once the checker is back,
+    // grading again judges the page, stores and sends.
+    void examPageCheckerMissingRealBoxes()
+    {
+        themode = true;
+        setUpPaper("20240010");
+        startServer(true);
+        fp = 1;
+        QVERIFY(sqlca.exec("UPDATE ksksxx SET t_fp = 8 WHERE examcode = ?", {gs_examcode}));
+        QCOMPARE(setprofilestring(inifile, "score", "fp", "10"), 1);
+        const QString poem = paths::examinee_folder(testdir, gs_examcode) + "/fropkt/web8/poem.html";
+        QVERIFY(QDir().mkpath(QFileInfo(poem).path()));
+        QFile page(poem);
+        QVERIFY(page.open(QIODevice::WriteOnly));
+        page.write("<html><head><title>古诗欣赏</title></head><body><h2 align=center>静夜思</h2><p><i>李白</i></p>"
+                   "<p>床前明月光，疑是地上霜。</p><p>举头望明月，低头思故乡。</p><hr></body></html>");
+        page.close();
+        const QString checker = gs_path + "pagecheck";
+        QVERIFY(QFile::rename(checker, checker + ".aside"));
+        w_pingfen* w = openGrading();
+        QVERIFY(w);
+        boxes.reset();
+        install_qt_messagebox();
+        every_box answer;
+        QStringList& seen = answer.texts;
+        QTest::mouseClick(w->cb_1, Qt::LeftButton);
+        QCOMPARE(seen.size(), 2);
+        QCOMPARE(seen[0], QStringLiteral("系统文件被破坏！"));
+        QCOMPARE(answer.titles[0], QStringLiteral("警告"));
+        QVERIFY2(seen[1].startsWith(QStringLiteral("下列成绩没有保存成功：FrontPage操作")), qPrintable(seen[1]));
+        QCOMPARE(datagrams, 0);
+        QCOMPARE(restarts, 0);
+        QVERIFY(hasping().toInt() != 1);
+        QVERIFY(!folderHidden());
+        QVariantList row;
+        QVERIFY(sqlca.selectinto("SELECT sc_fp FROM ksfshk WHERE examcode = ?", {gs_examcode}, row));
+        QCOMPARE(row.value(0).toDouble(), gd_zero);
+        QVERIFY(w->cb_1->isEnabled() && w->cb_2->isEnabled());
+
+        QVERIFY(QFile::rename(checker + ".aside", checker));
+        gradeAgainSends(w, answer);
+        if (QTest::currentTestFailed()) return;
+        QVERIFY(sqlca.selectinto("SELECT sc_fp FROM ksfshk WHERE examcode = ?", {gs_examcode}, row));
+        QCOMPARE(row.value(0).toDouble(), 10.0);
     }
 
     void closeBoxRefusedInExamMode()

@@ -14,6 +14,8 @@
 // at each point, and a third start is checked. Prints one line per failing
 // point and a summary of the points tried and the failures by kind; exits 1
 // when any point failed.
+#include "shimpreload.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
@@ -75,7 +77,7 @@ run_result run(const QStringList& args, int ms, const QProcessEnvironment& env =
 QProcessEnvironment shim_env(const QString& dir, long at, const QString& log)
 {
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert("LD_PRELOAD", g_shim);
+    env.insert("LD_PRELOAD", shim_preload(g_shim));
     env.insert("KILLSHIM_ROOT", dir);
     env.insert("KILLSHIM_AT", QString::number(at));
     env.insert("KILLSHIM_LOG", log);
