@@ -150,13 +150,17 @@ void qorvex::read_system_ini()
 QString qorvex::system_ini_number_problem()
 {
     const QString sys = QStringLiteral("system"), num = QStringLiteral("number");
-    auto bad = [](const QString& section, const QString& key, const QString& v) {
+    auto bad = [](const QString& section, const QString& key, const QString& v,
+                  const QString& why = QStringLiteral("不是数字")) {
         return QStringLiteral("[") + section + QStringLiteral("] 中 ") + key + QStringLiteral(" 的值“") + v +
-               QStringLiteral("”不是数字");
+               QStringLiteral("”") + why;
     };
     const system_settings ini;
     const QString total = ini.sys(QStringLiteral("totaltime"), QStringLiteral("90"));
     if (!isNumber(total)) return bad(sys, QStringLiteral("totaltime"), total);
+    // No time at all would hand every paper in, graded, at the first step of
+    // the countdown.
+    if (countOf(total) < 1) return bad(sys, QStringLiteral("totaltime"), total, QStringLiteral("不是大于 0 的分钟数"));
     // Each module's count matters only when its switch is on (net switches two).
     const QList<QPair<QString, QStringList>> modules{
         {QStringLiteral("wincz"), {QStringLiteral("windows")}}, {QStringLiteral("wzlr"), {QStringLiteral("wzlr")}},
@@ -303,8 +307,8 @@ qorvex::first_window qorvex::open_event(const QString& /*commandline*/)
         return first_window::none;
     }
 
-    // A number the examination counts with must be one: "totaltime=abc"
-    // would hand the paper in at the first tick.
+    // A number the examination counts with must be one: "totaltime=abc" or
+    // "totaltime=0" would hand the paper in at the first tick.
     const QString badNumber = system_ini_number_problem();
     if (!badNumber.isEmpty()) {
         messagebox(QStringLiteral("错误"),

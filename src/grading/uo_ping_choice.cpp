@@ -9,6 +9,7 @@
 
 #include <QHash>
 #include <QSqlQuery>
+#include <QVariantList>
 
 #include <cmath>
 
@@ -86,31 +87,20 @@ void uo_ping::grade_choice(exam_module m)
         total = max_item_count;
     }
 
-    // The module's correct codes in one query, by group and number. A code
+    // One single-row lookup per question by the bank's key, so the time
+    // does not grow with the bank; the statement is prepared once. A code
     // that cannot be read (no row, a database error, a null code) earns
-    // nothing and is never borrowed from another question. The two text
-    // columns are read as expressions (the same text, null stays null): the
-    // data source's driver gives a TEXT column a size of 64K and the ODBC layer
-    // clears a read buffer of that size for every value; an expression gets
-    // one of 255 characters.
-    QHash<QString, QString> correct;
-    {
-        QSqlQuery q = sqlca.cursor(QStringLiteral("SELECT chk_type || '', chk_no, chk_answ || '' FROM sel_k WHERE chk_sm = ?"), {kind});
-        // Correct codes kept from the grading by another program's lock are
-        // not wrong answers: the module is not graded.
-        if (database_in_use(m)) return;
-        if (sqlca.sqlcode == 0) {
-            while (q.next()) {
-                const QVariant answ = q.value(2);
-                if (answ.isNull() || !answ.isValid()) continue;
-                bool ok = false;
-                const qlonglong no = q.value(1).toLongLong(&ok);
-                if (!ok) continue;
-                correct.insert(q.value(0).toString() + QLatin1Char('\n') + QString::number(no), answ.toString());
-            }
-        }
-    }
-
+    // nothing and is never borrowed from another question. The code is read
+    // as an expression (the same text, null stays null): the data source's
+    // driver gives a TEXT column a size of 64K and the ODBC layer clears a
+    // read buffer of that size for every value; an expression gets one of 255
+    // characters.
+    QSqlQuery lookup =
+        sqlca.prepare(QStringLiteral("SELECT chk_answ || '' FROM sel_k WHERE chk_sm = ? AND chk_no = ? AND chk_type = ?"));
+    const bool prepared = sqlca.sqlcode == 0;
+    // Correct codes kept from the grading by another program's lock are not
+    // wrong answers: the module is not graded.
+    if (database_in_use(m)) return;
     int thegood = 0;
     for (int cur = 1; cur <= total; ++cur) {
         set_progress(label + QString::number(cur) + QStringLiteral("道/共") + QString::number(total) +
@@ -120,9 +110,14 @@ void uo_ping::grade_choice(exam_module m)
         const int theno = wholeNumber(value(QStringLiteral("num") + n, QStringLiteral("1")));
         // Read as the answer page reads it: what the page showed is graded.
         const QString usrans = answer_code(value(QStringLiteral("ans") + n, QStringLiteral("0000")));
-        const auto key = correct.constFind(thetype + QLatin1Char('\n') + QString::number(theno));
-        if (key == correct.cend()) continue;
-        thegood += single ? sin_points(usrans, key.value()) : mul_points(usrans, key.value());
+        QVariantList row;
+        if (!prepared) continue;
+        const bool found = sqlca.selectinto(lookup, {kind, theno, thetype}, row);
+        if (database_in_use(m)) return;
+        if (!found) continue;
+        const QVariant sysans = row.value(0);
+        if (sysans.isNull() || !sysans.isValid()) continue;
+        thegood += single ? sin_points(usrans, sysans.toString()) : mul_points(usrans, sysans.toString());
     }
 
     const double weight = weight_of(m);

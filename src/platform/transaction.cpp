@@ -159,7 +159,7 @@ bool transaction::connected() const
     return QSqlDatabase::contains(m_name) && QSqlDatabase::database(m_name, false).isOpen();
 }
 
-QSqlQuery transaction::cursor(const QString& sql, const QVariantList& binds)
+QSqlQuery transaction::prepare(const QString& sql)
 {
     if (!connected()) {
         setError(QStringLiteral("数据库没有连接。"));
@@ -171,13 +171,26 @@ QSqlQuery transaction::cursor(const QString& sql, const QVariantList& binds)
         setError(q.lastError().text());
         return q;
     }
-    for (const QVariant& b : binds) q.addBindValue(b);
+    setOk();
+    return q;
+}
+
+bool transaction::run(QSqlQuery& q, const QVariantList& binds)
+{
+    for (int i = 0; i < binds.size(); ++i) q.bindValue(i, binds.at(i));
     if (!q.exec()) {
         setError(q.lastError().text());
-        return q;
+        return false;
     }
     setOk();
     sqlnrows = q.numRowsAffected();
+    return true;
+}
+
+QSqlQuery transaction::cursor(const QString& sql, const QVariantList& binds)
+{
+    QSqlQuery q = prepare(sql);
+    if (sqlcode == 0) run(q, binds);
     return q;
 }
 
@@ -191,6 +204,19 @@ bool transaction::selectinto(const QString& sql, const QVariantList& binds, QVar
 {
     QSqlQuery q = cursor(sql, binds);
     if (sqlcode != 0) return false;
+    return fetchinto(q, out);
+}
+
+bool transaction::selectinto(QSqlQuery& prepared, const QVariantList& binds, QVariantList& out)
+{
+    if (!run(prepared, binds)) return false;
+    const bool found = fetchinto(prepared, out);
+    prepared.finish(); // no read left open until the next lookup
+    return found;
+}
+
+bool transaction::fetchinto(QSqlQuery& q, QVariantList& out)
+{
     if (!q.next()) {
         if (q.lastError().isValid() && q.lastError().type() != QSqlError::NoError) setError(q.lastError().text());
         else setOk(100);

@@ -51,6 +51,12 @@ public:
     // 100 and out is left unchanged; on error sqlcode is -1 and out is unchanged.
     bool selectinto(const QString& sql, const QVariantList& binds, QVariantList& out);
 
+    // The same with a statement prepared once for a run of lookups (one per
+    // item of a list, each with its own values). prepare() sets sqlcode; use
+    // the statement only when it was prepared.
+    QSqlQuery prepare(const QString& sql);
+    bool selectinto(QSqlQuery& prepared, const QVariantList& binds, QVariantList& out);
+
     // A cursor for multi-row reads; sqlcode tells whether it could be opened.
     // Step with next(); at the end call fetched_end() to mark sqlcode 100.
     QSqlQuery cursor(const QString& sql, const QVariantList& binds = {});
@@ -101,6 +107,10 @@ public:
     static QString connection_value(const QString& value);
 
 private:
+    // Runs a prepared statement with binds; false (sqlcode -1) when it fails.
+    bool run(QSqlQuery& q, const QVariantList& binds);
+    // The first row of an executed select into out, as selectinto() tells.
+    bool fetchinto(QSqlQuery& q, QVariantList& out);
     void setError(const QString& text, long dbcode = -1);
     void setOk(long code = 0);
     QString m_name;

@@ -17,6 +17,7 @@
 #include <QFileInfo>
 #include <QScopeGuard>
 #include <QSet>
+#include <QSqlQuery>
 #include <QVariantList>
 
 #include <memory>
@@ -275,7 +276,8 @@ bool uo_inital::init()
         if (!step_done("randmode")) return false;
     }
 
-    // E-mail (outlook) has no preparation of its own.
+    // E-mail (outlook) has no preparation of its own; text entry only the
+    // check that its text is in the bank.
     const struct {
         short count;
         void (uo_inital::*prepare)();
@@ -285,6 +287,7 @@ bool uo_inital::init()
         {::excel, &uo_inital::initexcel, "initexcel"}, {::ppt, &uo_inital::initppt, "initppt"},
         {::fp, &uo_inital::initfp, "initfp"},          {::net, &uo_inital::initnet, "initnet"},
         {::selsin, &uo_inital::selsin, "selsin"},      {::selmul, &uo_inital::selmul, "selmul"},
+        {::wzlr, &uo_inital::checkwzlr, "checkwzlr"},
     };
     for (const auto& m : modules) {
         if (m.count == 0) continue;
@@ -656,6 +659,25 @@ void uo_inital::initnet()
     }
 }
 
+// ---------------------------------------------------------------- text entry
+
+void uo_inital::checkwzlr()
+{
+    if (!names_ok()) return;
+    int id = 0;
+    if (QString why; !question_id("SELECT t_wzlr FROM ksksxx WHERE examcode = ?", QStringLiteral("wzlr"), &id, &why))
+        return why.isEmpty() ? read_failed() : fail(why);
+    // The page shows this text and the grading compares with it: without it
+    // the examinee would type into an empty page and the module get no score.
+    QVariantList row;
+    sqlca.selectinto(QStringLiteral("SELECT type_memo FROM type_k WHERE type_id = ?"), {id}, row);
+    if (sqlca.sqlcode == -1) return read_failed();
+    if (sqlca.sqlcode == 100 || row.value(0).toString().isEmpty())
+        fail(QStringLiteral("题库中没有文字录入第 %1 题的文字（数据表 type_k 中没有这道题，或它的文字为空）。"
+                            "\n考试准备没有完成！")
+                 .arg(id));
+}
+
 // ---------------------------------------------------------------- choice questions
 
 void uo_inital::selsin()
@@ -690,6 +712,10 @@ void uo_inital::drawchoices(int type, const QString& section, int groups)
                            .arg(kind),
                        mb_icon::stopsign);
     });
+    // Every drawn question's row, one lookup each (prepared once).
+    QSqlQuery lookup =
+        sqlca.prepare(QStringLiteral("SELECT chk_no FROM sel_k WHERE chk_sm = ? AND chk_type = ? AND chk_no = ?"));
+    if (sqlca.sqlcode == -1) return read_failed(QStringLiteral("数据库操作失败！\n"));
     for (int g = 1; g <= groups; ++g) {
         // The page shows at most this many questions of a module.
         if (drawn == max_item_count) {
@@ -749,6 +775,17 @@ void uo_inital::drawchoices(int type, const QString& section, int groups)
                 x = draw(all);
             }
             taken.insert(x);
+            // The page shows and the grading reads the drawn question's row:
+            // a paper with a question the bank lacks is not prepared.
+            QVariantList question;
+            sqlca.selectinto(lookup, {type, group, x}, question);
+            if (sqlca.sqlcode == -1) return read_failed(QStringLiteral("数据库操作失败！\n"));
+            if (sqlca.sqlcode == 100)
+                return fail(QStringLiteral("题库中没有抽到的%1第 %2 组第 %3 题（数据表 sel_k 中没有这道题）。"
+                                           "\n考试准备没有完成！")
+                                .arg(kind)
+                                .arg(g)
+                                .arg(x));
             ++drawn;
             ini.set(section, QStringLiteral("total"), QString::number(drawn));
             ini.set(section, numbered("type", drawn), group);

@@ -5,7 +5,7 @@
 // exam.ini, draws the question numbers (exam mode with questions on screen) and
 // prepares every module of the examination: answer files and picture captions
 // of the operation modules, the network material and the drawn choice
-// questions.
+// questions. A drawn choice question or a typing text the bank lacks stops it.
 //
 // Everything comes from the application globals and sqlca. The step functions
 // are virtual so that a test can record the order in which init() calls them.
@@ -76,6 +76,10 @@ public:
 
     virtual void initwincz();
     virtual void initnet();
+
+    // Text entry has nothing to prepare; its question must have a text in the
+    // bank (type_k), else the preparation stops with a box.
+    virtual void checkwzlr();
 
     // For an examination without operation modules and e-mail: the folders of
     // copyfile() made anew and exam.ini emptied, without the seed program.

@@ -52,6 +52,17 @@ class tst_startup : public QObject {
         ::kill(pid_t(writer.processId()), SIGKILL);
         return writer.waitForFinished(10000) && QFileInfo(db + "-journal").size() > 0;
     }
+    // A start that stops, with real boxes (shown after the set-up window's
+    // own modal loop has ended), each answered: "title|text" of each, and
+    // "opened" when a first window was opened after all.
+    static QStringList stopped_start_boxes()
+    {
+        install_qt_messagebox();
+        every_real_box boxes;
+        const bool opened = application().open_event() != qorvex::first_window::none;
+        set_messagebox_handler(nullptr);
+        return opened ? boxes.seen + QStringList{QStringLiteral("opened")} : boxes.seen;
+    }
     static QByteArray contents(const QString& file)
     {
         QFile f(file);
@@ -166,7 +177,10 @@ private slots:
         QTest::newRow("system.ini garbage") << "ini garbage" << "考试设置文件" << true;
         QTest::newRow("system.ini utf-16") << "ini utf16" << "考试设置文件" << true;
         QTest::newRow("system.ini over the size bound") << "ini oversized" << "考试设置文件" << true;
-        QTest::newRow("totaltime not a number") << "totaltime" << "考试设置文件" << true;
+        QTest::newRow("totaltime not a number") << "totaltime abc" << "考试设置文件" << true;
+        // No time at all would hand every paper in at the countdown's first step.
+        QTest::newRow("totaltime 0") << "totaltime 0" << "考试设置文件" << true;
+        QTest::newRow("totaltime negative") << "totaltime -5" << "考试设置文件" << true;
         QTest::newRow("count of a module switched on not a number") << "count" << "考试设置文件" << true;
         QTest::newRow("install.ini missing") << "install missing" << "安装设置文件" << false;
         QTest::newRow("install.ini without its section") << "install nosection" << "安装设置文件" << false;
@@ -187,7 +201,7 @@ private slots:
         messagebox_recorder boxes;
         sample::options opt;
         if (damage == "testdir") opt.system["testdir"] = "../elsewhere";
-        if (damage == "totaltime") opt.system["totaltime"] = "abc";
+        if (damage.startsWith("totaltime ")) opt.system["totaltime"] = damage.mid(10);
         if (damage == "count") {
             opt.system["word"] = "true";
             opt.number["word"] = "两";
@@ -258,9 +272,12 @@ private slots:
         QCOMPARE(which, qorvex::first_window::none);
         QCOMPARE(openedLx, 0);
         if (damage == "db missing") QVERIFY2(!QFile::exists(db), "the exam database is never created");
-        if (damage.startsWith("ini ") || damage == "totaltime" || damage == "count")
+        if (damage.startsWith("ini ") || damage.startsWith("totaltime ") || damage == "count")
             QVERIFY2(boxes.calls.value(0).text.contains(ini), "the box names the file");
-        if (damage == "totaltime") QVERIFY2(boxes.calls.value(0).text.contains("totaltime"), "the box names the key");
+        if (damage.startsWith("totaltime "))
+            QVERIFY2(boxes.calls.value(0).text.contains("totaltime") &&
+                         boxes.calls.value(0).text.contains(QStringLiteral("“") + damage.mid(10) + QStringLiteral("”")),
+                     qPrintable(boxes.calls.value(0).text));
         if (damage == "count") QVERIFY2(boxes.calls.value(0).text.contains("word"), "the box names the key");
         if (damage == "db answers") QVERIFY2(boxes.calls.value(0).text.contains("chk_answ"), "the box names the column");
         if (damage.startsWith("install "))
@@ -322,6 +339,11 @@ private slots:
         QTest::newRow("database a link loop") << "loop" << false;
         QTest::newRow("database a link to nowhere") << "dangling" << false;
         QTest::newRow("database a link to the database") << "link" << true;
+        // Column names are case-insensitive: the bank's column spelt in
+        // capitals is the same column.
+        QTest::newRow("answer codes declared as CHK_ANSW INTEGER") << "column CHK_ANSW INTEGER" << false;
+        QTest::newRow("answer codes declared as Chk_Answ numeric") << "column Chk_Answ numeric" << false;
+        QTest::newRow("answer codes declared as CHK_ANSW TEXT") << "column CHK_ANSW TEXT" << true;
     }
     void examDatabaseCheck()
     {
@@ -379,16 +401,20 @@ private slots:
             QVERIFY(QFile::resize(db, 3 * 4096));
         }
         if (kind.startsWith("drop ")) QVERIFY(sample::run_sql(db, "DROP TABLE " + kind.mid(5) + ";"));
-        if (kind.startsWith("answers ")) {
+        // The answer column's declaration: "answers <type>" declares chk_answ
+        // so, "column <declaration>" spells the whole column.
+        const QString column = kind.startsWith("answers ") ? "chk_answ " + kind.mid(8) : kind.mid(7);
+        const QString declared = column.section(' ', 1);
+        if (kind.startsWith("answers ") || kind.startsWith("column ")) {
             // The bank's choice table again, its answer column declared so; a
             // code stored in it keeps its leading zeros or not.
             QVERIFY(sample::run_sql(db, QStringLiteral("DROP TABLE sel_k;\nCREATE TABLE sel_k (chk_sm INTEGER NOT NULL, "
                                                        "chk_type TEXT NOT NULL, chk_no INTEGER NOT NULL, chk_tm TEXT, "
-                                                       "chk_1 TEXT, chk_2 TEXT, chk_3 TEXT, chk_4 TEXT, chk_answ %1, "
+                                                       "chk_1 TEXT, chk_2 TEXT, chk_3 TEXT, chk_4 TEXT, %1, "
                                                        "PRIMARY KEY (chk_sm, chk_type, chk_no));\n"
                                                        "INSERT INTO sel_k (chk_sm, chk_type, chk_no, chk_answ) "
                                                        "VALUES (1, '1', 1, '0010');")
-                                            .arg(kind.mid(8))));
+                                            .arg(column)));
             QSqlDatabase bank = QSqlDatabase::addDatabase("QSQLITE", "bank");
             bank.setDatabaseName(db);
             QVERIFY(bank.open());
@@ -434,8 +460,8 @@ private slots:
             QVERIFY2(!problem.contains("缺少数据表") && !problem.contains("损坏或") && !problem.contains("不存在。"),
                      qPrintable(problem));
         if (kind.startsWith("drop ")) QVERIFY2(problem.contains(kind.mid(5)), qPrintable(problem));
-        if (kind.startsWith("answers ") && !good)
-            QVERIFY2(problem.contains("sel_k") && problem.contains("chk_answ") && problem.contains(kind.mid(8), Qt::CaseInsensitive) &&
+        if ((kind.startsWith("answers ") || kind.startsWith("column ")) && !good)
+            QVERIFY2(problem.contains("sel_k") && problem.contains("chk_answ") && problem.contains(declared, Qt::CaseInsensitive) &&
                          problem.contains("TEXT"),
                      qPrintable(problem));
         QCOMPARE(problem.isEmpty(), good);
@@ -553,28 +579,29 @@ private slots:
         const QString db = inst.program() + "VELBRAN/qorv.mdb";
         QVERIFY(make_hot_journal(db));
         const QByteArray dbBefore = contents(db), journalBefore = contents(db + "-journal");
-        install_qt_messagebox();
-        // The box comes after the set-up window's own modal loop has ended:
-        // looked for at every turn of whichever loop runs, never by waiting
-        // inside one.
-        QStringList seen;
-        QTimer poll;
-        poll.setInterval(20);
-        connect(&poll, &QTimer::timeout, this, [&] {
-            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); box && box->isVisible()) {
-                seen << box->windowTitle() + "|" + box->text();
-                QTest::keyClick(box, Qt::Key_Return);
-            }
-        });
-        poll.start();
-        QCOMPARE(application().open_event(), qorvex::first_window::none);
-        poll.stop();
-        set_messagebox_handler(nullptr);
+        const QStringList seen = stopped_start_boxes();
         QCOMPARE(seen, QStringList{QStringLiteral("错误|应用程序被破坏。找不到注册信息。")});
         QVERIFY(!sqlca.connected());
         QVERIFY2(sqlca.dbparm.isEmpty(), "no connection was tried");
         QVERIFY2(contents(db + "-journal") == journalBefore, "the journal is still there, not rolled back");
         QVERIFY2(contents(db) == dbBefore, "the exam database is untouched");
+        QCOMPARE(openedLx, 0);
+        application().close_event();
+    }
+
+    // An examination time of no minutes is refused with the real box that
+    // names the file, the key and the value; no login opens.
+    void zeroTotaltimeRealBox()
+    {
+        sample::options opt;
+        opt.system["totaltime"] = "0";
+        test_installation inst(opt);
+        QVERIFY(inst.ok());
+        const QStringList seen = stopped_start_boxes();
+        QCOMPARE(seen.size(), 1);
+        QVERIFY2(seen[0].startsWith(QStringLiteral("错误|考试设置文件“") + inst.program() + "VELBRAN/system.ini”") &&
+                     seen[0].contains(QStringLiteral("totaltime 的值“0”")),
+                 qPrintable(seen[0]));
         QCOMPARE(openedLx, 0);
         application().close_event();
     }

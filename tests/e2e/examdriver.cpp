@@ -1,5 +1,7 @@
 #include "examdriver.h"
 
+#include "installation.h"
+
 #include "app/globals.h"
 #include "platform/profile.h"
 
@@ -38,6 +40,14 @@ void answer(choice_page* page, int n, const QString& code)
     const int k = int(code.indexOf(QLatin1Char('1')));
     QAbstractButton* b = k == 0 ? page->rb_1 : k == 1 ? page->rb_2 : k == 2 ? page->rb_3 : page->rb_4;
     QTest::mouseClick(b, Qt::LeftButton, {}, QPoint(8, b->height() / 2));
+}
+
+bool add_typing_text_of_sheet_zero(const QString& program, QString* error)
+{
+    return sample::run_sql(program + QStringLiteral("VELBRAN/qorv.mdb"),
+                           QStringLiteral("INSERT INTO type_k (type_id, type_memo) SELECT 0, type_memo FROM type_k "
+                                          "WHERE type_id = 1;"),
+                           error);
 }
 
 } // namespace examdriver

@@ -13,6 +13,12 @@ inline const QString examcode = QStringLiteral("2026010101");
 inline constexpr int answered_before_kill = 4;
 inline const QString typed = QStringLiteral("计算机基础");
 
+// The run's exam room has no operation module, so no question number is
+// drawn and the typing question is the exam-mode login's sheet number 0: the
+// bank in program's folder gets a text for it (the sample's first), as a
+// paper without one is not prepared.
+bool add_typing_text_of_sheet_zero(const QString& program, QString* error = nullptr);
+
 // The correct answer code of single-choice question n of the paper (from
 // exam.ini and the question bank).
 QString correct_code(const QString& examini, int n);

@@ -71,6 +71,7 @@ private slots:
         for (const char* m : {"wincz", "word", "excel", "ppt", "fp", "net", "selmul"}) opt.system[m] = "false";
         inst = std::make_unique<test_installation>(opt);
         QVERIFY2(inst->ok(), qPrintable(inst->error()));
+        QVERIFY(examdriver::add_typing_text_of_sheet_zero(inst->program()));
         QVERIFY(inst->register_components());
         udp_peer server;
         QVERIFY(server.ok());

@@ -2,8 +2,11 @@
 // questions, 100 multiple-choice questions, and a 2,000-character typing text;
 // then single-choice grading of 100 and 999 questions against a baseline
 // measured in the same run (the same exam.ini read with a plain ini parser and
-// the same keys read with one SQL query), as the last lines
-// "ratio choice100 <v>" and "ratio choice999 <v>".
+// the same keys read with one SQL query), and the 100-question paper graded
+// in a bank of 20,000 other questions against the same paper in a bank of its
+// own questions only (the grading looks each question up by the bank's key,
+// so its time does not grow with the bank), as the last lines
+// "ratio choice100 <v>", "ratio choice999 <v>" and "ratio choice_bank <v>".
 #include "app/globals.h"
 #include "grading/uo_ping.h"
 #include "platform/paths.h"
@@ -73,6 +76,23 @@ void put_single_choice(const QString& examini, int n)
     }
     sqlca.commit();
     batch.commit();
+}
+
+// Questions of no paper: single choice numbered past the paper's (101 on) in
+// groups the paper does not use.
+void put_other_questions(int n)
+{
+    sqlca.exec(QStringLiteral("INSERT INTO sel_k (chk_sm, chk_type, chk_no, chk_answ) WITH RECURSIVE q(x) AS "
+                              "(SELECT 101 UNION ALL SELECT x + 1 FROM q WHERE x < ?) "
+                              "SELECT 1, CAST(10 + x % 20 AS TEXT), x, '0100' FROM q"),
+               {100 + n});
+}
+
+int single_choice_rows()
+{
+    QVariantList out{0};
+    sqlca.selectinto(QStringLiteral("SELECT count(*) FROM sel_k WHERE chk_sm = 1"), {}, out);
+    return out.value(0).toInt();
 }
 
 } // namespace
@@ -154,6 +174,29 @@ int main(int argc, char** argv)
                                              QStringLiteral("selsin"), QString())));
         ratios << graded / base;
     }
+    // The 100-question paper alone in the bank and among 20,000 other
+    // questions, in turns (the other questions put in and taken out between
+    // the runs), medians.
+    constexpr int others = 20000;
+    put_single_choice(examini, 100);
+    QList<double> alone, among;
+    int bank = 0;
+    for (int i = 0; i < runs; ++i) {
+        sqlca.exec(QStringLiteral("DELETE FROM sel_k WHERE chk_sm = 1 AND chk_no > 100"));
+        alone << median_ms(1, [&] { st.pingsin(); });
+        put_other_questions(others);
+        bank = single_choice_rows();
+        among << median_ms(1, [&] { st.pingsin(); });
+    }
+    std::sort(alone.begin(), alone.end());
+    std::sort(among.begin(), among.end());
+    const double aloneMs = alone[runs / 2], amongMs = among[runs / 2];
+    std::printf("  100 single-choice questions in a bank of %d: %8.2f ms, in a bank of their own %8.2f ms (score %s)\n",
+                bank, amongMs, aloneMs,
+                qPrintable(profilestring(gs_path + QStringLiteral("god.ini"), QStringLiteral("score"),
+                                         QStringLiteral("selsin"), QString())));
+    if (bank < 100 + others) std::printf("  the bank holds too few questions (%d)\n", bank);
+
     // The one durable score write (file and folder synced) every grading ends with.
     const double store = median_ms(runs, [&] {
         setprofilestring(gs_path + QStringLiteral("god.ini"), QStringLiteral("score"), QStringLiteral("selsin"),
@@ -162,5 +205,6 @@ int main(int argc, char** argv)
     std::printf("  of which the durable score write: %6.2f ms\n", store);
     std::printf("ratio choice100 %.2f\n", ratios[0]);
     std::printf("ratio choice999 %.2f\n", ratios[1]);
+    std::printf("ratio choice_bank %.2f\n", amongMs / aloneMs);
     return boxes.calls.isEmpty() ? 0 : 2;
 }

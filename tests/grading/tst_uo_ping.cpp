@@ -370,6 +370,40 @@ private slots:
         QCOMPARE(godScore("selsin"), QStringLiteral("10"));
     }
 
+    // Each question is looked up on its own: a code that cannot be read (no
+    // row, a null code, a database error) earns nothing, never the code of
+    // the question before it, and the grading goes on without a box.
+    void unreadableCodeEarnsNothing_data()
+    {
+        QTest::addColumn<int>("kind");
+        QTest::addColumn<QString>("damage");
+        QTest::addColumn<QString>("stored");
+        for (int kind : {1, 2}) {
+            const QByteArray p = kind == 1 ? "single " : "multiple ";
+            QTest::newRow(p + "no row") << kind << "DELETE FROM sel_k WHERE chk_no = 2" << "5";
+            QTest::newRow(p + "null code") << kind << "UPDATE sel_k SET chk_answ = NULL WHERE chk_no = 2" << "5";
+            QTest::newRow(p + "database error") << kind << "ALTER TABLE sel_k RENAME TO sel_k_away" << "0";
+        }
+    }
+    void unreadableCodeEarnsNothing()
+    {
+        QFETCH(int, kind);
+        QFETCH(QString, damage);
+        QFETCH(QString, stored);
+        const QString code = kind == 1 ? "0100" : "0110";
+        question(kind, 1, "1", 1, code, code);
+        question(kind, 2, "1", 2, code, code);
+        const QString section = kind == 1 ? "selsin" : "selmul";
+        QCOMPARE(setprofilestring(examini(), section, "total", "2"), 1);
+        setWeight(section, "10");
+        QVERIFY2(sqlca.exec(damage), qPrintable(sqlca.sqlerrtext));
+        uo_ping st;
+        kind == 1 ? st.pingsin() : st.pingmul();
+        if (damage.startsWith("ALTER")) QVERIFY(sqlca.exec("ALTER TABLE sel_k_away RENAME TO sel_k"));
+        QCOMPARE(godScore(section), stored);
+        QVERIFY2(boxes->calls.isEmpty(), qPrintable(boxes->texts().join(" | ")));
+    }
+
     void missingExamIniIsOneUnansweredQuestion_data()
     {
         QTest::addColumn<QString>("bankCode");

@@ -154,6 +154,10 @@ int setup(const QString& kind)
         say(QStringLiteral("FAIL setup: ") + error);
         return 1;
     }
+    if (kind == QLatin1String("sample") && !examdriver::add_typing_text_of_sheet_zero(program(), &error)) {
+        say(QStringLiteral("FAIL setup: ") + error);
+        return 1;
+    }
     const QDir ocx(program() + QStringLiteral("ocx"));
     for (const QString& f : ocx.entryList({QStringLiteral("*.ocx")}, QDir::Files)) {
         QProcess p;

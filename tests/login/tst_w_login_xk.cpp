@@ -141,6 +141,8 @@ private slots:
         QFETCH(QString, mark);
         QFETCH(int, sheet);
         wzlr = short(pool); // a text-entry pool: letters without operation-module folders
+        // The bank holds the typing text of every sheet of the pool.
+        QVERIFY(sqlca.exec("INSERT OR REPLACE INTO type_k (type_id, type_memo) VALUES (?, '题签文字')", {sheet}));
         QPointer<w_login_xk> w = open_window<w_login_xk>();
         QCOMPARE(w->ddlb_1->count(), pool);
         const int at = w->ddlb_1->findText(mark);

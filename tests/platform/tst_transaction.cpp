@@ -64,6 +64,29 @@ private slots:
         QCOMPARE(out, QVariantList{QStringLiteral("keep")});
     }
 
+    // A statement prepared once answers lookup after lookup with the values
+    // of each and what the table holds then, as selectinto() of the text does.
+    void preparedLookups()
+    {
+        QSqlQuery lookup = tx.prepare("SELECT n FROM t WHERE k = ?");
+        QCOMPARE(tx.sqlcode, 0L);
+        QVariantList out;
+        QVERIFY(tx.selectinto(lookup, {"a"}, out));
+        QCOMPARE(out, QVariantList{1});
+        out = {QStringLiteral("keep")};
+        QVERIFY(!tx.selectinto(lookup, {"zz"}, out));
+        QCOMPARE(tx.sqlcode, 100L);
+        QCOMPARE(out, QVariantList{QStringLiteral("keep")});
+        QVERIFY(tx.exec("UPDATE t SET n = 5 WHERE k = 'a'"));
+        QVERIFY(tx.selectinto(lookup, {"a"}, out));
+        QCOMPARE(out, QVariantList{5});
+        QVERIFY(tx.exec("UPDATE t SET n = 1 WHERE k = 'a'"));
+
+        tx.prepare("SELECT nope FROM t WHERE k = ?");
+        QCOMPARE(tx.sqlcode, -1L);
+        QVERIFY(!tx.sqlerrtext.isEmpty());
+    }
+
     void boundValuesAreNeverSql()
     {
         const QString evil = "x'); DELETE FROM t; --";

@@ -58,12 +58,20 @@ class tst_prepare_draws : public QObject {
                 {key(section, "type" + QString::number(n)).toInt(), key(section, "num" + QString::number(n)).toInt()});
         return out;
     }
+    // The groups of a kind (group, sel_num, sel_all) and, as a sound bank
+    // holds them, their questions 1 to sel_all in sel_k.
     void groups(int type, const QList<QVariantList>& rows)
     {
         QVERIFY(fx->exec("DELETE FROM sel_id WHERE sel_type = ?", {type}));
-        for (const QVariantList& r : rows)
+        QVERIFY(fx->exec("DELETE FROM sel_k WHERE chk_sm = ?", {type}));
+        for (const QVariantList& r : rows) {
             QVERIFY(fx->exec("INSERT INTO sel_id (sel_type, sel_id, sel_num, sel_all) VALUES (?, ?, ?, ?)",
                              {type, r.value(0), r.value(1), r.value(2)}));
+            if (r.value(2).toInt() > 0)
+                QVERIFY(fx->exec("INSERT INTO sel_k (chk_sm, chk_type, chk_no, chk_answ) WITH RECURSIVE n(x) AS "
+                                 "(SELECT 1 UNION ALL SELECT x + 1 FROM n WHERE x < ?) SELECT ?, ?, x, '1000' FROM n",
+                                 {r.value(2), type, r.value(0)}));
+        }
     }
     void insert_row()
     {

@@ -68,6 +68,10 @@ public:
     {
         step("selmul", [this] { uo_inital::selmul(); });
     }
+    void checkwzlr() override
+    {
+        step("checkwzlr", [this] { uo_inital::checkwzlr(); });
+    }
 
 private:
     void step(const char* name, const std::function<void()>& real)
@@ -102,6 +106,19 @@ class tst_prepare_driver : public QObject {
                     .isEmpty();
     }
 
+    // The preparation stopped with one stop box that ends
+    // "考试准备没有完成！" (its text into box) and left no row.
+    void stopped_with_one_box(QString* box)
+    {
+        QVERIFY2(fx->boxes.calls.size() == 1, qPrintable(fx->boxes.texts().join(" | ")));
+        QCOMPARE(fx->boxes.calls[0].title, QStringLiteral("错误"));
+        QCOMPARE(fx->boxes.calls[0].icon, mb_icon::stopsign);
+        *box = fx->boxes.calls[0].text;
+        QVERIFY2(box->endsWith(QStringLiteral("考试准备没有完成！")), qPrintable(*box));
+        QVERIFY(!has_row("ksksxx"));
+        QVERIFY(!has_row("ksfshk"));
+    }
+
 private slots:
     void initTestCase()
     {
@@ -120,8 +137,8 @@ private slots:
         QTest::addColumn<QStringList>("want");
         QTest::addColumn<bool>("rows");
 
-        const QStringList modules{"initwincz", "initword", "initexcel", "initppt",
-                                  "initfp",    "initnet",  "selsin",    "selmul"};
+        const QStringList modules{"initwincz", "initword", "initexcel", "initppt", "initfp",
+                                  "initnet",   "selsin",   "selmul",    "checkwzlr"};
         QTest::newRow("practice, every module")
             << false << true << false << every << QStringList{"copyfile"} + modules << false;
         QTest::newRow("exam, questions on screen")
@@ -134,7 +151,7 @@ private slots:
             << true << true << true << every << QStringList{"copyfile", "randmode"} + modules << true;
         QTest::newRow("text entry and choice only, exam on screen")
             << true << true << false << QStringLiteral("wzlr=2,selsin=2,selmul=1")
-            << QStringList{"blankfolders", "selsin", "selmul"} << true;
+            << QStringList{"blankfolders", "selsin", "selmul", "checkwzlr"} << true;
         QTest::newRow("e-mail only, exam on screen")
             << true << true << false << QStringLiteral("outlook=1") << QStringList{"copyfile", "randmode"} << true;
         QTest::newRow("e-mail only, practice")
@@ -282,6 +299,7 @@ private slots:
     void failed_answer_file_write_stops_and_removes_the_rows()
     {
         themode = true;
+        gs_tiqian = 1; // the typing question: sheet 1, which the bank holds
         set_counts(parse_counts("wzlr=2,selsin=2,selmul=1"));
         set_durable_replace_hook([](const QString& temporary) { QFile::remove(temporary); });
         uo_inital u;
@@ -314,6 +332,12 @@ private slots:
                                        << "数据库操作失败！\n";
         QTest::newRow("network material") << "net_k" << QStringLiteral("net=2,selsin=2")
                                           << QStringList{"copyfile", "randmode", "initnet"} << "数据库读取错误！\n";
+        QTest::newRow("choice questions") << "sel_k" << most
+                                          << QStringList{"copyfile", "randmode", "initwincz", "initword", "selsin"}
+                                          << "数据库操作失败！\n";
+        QTest::newRow("typing texts") << "type_k" << QStringLiteral("word=2,wzlr=2,selsin=2")
+                                      << QStringList{"copyfile", "randmode", "initword", "selsin", "checkwzlr"}
+                                      << "数据库读取错误！\n";
     }
     void failed_read_stops_everything()
     {
@@ -331,14 +355,74 @@ private slots:
         QVERIFY(fx->bank_sql(QStringLiteral("ALTER TABLE away RENAME TO %1;").arg(table)));
         QVERIFY(!ok);
         QCOMPARE(r.calls, want);
-        QVERIFY2(fx->boxes.calls.size() == 1, qPrintable(fx->boxes.texts().join(" | ")));
-        QCOMPARE(fx->boxes.calls[0].title, QStringLiteral("错误"));
-        QCOMPARE(fx->boxes.calls[0].icon, mb_icon::stopsign);
-        QVERIFY2(fx->boxes.calls[0].text.startsWith(text) &&
-                     fx->boxes.calls[0].text.endsWith(QStringLiteral("考试准备没有完成！")),
-                 qPrintable(fx->boxes.calls[0].text));
-        QVERIFY(!has_row("ksksxx"));
-        QVERIFY(!has_row("ksfshk"));
+        QString box;
+        stopped_with_one_box(&box);
+        QVERIFY2(box.startsWith(text), qPrintable(box));
+    }
+
+    // A bank without the questions the paper draws: the pages would be empty
+    // and the grading score nothing. The preparation stops at the step that
+    // finds the gap with one box naming the question, no row is left and the
+    // login can be tried again.
+    void bank_without_the_paper_data()
+    {
+        QTest::addColumn<QString>("damage"); // SQL run on the bank first
+        QTest::addColumn<QString>("counts");
+        QTest::addColumn<bool>("mode"); // exam mode (else practice)
+        QTest::addColumn<QStringList>("want");
+        QTest::addColumn<QString>("text"); // the box names this
+        const QString exam = QStringLiteral("word=2,wzlr=2,selsin=2,selmul=1");
+        const QStringList all{"copyfile", "randmode", "initword", "selsin", "selmul", "checkwzlr"};
+        QTest::newRow("empty sel_k") << "DELETE FROM sel_k;" << exam << true
+                                     << QStringList{"copyfile", "randmode", "initword", "selsin"}
+                                     << QStringLiteral("单选题第 1 组第 12 题");
+        QTest::newRow("drawn single-choice question missing")
+            << "DELETE FROM sel_k WHERE chk_sm = 1 AND chk_type = '2' AND chk_no = 2;" << exam << true
+            << QStringList{"copyfile", "randmode", "initword", "selsin"} << QStringLiteral("单选题第 2 组第 2 题");
+        QTest::newRow("drawn multiple-choice question missing")
+            << "DELETE FROM sel_k WHERE chk_sm = 2 AND chk_no = 3;" << exam << true
+            << QStringList{"copyfile", "randmode", "initword", "selsin", "selmul"}
+            << QStringLiteral("多选题第 1 组第 3 题");
+        QTest::newRow("empty type_k") << "DELETE FROM type_k;" << exam << true << all
+                                      << QStringLiteral("文字录入第 2 题");
+        QTest::newRow("drawn typing text missing") << "DELETE FROM type_k WHERE type_id = 2;" << exam << true << all
+                                                   << QStringLiteral("文字录入第 2 题");
+        QTest::newRow("typing text null") << "UPDATE type_k SET type_memo = NULL;" << exam << true << all
+                                          << QStringLiteral("文字录入第 2 题");
+        QTest::newRow("typing text empty") << "UPDATE type_k SET type_memo = '';" << exam << true << all
+                                           << QStringLiteral("文字录入第 2 题");
+        // Without an operation module nothing is drawn: the typing question is
+        // the exam-mode login's sheet number 0, which no bank of ids from 1 holds.
+        QTest::newRow("typing question 0 of an exam without operation modules")
+            << "" << QStringLiteral("wzlr=2,selsin=2") << true << QStringList{"blankfolders", "selsin", "checkwzlr"}
+            << QStringLiteral("文字录入第 0 题");
+        // The xk edition outside exam mode takes the number from god.ini (1).
+        QTest::newRow("xk edition, typing text missing")
+            << "DELETE FROM type_k WHERE type_id = 1;" << QStringLiteral("wzlr=2") << false
+            << QStringList{"blankfolders", "checkwzlr"} << QStringLiteral("文字录入第 1 题");
+    }
+    void bank_without_the_paper()
+    {
+        QFETCH(QString, damage);
+        QFETCH(QString, counts);
+        QFETCH(bool, mode);
+        QFETCH(QStringList, want);
+        QFETCH(QString, text);
+        themode = mode;
+        ifxk = !mode;
+        ifshow = true;
+        set_counts(parse_counts(counts));
+        if (!damage.isEmpty()) QVERIFY(fx->bank_sql(damage));
+        // The last question of every pool first, then the lowest not drawn yet:
+        // single choice 12, 1, 2, 3, 4 and 10, 1, 2, 3, 4; multiple choice 10, 1, 2, 3.
+        runtime::set_rand_hook([](int n) { return n; });
+        recorder r;
+        r.pass = true;
+        QVERIFY(!r.init());
+        QCOMPARE(r.calls, want);
+        QString box;
+        stopped_with_one_box(&box);
+        QVERIFY2(box.contains(text), qPrintable(box));
     }
 
     // An answer file that cannot be written stops the preparation too.

@@ -184,6 +184,32 @@ private slots:
         }
     }
 
+    // The single-row lookups of a question are served by the table's key, so
+    // their cost does not grow with the bank.
+    void lookups_use_the_keys_data()
+    {
+        QTest::addColumn<QString>("select");
+        QTest::addColumn<QVariantList>("binds");
+        QTest::newRow("choice grading") << "SELECT chk_answ || '' FROM sel_k WHERE chk_sm = ? AND chk_no = ? AND chk_type = ?"
+                                        << QVariantList{1, 3, QStringLiteral("1")};
+        QTest::newRow("choice page") << "SELECT chk_tm, chk_1, chk_2, chk_3, chk_4 FROM sel_k WHERE chk_no = ? AND "
+                                        "chk_type = ? AND chk_sm = ?"
+                                     << QVariantList{3, QStringLiteral("1"), 1};
+        QTest::newRow("choice draw") << "SELECT chk_no FROM sel_k WHERE chk_sm = ? AND chk_type = ? AND chk_no = ?"
+                                     << QVariantList{1, QStringLiteral("1"), 3};
+        QTest::newRow("typing text") << "SELECT type_memo FROM type_k WHERE type_id = ?" << QVariantList{1};
+    }
+    void lookups_use_the_keys()
+    {
+        QFETCH(QString, select);
+        QFETCH(QVariantList, binds);
+        const QString plan = fx->row("EXPLAIN QUERY PLAN " + select, binds).value(3).toString();
+        QVERIFY2(plan.startsWith(QStringLiteral("SEARCH ")) &&
+                     (plan.contains(QStringLiteral(" INDEX ")) || plan.contains(QStringLiteral("PRIMARY KEY"))),
+                 qPrintable(plan));
+        QVERIFY(!fx->row(select, binds).isEmpty()); // and finds the sample's question
+    }
+
     void thirty_choice_questions_at_least() { QVERIFY(fx->row("SELECT COUNT(*) FROM sel_k").value(0).toInt() >= 30); }
 
     void questions_name_the_seed_programs_material()

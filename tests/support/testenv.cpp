@@ -195,6 +195,21 @@ bool database_holder::release()
     return released;
 }
 
+every_real_box::every_real_box()
+{
+    poll.setInterval(20);
+    QObject::connect(&poll, &QTimer::timeout, &poll, [this] {
+        auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || box->property("answered").toBool()) return;
+        box->setProperty("answered", true);
+        seen << box->windowTitle() + QLatin1Char('|') + box->text();
+        for (QAbstractButton* b : box->buttons())
+            if (box->buttonRole(b) == QMessageBox::YesRole) return QTest::mouseClick(b, Qt::LeftButton);
+        QTest::keyClick(box, Qt::Key_Return);
+    });
+    poll.start();
+}
+
 bool wait_until(const std::function<bool()>& pred, int ms)
 {
     QDeadlineTimer dl(ms);

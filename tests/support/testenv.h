@@ -131,3 +131,14 @@ struct real_box {
         });
     }
 };
+
+// Answers every real message box while it lives: looked for at every turn of
+// whichever event loop runs (never by waiting inside one), so boxes that
+// follow each other, or come after another window's modal loop, are all
+// answered: Yes where the box asks, else Enter (its default button). Each is
+// recorded as "title|text".
+struct every_real_box {
+    QStringList seen;
+    QTimer poll;
+    every_real_box();
+};
