@@ -86,6 +86,12 @@ public:
     // be stored is reported. Returns true when it was stored.
     bool store_score(exam_module m, const QVariant& score);
 
+    // A grading component (or the page checker) that cannot be created or
+    // answers out of its range: a damaged installation. Says so; nothing is
+    // stored for the module and it counts as not stored, so no score of the
+    // run is sent and grading can run again once the installation is mended.
+    void component_damaged(exam_module m);
+
     // The longest wait for the e-mail grading component (default 60 s).
     static void set_mail_wait_limit(int ms);
 

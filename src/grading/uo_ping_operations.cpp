@@ -4,9 +4,9 @@
 // lacks a member the grader uses or that answers a reading without a number or
 // outside its range (a percentage or the points of one answer file outside 0 to
 // 100, Office points achieved above the points possible or below 0) is reported as a
-// damaged installation ("系统文件被破坏！"): nothing is stored for the module and
-// the driver goes on with the next one. So is a page checker that cannot run;
-// that module also counts as not stored, so no score is sent.
+// damaged installation ("系统文件被破坏！"): nothing is stored for the module,
+// it counts as not stored (so no score of the run is sent) and the driver goes
+// on with the next one. So is a page checker that cannot run.
 #include "app/globals.h"
 #include "grading/ue_pagegrade_a.h"
 #include "grading/ue_pagegrade_b.h"
@@ -36,11 +36,6 @@
 namespace {
 
 int uo_ping_mail_wait = 60000;
-
-void damaged()
-{
-    messagebox(QStringLiteral("警告"), QStringLiteral("系统文件被破坏！"), mb_icon::stopsign);
-}
 
 // A component reading as a number; nothing when it has none (missing member,
 // null value, text that is not a number).
@@ -126,17 +121,17 @@ const office_member kPpt{exam_module::ppt, "SlideGrader.grade", "Powpitkt", "ede
 
 // Creates the grading component; reports a damaged installation when it
 // cannot be created.
-bool component_ready(oleobject& ole, const QString& progid)
+bool component_ready(uo_ping& engine, exam_module m, oleobject& ole, const QString& progid)
 {
     if (ole.connecttonewobject(progid) == 0) return true;
-    damaged();
+    engine.component_damaged(m);
     return false;
 }
 
 void grade_office(uo_ping& engine, const office_member& m)
 {
     oleobject ole;
-    if (!component_ready(ole, QLatin1String(m.progid))) return;
+    if (!component_ready(engine, m.module, ole, QLatin1String(m.progid))) return;
     const QString winczpath = examinee_place() + QLatin1String(m.subfolder) + QLatin1Char('/');
     qint32 zfenshu = 0, dfenshu = 0;
     const bool ok =
@@ -156,7 +151,7 @@ void grade_office(uo_ping& engine, const office_member& m)
             return true;
         });
     ole.disconnectobject();
-    if (!ok) return damaged();
+    if (!ok) return engine.component_damaged(m.module);
     const double weight = uo_ping::weight_of(m.module);
     const double fenshu = zfenshu == 0 ? 0.0 : double(dfenshu) / double(zfenshu) * weight;
     engine.store_score(m.module, fenshu);
@@ -166,10 +161,16 @@ void grade_office(uo_ping& engine, const office_member& m)
 
 void uo_ping::set_mail_wait_limit(int ms) { uo_ping_mail_wait = ms; }
 
+void uo_ping::component_damaged(exam_module m)
+{
+    m_failed << module_title(m);
+    messagebox(QStringLiteral("警告"), QStringLiteral("系统文件被破坏！"), mb_icon::stopsign);
+}
+
 void uo_ping::pingwin()
 {
     oleobject ole;
-    if (!component_ready(ole, QStringLiteral("WinGrader.grade"))) return;
+    if (!component_ready(*this, exam_module::wincz, ole, QStringLiteral("WinGrader.grade"))) return;
     const QString winczpath = examinee_place();
     qint32 zfenshu = 0;
     const bool ok = for_each_answer_file(QStringLiteral("wincz"), [&](const QString& thepath, const QString& name) {
@@ -182,7 +183,7 @@ void uo_ping::pingwin()
         return true;
     });
     ole.disconnectobject();
-    if (!ok) return damaged();
+    if (!ok) return component_damaged(exam_module::wincz);
     const double weight = weight_of(exam_module::wincz);
     store_score(exam_module::wincz, double(zfenshu) / 100.0 * weight);
 }
@@ -196,12 +197,12 @@ void uo_ping::pingppt() { grade_office(*this, kPpt); }
 void uo_ping::pingnet()
 {
     oleobject ole;
-    if (!component_ready(ole, QStringLiteral("NetGrader.grade"))) return;
+    if (!component_ready(*this, exam_module::net, ole, QStringLiteral("NetGrader.grade"))) return;
     bool called = false;
     const QVariant answer = ole.call("gogogo", {examinee_place()}, &called);
     ole.disconnectobject();
     const auto fenshu = called ? percent(number_of(answer)) : std::nullopt;
-    if (!fenshu) return damaged();
+    if (!fenshu) return component_damaged(exam_module::net);
     const double weight = weight_of(exam_module::net);
     store_score(exam_module::net, *fenshu / 100.0 * weight);
 }
@@ -209,13 +210,13 @@ void uo_ping::pingnet()
 void uo_ping::pingmail()
 {
     oleobject ole;
-    if (!component_ready(ole, QStringLiteral("MailGrader.grade"))) return;
+    if (!component_ready(*this, exam_module::outlook, ole, QStringLiteral("MailGrader.grade"))) return;
     bool called = false;
     ole.call("setstudentdir", {examinee_place()}, &called);
     if (called) ole.call("gogogo", {}, &called);
     if (!called) {
         ole.disconnectobject();
-        return damaged();
+        return component_damaged(exam_module::outlook);
     }
 
     // The component grades in the background; the window messages are
@@ -245,7 +246,7 @@ void uo_ping::pingmail()
                    mb_icon::stopsign);
         return;
     }
-    if (!fenshu) return damaged();
+    if (!fenshu) return component_damaged(exam_module::outlook);
     const double weight = weight_of(exam_module::outlook);
     store_score(exam_module::outlook, *fenshu / 100.0 * weight);
 }
@@ -278,10 +279,7 @@ void uo_ping::pingfp()
         // not judged. Nothing is stored and the module counts as not stored,
         // which keeps the scores from being sent until a grading after the
         // installation is mended.
-        if (!(*points >= 0.0f && *points <= 10.0f)) {
-            m_failed << module_title(exam_module::fp);
-            return damaged();
-        }
+        if (!(*points >= 0.0f && *points <= 10.0f)) return component_damaged(exam_module::fp);
         fenshu = double(*points);
     } else if (!themode) {
         messagebox(QStringLiteral("警告"),

@@ -695,7 +695,7 @@ private slots:
 
     // An answer of the checker framed as a page, whose tree points outside
     // itself or against document order, is refused as a whole: the question
-    // earns nothing and none of its nodes is read (a parent after its child
+    // earns nothing (the checker works on other pages) and none of its nodes is read (a parent after its child
     // would make a cycle, a child out of range a read past the end).
     void checkerAnswerIndexes_data()
     {
@@ -740,7 +740,11 @@ private slots:
         QTemporaryDir program;
         QVERIFY(program.isValid());
         write(program.filePath("pagecheck.answer"), answer);
-        write(program.filePath("pagecheck"), "#!/bin/sh\nexec cat \"$0.answer\"\n");
+        // The answer for the examinee's page only: on another page (the sound
+        // page that tells a broken checker) the real checker answers.
+        write(program.filePath("pagecheck"),
+              "#!/bin/sh\ncase \"$2\" in web5/*) exec cat \"$0.answer\";; esac\nexec \"" PAGECHECK_DIR
+              "/pagecheck\" \"$@\"\n");
         QVERIFY(QFile::setPermissions(program.filePath("pagecheck"), QFile::ReadOwner | QFile::ExeOwner));
         paths::set_program_folder(program.path());
         const float got = grade(5, fropkt());

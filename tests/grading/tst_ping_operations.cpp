@@ -266,12 +266,15 @@ private slots:
         else st.pingmail();
         QCOMPARE(boxes->texts(), QStringList{"系统文件被破坏！"});
         QCOMPARE(godScore(module), QStringLiteral("old"));
+        // Counted as not stored: a grading window sends nothing of this run.
+        QCOMPARE(st.failed_stores().size(), 1);
         QCOMPARE(log().last(), QStringLiteral("destroy"));
     }
 
     // In exam mode too: a component whose reading has no number (a key it
-    // cannot read) or lies out of range shows the damaged-installation box
-    // and leaves the examinee's stored score as it was.
+    // cannot read) or lies out of range shows the damaged-installation box,
+    // leaves the examinee's stored score as it was and counts as not stored,
+    // so the run's scores are not sent.
     void damagedReadingInExamMode_data()
     {
         QTest::addColumn<QVariantMap>("given");
@@ -290,8 +293,10 @@ private slots:
                            binds));
         answerFiles("word", "1", {backup() + "k1.ini"});
         readings(given);
-        uo_ping().pingword();
+        uo_ping engine;
+        engine.pingword();
         QCOMPARE(boxes->texts(), QStringList{"系统文件被破坏！"});
+        QCOMPARE(engine.failed_stores(), QStringList{"Word操作"});
         QVariantList row;
         QVERIFY(sqlca.selectinto("SELECT sc_word FROM ksfshk WHERE examcode = ?", {gs_examcode}, row));
         QCOMPARE(row.value(0).toDouble(), 7.0);

@@ -725,6 +725,7 @@ private slots:
         QCOMPARE(seen, texts);
         QCOMPARE(st.text(), QStringLiteral("评分结束"));
         QCOMPARE(this->boxes->calls.size(), boxes);
+        QCOMPARE(st.failed_stores().size(), boxes); // each damaged module counts as not stored
         for (const auto& c : this->boxes->calls) {
             QCOMPARE(c.title, QStringLiteral("警告"));
             QCOMPARE(c.text, QStringLiteral("系统文件被破坏！"));

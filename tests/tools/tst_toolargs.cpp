@@ -43,7 +43,8 @@ private slots:
             const char* program;
         } tools[] = {{"mkinstall", MKINSTALL_PROGRAM}, {"regsvr32", REGSVR32_PROGRAM},
                      {"seedkit", SEEDKIT_PROGRAM},     {"picgen", PICGEN_PROGRAM},
-                     {"scoreserver", SCORESERVER_PROGRAM}, {"webstart", WEBSTART_PROGRAM}};
+                     {"scoreserver", SCORESERVER_PROGRAM}, {"webstart", WEBSTART_PROGRAM},
+                     {"pagecheck", PAGECHECK_PROGRAM}};
         for (const auto& t : tools) {
             const QString p = QString::fromLocal8Bit(t.program);
             QTest::addRow("%s --help", t.name) << p << QStringList{"--help"} << 0 << true;
@@ -54,6 +55,8 @@ private slots:
             << QString::fromLocal8Bit(MKINSTALL_PROGRAM) << QStringList{"sample", "--help"} << 0 << true;
         QTest::addRow("mkinstall unknown option with --exam")
             << QString::fromLocal8Bit(MKINSTALL_PROGRAM) << QStringList{"--exam", "-x", "sample"} << 2 << false;
+        QTest::addRow("pagecheck one name")
+            << QString::fromLocal8Bit(PAGECHECK_PROGRAM) << QStringList{"folder"} << 2 << false;
     }
 
     void words()

@@ -5,17 +5,29 @@
 // this process cannot survive takes only this process down.
 #include "grading/htmlcheck.h"
 
+#include "../toolargs.h"
+
 #include <QFile>
 
 #include <cstdio>
 
+namespace {
+const char kUsage[] = "usage: pagecheck [--] FOLDER FILE\n"
+                      "Loads the page FILE (a path inside the web folder FOLDER) and writes what the\n"
+                      "page graders read of it to the standard output.\n";
+}
+
 int main(int argc, char** argv)
 {
-    if (argc != 3) {
-        std::fprintf(stderr, "usage: pagecheck FOLDER FILE\n");
+    QStringList args;
+    for (int i = 1; i < argc; ++i) args << QFile::decodeName(argv[i]);
+    const toolargs::parsed words = toolargs::parse(args, {}, kUsage);
+    if (words.exit_code >= 0) return words.exit_code;
+    if (words.names.size() != 2) {
+        std::fputs(kUsage, stderr);
         return 2;
     }
-    const htmlcheck::page p = htmlcheck::page::load_here(QFile::decodeName(argv[1]), QFile::decodeName(argv[2]));
+    const htmlcheck::page p = htmlcheck::page::load_here(words.names[0], words.names[1]);
     const QByteArray out = p.to_bytes();
     const bool written = std::fwrite(out.constData(), 1, size_t(out.size()), stdout) == size_t(out.size());
     return written && std::fflush(stdout) == 0 ? 0 : 1;
