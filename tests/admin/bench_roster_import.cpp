@@ -19,7 +19,8 @@ using namespace admin_fixture;
 namespace {
 constexpr int kRows = 100000;
 constexpr int kRuns = 5;
-double g_ratio = -1; // the window's time over the sqlite3 program's
+double g_ratio = -1;        // the window's time over the sqlite3 program's import into an empty table
+double g_replaceRatio = -1; // over its replacing a roster of the same size in one transaction, as the window does
 
 // Chooses the file the moment the file dialog shows, as typed into its name
 // entry: the time a user takes to choose is not the program's (polling for
@@ -89,7 +90,7 @@ private slots:
         }
 
         // Both in turns, the median of each: the machines are shared and noisy.
-        QList<qint64> ours, cli;
+        QList<qint64> ours, cli, cliReplace;
         for (int run = 0; run < kRuns; ++run) {
             messagebox_recorder boxes;
             boxes.answers = {1};
@@ -118,6 +119,13 @@ private slots:
             p.start(sqlite3, {db, QStringLiteral(".mode csv"), QStringLiteral(".import ") + csv + QStringLiteral(" ksxx")});
             QVERIFY(p.waitForFinished(60000) && p.exitCode() == 0);
             cli << t.elapsed();
+            // The window replaces a roster: the old rows go in the same
+            // transaction (here the rows just imported).
+            t.restart();
+            p.start(sqlite3, {db, QStringLiteral("BEGIN IMMEDIATE; DELETE FROM ksxx;"), QStringLiteral(".mode csv"),
+                              QStringLiteral(".import ") + csv + QStringLiteral(" ksxx"), QStringLiteral("COMMIT;")});
+            QVERIFY(p.waitForFinished(60000) && p.exitCode() == 0);
+            cliReplace << t.elapsed();
             p.start(sqlite3, {db, QStringLiteral("SELECT COUNT(*) FROM ksxx;")});
             QVERIFY(p.waitForFinished(30000));
             QCOMPARE(p.readAllStandardOutput().trimmed(), QByteArray::number(kRows));
@@ -131,9 +139,11 @@ private slots:
                   median(ours));
             return;
         }
-        qInfo("roster import of %d rows, median of %d: through the window %lld ms, sqlite3 program's .import %lld ms",
-              kRows, kRuns, median(ours), median(cli));
+        qInfo("roster import of %d rows, median of %d: through the window %lld ms, sqlite3 program's .import %lld ms "
+              "(into an empty table), %lld ms (replacing as many rows in one transaction)",
+              kRows, kRuns, median(ours), median(cli), median(cliReplace));
         g_ratio = double(median(ours)) / double(qMax<qint64>(1, median(cli)));
+        g_replaceRatio = double(median(ours)) / double(qMax<qint64>(1, median(cliReplace)));
     }
 };
 
@@ -142,7 +152,8 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     bench_roster_import bench;
     const int failed = QTest::qExec(&bench, argc, argv);
-    // Last line of the output: the ratio (negative when it could not be measured).
+    // Last lines of the output: the ratios (negative when they could not be measured).
+    std::printf("ratio roster_replace %.2f\n", g_replaceRatio);
     std::printf("ratio roster %.2f\n", g_ratio);
     return failed;
 }
