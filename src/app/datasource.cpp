@@ -1,5 +1,6 @@
 #include "app/datasource.h"
 
+#include "platform/boundedread.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
 #include "platform/transaction.h"
@@ -11,10 +12,6 @@
 #include <QSqlQuery>
 #include <QUrl>
 #include <QUuid>
-
-#include <cerrno>
-#include <cstring>
-#include <sys/stat.h>
 
 int add_odbc_data_source(registry::batch& out, const QString& name, const QString& dbFile)
 {
@@ -77,32 +74,6 @@ bool numeric_affinity(const QString& declared)
     return !t.isEmpty() && !t.contains(QLatin1String("BLOB"));
 }
 
-// What a name stands for, with links followed.
-enum class entry { missing, regular, other };
-
-// Looks at path without opening it (a FIFO would keep the open waiting);
-// for other, what says in words what is there instead of a file.
-entry look_at(const QString& path, QString* what)
-{
-    const QByteArray name = QFile::encodeName(path);
-    struct stat st {};
-    if (::stat(name.constData(), &st) == 0) {
-        if (S_ISREG(st.st_mode)) return entry::regular;
-        *what = S_ISDIR(st.st_mode)    ? QStringLiteral("是文件夹")
-                : S_ISFIFO(st.st_mode) ? QStringLiteral("是管道")
-                                       : QStringLiteral("是设备或其他特殊文件");
-        return entry::other;
-    }
-    const int e = errno;
-    struct stat link {};
-    const bool named = ::lstat(name.constData(), &link) == 0;
-    if (e == ENOENT && !named) return entry::missing;
-    *what = e == ELOOP    ? QStringLiteral("是循环的符号链接（链接最终又指回它自己）")
-            : e == ENOENT ? QStringLiteral("是指向不存在的文件的链接")
-                          : QStringLiteral("无法访问（") + QString::fromLocal8Bit(std::strerror(e)) + QStringLiteral("）");
-    return entry::other;
-}
-
 } // namespace
 
 QString exam_database_problem(const QString& file)
@@ -110,14 +81,14 @@ QString exam_database_problem(const QString& file)
     const QString named = QStringLiteral("数据库文件“") + file + QStringLiteral("”");
     QString what;
     switch (look_at(file, &what)) {
-    case entry::missing: return named + QStringLiteral("不存在。");
-    case entry::other: return named + what + QStringLiteral("，不是数据库文件。");
-    case entry::regular: break;
+    case path_entry::missing: return named + QStringLiteral("不存在。");
+    case path_entry::other: return named + what + QStringLiteral("，不是数据库文件。");
+    case path_entry::regular: break;
     }
     // A journal that is no file (a folder, a FIFO, a link leading nowhere)
     // makes every read fail, or wait, and says nothing about the database.
     const QString journal = file + QStringLiteral("-journal");
-    if (look_at(journal, &what) == entry::other)
+    if (look_at(journal, &what) == path_entry::other)
         return named + QStringLiteral("的日志文件“") + journal + QStringLiteral("”") + what +
                QStringLiteral("，不是日志文件，数据库因此无法读写（数据库文件本身没有损坏）。请移走这个日志文件。");
     QFile f(file);

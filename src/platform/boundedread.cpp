@@ -107,3 +107,25 @@ QString file_read_problem(file_read result, int err, qint64 maxBytes)
     }
     return QStringLiteral("文件无法读取：") + QString::fromLocal8Bit(std::strerror(err));
 }
+
+path_entry look_at(const QString& path, QString* what)
+{
+    const QByteArray name = QFile::encodeName(path);
+    struct stat st {};
+    QString text;
+    if (::stat(name.constData(), &st) == 0) {
+        if (S_ISREG(st.st_mode)) return path_entry::regular;
+        text = S_ISDIR(st.st_mode)    ? QStringLiteral("是一个文件夹")
+               : S_ISFIFO(st.st_mode) ? QStringLiteral("是一个管道（FIFO）")
+                                      : QStringLiteral("是一个设备或其他特殊文件");
+    } else {
+        const int e = errno;
+        struct stat link {};
+        if (e == ENOENT && ::lstat(name.constData(), &link) != 0) return path_entry::missing;
+        text = e == ELOOP    ? QStringLiteral("是一个循环的符号链接（链接最终又指回它自己）")
+               : e == ENOENT ? QStringLiteral("是一个指向不存在的文件的链接")
+                             : QStringLiteral("无法访问（") + QString::fromLocal8Bit(std::strerror(e)) + QStringLiteral("）");
+    }
+    if (what) *what = text;
+    return path_entry::other;
+}

@@ -29,3 +29,13 @@ QString file_read_problem(file_read result, int err, qint64 maxBytes);
 // bound its reader accepts, and could never be read again. In words for a
 // box that names the file.
 QString over_bound_problem(qint64 size, qint64 maxBytes);
+
+// What stands at a path, looked at without opening it (a FIFO would keep an
+// open waiting), links followed.
+enum class path_entry { missing, regular, other };
+
+// missing: no such name; regular: a regular file; other: something else, and
+// what (when given) says in words what stands there instead of a file:
+// "是一个文件夹", "是一个管道（FIFO）", "是一个设备或其他特殊文件",
+// "是一个循环的符号链接…", "是一个指向不存在的文件的链接", "无法访问（…）".
+path_entry look_at(const QString& path, QString* what = nullptr);

@@ -6,14 +6,12 @@
 #include "platform/gbk.h"
 #include "platform/paths.h"
 
-#include <QFile>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QStringList>
 
 #include <algorithm>
 #include <cerrno>
-#include <sys/stat.h>
 #include <vector>
 
 namespace {
@@ -212,18 +210,14 @@ int refuse(const QString& why)
 // the system's answer), in words for a box.
 QString notAFile(const QString& path, const QString& why)
 {
-    const QByteArray name = QFile::encodeName(path);
-    struct stat st {};
-    if (::stat(name.constData(), &st) == 0) {
-        if (S_ISDIR(st.st_mode)) return QStringLiteral("这是一个文件夹，不是普通文件");
-        if (S_ISFIFO(st.st_mode)) return QStringLiteral("这是一个管道（FIFO），不是普通文件");
-        if (!S_ISREG(st.st_mode)) return QStringLiteral("这是一个设备或其他特殊文件，不是普通文件");
-    } else if (errno == ELOOP) {
-        return QStringLiteral("这是一个循环的符号链接，指不到任何文件");
-    } else if (errno == ENOENT && ::lstat(name.constData(), &st) == 0) {
-        return QStringLiteral("这是一个符号链接，它指向的文件不存在");
-    } else if (errno == ENOENT || errno == ENOTDIR) {
-        return QStringLiteral("文件所在的文件夹不存在");
+    QString what;
+    switch (look_at(path, &what)) {
+    case path_entry::missing: return QStringLiteral("文件所在的文件夹不存在");
+    case path_entry::other:
+        // Something else in the file's place, or a name the system refuses to look at.
+        return what.startsWith(u"是") ? QStringLiteral("这") + what + QStringLiteral("，不是普通文件")
+                                                   : QStringLiteral("文件") + what;
+    case path_entry::regular: break;
     }
     return QStringLiteral("文件无法打开：") + why;
 }

@@ -246,7 +246,7 @@ private slots:
         QTest::addColumn<QString>("kind");
         QTest::addColumn<QString>("cause");
         QTest::newRow("link loop") << "loop" << QStringLiteral("循环的符号链接");
-        QTest::newRow("link that leads nowhere") << "dangling" << QStringLiteral("指向的文件不存在");
+        QTest::newRow("link that leads nowhere") << "dangling" << QStringLiteral("指向不存在的文件");
         QTest::newRow("over the size bound") << "oversized" << QStringLiteral("文件过大");
         QTest::newRow("a folder") << "folder" << QStringLiteral("这是一个文件夹");
         QTest::newRow("a FIFO") << "fifo" << QStringLiteral("管道（FIFO）");
