@@ -362,6 +362,27 @@ private slots:
         QVERIFY(!page->tigan_at(1).contains(page_fixture::text_of(sm, 1)));
     }
 
+    // The same box for real: it comes up while the page is made (no window
+    // of its own yet), is answered with Enter, and the page is whole after it.
+    void databaseInUseRealBox() {
+        QVERIFY(page_fixture::sel_k_series(1, 3));
+        const QStringList codes{"0100", "0010", "0100"};
+        fx.draw("selsin", 3, codes);
+        const QString db = fx.inst->program() + "VELBRAN/qorv.mdb";
+        database_holder holder;
+        QVERIFY(holder.take(db));
+        fx.boxes.reset();
+        install_qt_messagebox();
+        every_real_box answer;
+        auto page = make_page(true);
+        holder.release();
+        QCOMPARE(answer.seen.size(), 1);
+        QVERIFY2(answer.seen[0].startsWith("错误|选择题的题目无法读取：" + transaction::in_use_text(db)),
+                 qPrintable(answer.seen[0]));
+        QCOMPARE(page->daan, codes);
+        QCOMPARE(page->lb_1->count(), 3);
+    }
+
     void nullTexts() {
         QVERIFY(page_fixture::sel_k(1, "1", 1, "题干", "甲", QVariant(), "丙", "丁"));
         QVERIFY(page_fixture::sel_k(2, "1", 1, "题干", "甲", QVariant(), "丙", "丁"));
