@@ -878,35 +878,51 @@ private slots:
         QTest::addColumn<QByteArray>("sheet");
         QTest::addColumn<QByteArray>("body"); // added at the end of the body
         QTest::addColumn<float>("points");
+        QTest::addColumn<QString>("bound"); // what the refusal names: the bound that stops the sheet alone
         const auto chain = [](const char* combinator, int parts) {
             return "p" + (QByteArray(combinator) + "div").repeated(parts - 1) + " { color: red }";
         };
         const int bound = htmlcheck::kMaxSelectorCompounds;
         const QByteArray elements = QByteArray("<i></i>").repeated(1000);
-        QTest::newRow("3,000-part descendant selector") << chain(" ", 3000) << QByteArray() << 0.0f;
-        QTest::newRow("3,000-part child selector") << chain(" > ", 3000) << QByteArray() << 0.0f;
-        QTest::newRow("3,000-part sibling selector") << chain(" + ", 3000) << QByteArray() << 0.0f;
+        QTest::newRow("3,000-part descendant selector") << chain(" ", 3000) << QByteArray() << 0.0f << QStringLiteral("a selector of more than");
+        QTest::newRow("3,000-part child selector") << chain(" > ", 3000) << QByteArray() << 0.0f << QStringLiteral("a selector of more than");
+        QTest::newRow("3,000-part sibling selector") << chain(" + ", 3000) << QByteArray() << 0.0f << QStringLiteral("a selector of more than");
         QTest::newRow(":not() nested 3,000 deep")
             << QByteArray(":not(").repeated(3000) + "p" + QByteArray(")").repeated(3000) + " { color: red }"
-            << QByteArray() << 0.0f;
-        QTest::newRow("selector at the compound bound") << chain(" ", bound) << QByteArray() << 10.0f;
-        QTest::newRow("one compound over the bound") << chain(" ", bound + 1) << QByteArray() << 0.0f;
+            << QByteArray() << 0.0f << QStringLiteral("a selector of more than");
+        QTest::newRow("selector at the compound bound") << chain(" ", bound) << QByteArray() << 10.0f << QString();
+        QTest::newRow("one compound over the bound") << chain(" ", bound + 1) << QByteArray() << 0.0f << QStringLiteral("a selector of more than");
+        // (its 160,000 words stop it before the declarations it would apply)
         QTest::newRow("a rule for every element, 20,000 times")
-            << QByteArray("* { color: red }").repeated(20000) << elements << 0.0f;
+            << QByteArray("* { color: red }").repeated(20000) << elements << 0.0f << QStringLiteral("words");
         QTest::newRow("a rule of 20,000 declarations for every element")
-            << "* { " + QByteArray("color: red; ").repeated(20000) + "}" << elements << 0.0f;
+            << "* { " + QByteArray("color: red; ").repeated(20000) + "}" << elements << 0.0f << QStringLiteral("declarations");
         QTest::newRow("30,000 stray closing braces")
-            << "p {}" + QByteArray("}").repeated(30000) + " p { color: red }" << QByteArray() << 0.0f;
+            << "p {}" + QByteArray("}").repeated(30000) + " p { color: red }" << QByteArray() << 0.0f << QStringLiteral("the parser read more than");
+        // (its words stop it before the nesting; see the rows at the nesting bound)
         QTest::newRow("at-rules nested 20,000 deep")
             << QByteArray("@media screen { ").repeated(20000) + "p { color: red }" + QByteArray("}").repeated(20000)
-            << QByteArray() << 0.0f;
+            << QByteArray() << 0.0f << QStringLiteral("words");
         QTest::newRow("a sheet of 600,000 words") << "p { color: red; " + QByteArray("a ").repeated(600000) + "}"
-                                                   << QByteArray() << 0.0f;
+                                                   << QByteArray() << 0.0f << QStringLiteral("words");
         QTest::newRow("2,000 class rules, an element of 300,000 classes")
             << QByteArray(".b { color: red }").repeated(2000) << "<p class=\"" + QByteArray("a ").repeated(300000) + "\">x</p>"
-            << 0.0f;
+            << 0.0f << QStringLiteral("ancestor chains");
         QTest::newRow("a stray brace among media rules")
-            << QByteArray("@media screen { td { border: 1px solid black } } } p { color: #333 }") << QByteArray() << 10.0f;
+            << QByteArray("@media screen { td { border: 1px solid black } } } p { color: #333 }") << QByteArray() << 10.0f << QString();
+        // At-rule blocks nested past their bound, few words: only the nesting stops them.
+        const auto nested = [](int levels) {
+            return QByteArray("@media screen { ").repeated(levels) + "p { color: red }" + QByteArray("}").repeated(levels);
+        };
+        QTest::newRow("at-rules nested 16 deep") << nested(16) << QByteArray() << 10.0f << QString();
+        QTest::newRow("at-rules nested 17 deep") << nested(17) << QByteArray() << 0.0f << QStringLiteral("nested more than");
+        // Selectors of 30 compounds each, one word each ("q>q>..."): only the
+        // count of compounds in all stops them.
+        const auto compounds = [](int rules) {
+            return ("q" + QByteArray(">q").repeated(29) + "{color:red}").repeated(rules);
+        };
+        QTest::newRow("49,980 compounds in all") << compounds(1666) << QByteArray() << 10.0f << QString();
+        QTest::newRow("50,010 compounds in all") << compounds(1667) << QByteArray() << 0.0f << QStringLiteral("compounds in all");
         // As a word processor exports a page: a rule for each of many
         // paragraph classes, the paragraphs, a page rule.
         QByteArray office = "body { font-family: \"宋体\"; font-size: 12pt; margin: 0 }\n";
@@ -921,13 +937,14 @@ private slots:
         office += "@page WordSection1 { size: 595.3pt 841.9pt; margin: 72pt 90pt 72pt 90pt }\n"
                   "div.WordSection1 { page: WordSection1 }";
         QTest::newRow("a word processor's export") << office << "<div class=\"WordSection1\">" + paragraphs + "</div>"
-                                                   << 10.0f;
+                                                   << 10.0f << QString();
     }
     void costlyStyleSheets()
     {
         QFETCH(QByteArray, sheet);
         QFETCH(QByteArray, body);
         QFETCH(float, points);
+        QFETCH(QString, bound);
         edit(2, solution(2));
         write(fropkt() + pageOf(2),
               seeded(2).replace("</head>", "<style>" + sheet + "</style></head>").replace("</body>", body + "</body>"));
@@ -938,7 +955,9 @@ private slots:
         QCOMPARE(first, points);
         const htmlcheck::page page = htmlcheck::page::load(fropkt(), pageOf(2));
         QCOMPARE(page.ok(), points > 0);
-        if (!page.ok()) QVERIFY2(page.error().contains("style sheets too costly"), qPrintable(page.error()));
+        if (!page.ok())
+            QVERIFY2(page.error().contains("style sheets too costly") && page.error().contains(bound),
+                     qPrintable(page.error()));
         QVERIFY2(clock.elapsed() < 60000, qPrintable(QString::number(clock.elapsed())));
         QVERIFY2(checkerPeakMb() < kCheckerPeakBoundMb, qPrintable(QStringLiteral("%1 MB").arg(checkerPeakMb())));
     }
