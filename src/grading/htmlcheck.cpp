@@ -949,6 +949,11 @@ bool page::compute_styles()
     // sheet, with the sheets they import in place of their @import rules, as
     // the engine gets them. What the engine would spend on them is counted
     // before it sees them (see htmlcost.h).
+    const auto longhands_over = [this] {
+        m_error = QStringLiteral("background and border shorthands that lengthen the style text by more than %1 characters")
+                      .arg(kMaxLonghandGrowth);
+        return false;
+    };
     QMap<int, QString> sheetOf;
     sheet_reads reads{m_folder};
     QStringList sheets;
@@ -969,14 +974,19 @@ bool page::compute_styles()
         } else {
             continue;
         }
-        if (reads.over) return false;
+        if (reads.over) {
+            m_error = QStringLiteral("more than %1 style sheet references or %2 bytes of linked sheets")
+                          .arg(kMaxSheets)
+                          .arg(kMaxPageBytes);
+            return false;
+        }
         // The engine reads no media attribute: the sheet goes inside @media.
         static const QRegularExpression blocks(QStringLiteral("[{};]"));
         const QString media = n.attrs.value(QStringLiteral("media")).trimmed();
         if (media.contains(blocks)) sheet.clear(); // no media query list
         else if (!media.isEmpty()) sheet = QStringLiteral("@media %1 {\n%2\n}").arg(media, balanced(sheet));
         sheet = for_engine(sheet, room);
-        if (room < 0) return false;
+        if (room < 0) return longhands_over();
         sheetOf.insert(i, sheet);
         sheets << sheet;
     }
@@ -1024,7 +1034,7 @@ bool page::compute_styles()
         stack.append({st.node, true});
         for (qsizetype c = n.children.size(); c-- > 0;) stack.append({n.children[c], false});
     }
-    if (room < 0) return false;
+    if (room < 0) return longhands_over();
 
     QByteArray master;
     for (const ua_default& d : kUaDefaults)

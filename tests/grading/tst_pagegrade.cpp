@@ -923,6 +923,12 @@ private slots:
         };
         QTest::newRow("49,980 compounds in all") << compounds(1666) << QByteArray() << 10.0f << QString();
         QTest::newRow("50,010 compounds in all") << compounds(1667) << QByteArray() << 0.0f << QStringLiteral("compounds in all");
+        // Short shorthands, each written out longer, one word in all: only the
+        // bound on how much longer they make the style text stops them.
+        QTest::newRow("20,000 short border shorthands")
+            << "p{" + QByteArray("border:0;").repeated(20000) + "}" << QByteArray() << 10.0f << QString();
+        QTest::newRow("23,000 short border shorthands")
+            << "p{" + QByteArray("border:0;").repeated(23000) + "}" << QByteArray() << 0.0f << QStringLiteral("shorthands");
         // As a word processor exports a page: a rule for each of many
         // paragraph classes, the paragraphs, a page rule.
         QByteArray office = "body { font-family: \"宋体\"; font-size: 12pt; margin: 0 }\n";
