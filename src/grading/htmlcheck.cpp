@@ -17,8 +17,10 @@
 
 #include <gumbo.h>
 #include <litehtml.h>
+#include <litehtml/el_before_after.h>
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstring>
@@ -181,11 +183,14 @@ public:
 };
 
 // The element children of a litehtml element, anonymous boxes looked through.
+// The engine adds a child "::before" or "::after" to an element a rule for
+// that pseudo-element matches (content or not): it stands for no element of
+// the page and is passed over.
 void element_children(const litehtml::element::ptr& e, std::vector<litehtml::element::ptr>& out, int depth = 0)
 {
     for (size_t i = 0; i < e->get_children_count(); ++i) {
         litehtml::element::ptr c = e->get_child(int(i));
-        if (!c) continue;
+        if (!c || std::dynamic_pointer_cast<litehtml::el_before_after_base>(c)) continue;
         const char* t = c->get_tagName();
         if (t && *t) out.push_back(c);
         else if (depth < 8 && c->get_children_count() > 0) element_children(c, out, depth + 1);
@@ -553,19 +558,26 @@ struct sheet_reads {
     bool over = false;
 };
 
-// The file an address names, resolved against the folder base: the canonical
-// path of an existing file inside the web folder, else "".
-QString file_inside(const QString& folder, const QString& base, const QString& hrefIn)
+// An address as a browser reads it in a page it shows from a file: a
+// backslash is a slash (pages saved by Windows editors write "css\site.css").
+QUrl address(const QString& href)
 {
-    const QString href = hrefIn.trimmed();
-    if (href.isEmpty()) return {};
-    const QUrl url(href);
-    QString rel;
-    if (url.scheme().compare(QLatin1String("file"), Qt::CaseInsensitive) == 0) rel = url.toLocalFile();
-    else if (url.scheme().isEmpty()) rel = QUrl::fromPercentEncoding(url.path().toUtf8());
-    else return {};
-    if (rel.isEmpty()) return {};
-    const QString path = QDir::isAbsolutePath(rel) ? rel : base + QLatin1Char('/') + rel;
+    QString h = href.trimmed();
+    h.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return QUrl(h);
+}
+
+// The file an address names, resolved against base (the page's address, its
+// base element's or the importing sheet's): the canonical path of an existing
+// file inside the web folder, else "".
+QString file_inside(const QString& folder, const QUrl& base, const QString& href)
+{
+    const QUrl relative = address(href);
+    if (relative.path().isEmpty()) return {};
+    const QUrl url = base.resolved(relative);
+    if (!url.isLocalFile()) return {};
+    const QString path = url.toLocalFile();
+    if (path.isEmpty()) return {};
     const QString real = QFileInfo(paths::resolve(QDir::cleanPath(path))).canonicalFilePath();
     if (real.isEmpty() || !paths::is_inside(real, folder) || !QFileInfo(real).isFile()) return {};
     return real;
@@ -612,13 +624,13 @@ QString balanced(const QString& css)
     return out + QLatin1Char('\n') + QString(depth, QLatin1Char('}'));
 }
 
-QString with_imports(const QString& css, const QString& base, sheet_reads& reads, const QStringList& chain);
+QString with_imports(const QString& css, const QUrl& base, sheet_reads& reads, const QStringList& chain);
 
 // The text of the style sheet that href names (resolved against the folder
 // base), with what it imports; "" for one a browser could not load here: not
 // in the web folder, not a regular file, or one that imports itself on the way
 // (chain: the sheets that import it).
-QString linked_sheet(const QString& base, const QString& href, sheet_reads& reads, QStringList chain)
+QString linked_sheet(const QUrl& base, const QString& href, sheet_reads& reads, QStringList chain)
 {
     if (++reads.references > kMaxSheets) {
         reads.over = true;
@@ -634,14 +646,43 @@ QString linked_sheet(const QString& base, const QString& href, sheet_reads& read
     }
     reads.bytes += raw.size();
     chain << path;
-    return with_imports(sheet_text(raw), QFileInfo(path).absolutePath(), reads, chain);
+    return with_imports(sheet_text(raw), QUrl::fromLocalFile(path), reads, chain);
+}
+
+// A CSS string or url() token's value: "\\" and one to six hex digits (and a
+// blank after them) stand for that character, "\\" and a line end for
+// nothing, "\\" and any other character for that character.
+QString css_unescaped(const QString& s)
+{
+    QString out;
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        if (s[i] != QLatin1Char('\\')) {
+            out += s[i];
+            continue;
+        }
+        if (++i == s.size()) break;
+        const auto isHex = [](QChar c) { return c.unicode() < 128 && std::isxdigit(c.unicode()); };
+        qsizetype hex = 0;
+        while (hex < 6 && i + hex < s.size() && isHex(s[i + hex])) ++hex;
+        if (hex == 0) {
+            if (s[i] != QLatin1Char('\n')) out += s[i];
+            continue;
+        }
+        const uint c = s.mid(i, hex).toUInt(nullptr, 16);
+        out += c == 0 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF) ? QString(QChar::ReplacementCharacter)
+                                                                      : QString::fromUcs4(reinterpret_cast<const char32_t*>(&c), 1);
+        i += hex;
+        if (i < s.size() && s[i].isSpace()) continue; // the blank that ends the escape
+        --i;
+    }
+    return out;
 }
 
 // Style text (its comments taken out) with the sheets its @import rules name
 // in their place, each inside an @media block when the rule names media. A
 // browser honours @import only before any other rule; addresses are resolved
 // against the folder base (the page's, or the importing sheet's).
-QString with_imports(const QString& cssIn, const QString& base, sheet_reads& reads, const QStringList& chain)
+QString with_imports(const QString& cssIn, const QUrl& base, sheet_reads& reads, const QStringList& chain)
 {
     static const QRegularExpression comment(QStringLiteral("/\\*.*?(\\*/|$)"),
                                             QRegularExpression::DotMatchesEverythingOption);
@@ -668,7 +709,7 @@ QString with_imports(const QString& cssIn, const QString& base, sheet_reads& rea
         if (!isImport || !m.hasMatch()) continue;
         QString href;
         for (int g = 1; g <= 5; ++g)
-            if (m.capturedStart(g) >= 0) href = m.captured(g);
+            if (m.capturedStart(g) >= 0) href = css_unescaped(m.captured(g));
         const QString sheet = linked_sheet(base, href, reads, chain);
         const QString media = m.captured(6).trimmed();
         if (sheet.isEmpty()) continue;
@@ -679,10 +720,11 @@ QString with_imports(const QString& cssIn, const QString& base, sheet_reads& rea
 }
 
 // True when a browser loads the link as a style sheet: "stylesheet" among its
-// rel keywords (any letter case) without "alternate", an address, and no type
-// or the type text/css.
+// rel keywords (any letter case) without "alternate", an address, no type or
+// the type text/css, and not disabled.
 bool is_sheet_link(const QMap<QString, QString>& attrs)
 {
+    if (attrs.contains(QStringLiteral("disabled"))) return false;
     const QStringList rel = attrs.value(QStringLiteral("rel")).toLower().simplified().split(QLatin1Char(' '));
     const QString type = attrs.value(QStringLiteral("type")).trimmed().toLower();
     return rel.contains(QLatin1String("stylesheet")) && !rel.contains(QLatin1String("alternate")) &&
@@ -819,7 +861,7 @@ page page::load(const QString& folder, const QString& file)
 }
 
 namespace {
-const char kPageMagic[] = "qorvex page 1";
+const char kPageMagic[] = "qorvex page 2";
 }
 
 QByteArray page::to_bytes() const
@@ -827,7 +869,8 @@ QByteArray page::to_bytes() const
     QByteArray out;
     QDataStream s(&out, QIODevice::WriteOnly);
     s << QByteArray(kPageMagic) << m_ok << m_error << m_folder << m_pageDir << qint32(m_nodes.size());
-    for (const node& n : m_nodes) s << n.tag << n.attrs << n.text << qint32(n.parent) << n.children << n.styled << n.css;
+    for (const node& n : m_nodes)
+        s << n.tag << n.attrs << n.text << qint32(n.parent) << n.children << n.styled << n.css << n.inert;
     return out;
 }
 
@@ -843,7 +886,7 @@ page page::from_bytes(const QByteArray& bytes)
     for (qint32 i = 0; i < count; ++i) {
         node& n = p.m_nodes[i];
         qint32 parent = -1;
-        s >> n.tag >> n.attrs >> n.text >> parent >> n.children >> n.styled >> n.css;
+        s >> n.tag >> n.attrs >> n.text >> parent >> n.children >> n.styled >> n.css >> n.inert;
         n.parent = parent;
         // A tree in document order: parents before, children after the node.
         bool sound = s.status() == QDataStream::Ok && parent >= -1 && parent < i && (parent >= 0 || i == 0);
@@ -904,14 +947,16 @@ page page::load_here(const QString& folderIn, const QString& file)
         const GumboNode* node;
         int parent;
         int depth;
+        bool inTemplate; // in a template's content
     };
-    QList<item> stack{{out->root, -1, 0}};
+    QList<item> stack{{out->root, -1, 0, false}};
     while (!stack.isEmpty()) {
         const item it = stack.takeLast();
         node n;
         n.parent = it.parent;
         if (it.node->type == GUMBO_NODE_ELEMENT || it.node->type == GUMBO_NODE_TEMPLATE) {
             n.tag = tag_name(it.node);
+            n.inert = it.inTemplate || it.node->v.element.tag_namespace != GUMBO_NAMESPACE_HTML;
             const GumboVector& attrs = it.node->v.element.attributes;
             for (unsigned i = 0; i < attrs.length; ++i) {
                 const auto* a = static_cast<const GumboAttribute*>(attrs.data[i]);
@@ -930,7 +975,8 @@ page page::load_here(const QString& folderIn, const QString& file)
         if (n.tag == QLatin1String("#text") || it.depth >= kMaxDepth) continue;
         const GumboVector& children = it.node->v.element.children;
         for (unsigned i = children.length; i-- > 0;)
-            stack.append({static_cast<const GumboNode*>(children.data[i]), index, it.depth + 1});
+            stack.append({static_cast<const GumboNode*>(children.data[i]), index, it.depth + 1,
+                          it.inTemplate || it.node->type == GUMBO_NODE_TEMPLATE});
     }
     gumbo_destroy_output(&options, out);
     if (!p.compute_styles()) {
@@ -956,6 +1002,7 @@ bool page::compute_styles()
     };
     QMap<int, QString> sheetOf;
     sheet_reads reads{m_folder};
+    const QUrl base = base_url();
     QStringList sheets;
     style_elements counted;
     qint64 room = kMaxLonghandGrowth;
@@ -968,9 +1015,9 @@ bool page::compute_styles()
         QString sheet;
         if (n.tag == QLatin1String("style")) {
             for (int c : n.children) sheet += m_nodes[c].text;
-            sheet = with_imports(sheet, m_pageDir, reads, {});
+            sheet = with_imports(sheet, base, reads, {});
         } else if (n.tag == QLatin1String("link") && is_sheet_link(n.attrs)) {
-            sheet = linked_sheet(m_pageDir, n.attrs.value(QStringLiteral("href")), reads, {});
+            sheet = linked_sheet(base, n.attrs.value(QStringLiteral("href")), reads, {});
         } else {
             continue;
         }
@@ -1069,8 +1116,25 @@ bool page::compute_styles()
 
 QString page::title() const
 {
-    const QList<int> t = elements(QStringLiteral("title"));
-    return t.isEmpty() ? QString() : text(t.first());
+    const int t = first_in_effect(QStringLiteral("title"));
+    return t < 0 ? QString() : text(t);
+}
+
+int page::first_in_effect(const QString& tag, const QString& attribute) const
+{
+    for (int e : elements(tag))
+        if (!m_nodes[e].inert && (attribute.isEmpty() || m_nodes[e].attrs.contains(attribute))) return e;
+    return -1;
+}
+
+QUrl page::base_url() const
+{
+    // The first base element with an address, resolved against the page's folder.
+    const QUrl folder = QUrl::fromLocalFile(m_pageDir + QLatin1Char('/'));
+    const int b = first_in_effect(QStringLiteral("base"), QStringLiteral("href"));
+    if (b < 0) return folder;
+    const QUrl own = address(attr(b, QStringLiteral("href")));
+    return own.isValid() ? folder.resolved(own) : folder;
 }
 
 QList<int> page::elements(const QString& tagName) const
@@ -1290,15 +1354,19 @@ int page::pixels(int e, const QString& attribute, const QString& property) const
     return m.hasMatch() ? qRound(std::min(m.captured(1).toDouble(), 1e6)) : -1;
 }
 
-QString page::local_file(const QString& href) const { return file_inside(m_folder, m_pageDir, href); }
+QString page::local_file(const QString& href) const { return file_inside(m_folder, base_url(), href); }
+
+QString page::folder_file(const QString& name) const
+{
+    return file_inside(m_folder, QUrl::fromLocalFile(m_pageDir + QLatin1Char('/')), name);
+}
 
 QString page::target(int a) const
 {
     // The link's own target, even an empty one; else the first base element's that has one.
     if (m_nodes.value(a).attrs.contains(QStringLiteral("target"))) return attr(a, QStringLiteral("target"));
-    for (int b : elements(QStringLiteral("base")))
-        if (m_nodes[b].attrs.contains(QStringLiteral("target"))) return attr(b, QStringLiteral("target"));
-    return {};
+    const int b = first_in_effect(QStringLiteral("base"), QStringLiteral("target"));
+    return b < 0 ? QString() : attr(b, QStringLiteral("target"));
 }
 
 QList<QStringList> page::table_rows(int table) const

@@ -17,6 +17,7 @@
 #include <QMap>
 #include <QString>
 #include <QStringList>
+#include <QUrl>
 
 #include <functional>
 
@@ -106,9 +107,14 @@ public:
     // presentational attribute; -1 when there is none.
     int pixels(int e, const QString& attribute, const QString& property) const;
 
-    // A link or picture address resolved against the page: the absolute path of
-    // a file inside the web folder that exists, else "".
+    // A link or picture address of the page resolved as a browser resolves it
+    // (against the page, or the address of its first base element with one;
+    // a backslash is a slash): the absolute path of a file inside the web
+    // folder that exists, else "".
     QString local_file(const QString& href) const;
+    // The same for a file named relative to the page's own folder, whatever
+    // its base element says (what a question asks for).
+    QString folder_file(const QString& name) const;
     // The browsing context a link opens in: its own target attribute, else
     // the target of the first base element that has one; "" for neither.
     QString target(int a) const;
@@ -132,11 +138,20 @@ private:
         QList<int> children;
         bool styled = false;         // the style engine saw this element
         QMap<QString, QString> css;  // its specified values (styled only)
+        // Not an HTML element of the document: an SVG or MathML element, or
+        // one inside a template's content (a title or base element there has
+        // no effect in a browser).
+        bool inert = false;
     };
     static bool run_checker(const QString& folder, const QString& file, page& p);
     static bool checker_sound(QString& why);
     bool compute_styles(); // false: the style sheets pass a work bound (named in m_error)
     QStringList lines(int e) const;
+    // The first element of the tag that is an HTML element of the document
+    // and has the attribute (any, for an empty name); -1 for none.
+    int first_in_effect(const QString& tag, const QString& attribute = QString()) const;
+    // The address relative addresses of the page resolve against.
+    QUrl base_url() const;
     bool inherited(int e, const std::function<bool(int)>& test) const;
 
     bool m_ok = false;

@@ -33,7 +33,7 @@ bool ue_pagegrade::element_is(const htmlcheck::page& p, const QString& tag, cons
 int ue_pagegrade::link_to(const htmlcheck::page& p, const QString& text, const QString& href)
 {
     const QUrl want(href);
-    const QString wantFile = want.scheme().isEmpty() ? p.local_file(href) : QString();
+    const QString wantFile = want.scheme().isEmpty() ? p.folder_file(href) : QString();
     auto norm = [](QUrl u) {
         if (u.path() == QLatin1String("/")) u.setPath(QString());
         return u.adjusted(QUrl::NormalizePathSegments | QUrl::StripTrailingSlash).toString().toLower();
@@ -49,7 +49,7 @@ int ue_pagegrade::link_to(const htmlcheck::page& p, const QString& text, const Q
 
 int ue_pagegrade::image_of(const htmlcheck::page& p, const QString& file)
 {
-    const QString want = p.local_file(file);
+    const QString want = p.folder_file(file);
     for (int i : p.elements(QStringLiteral("img")))
         if (!want.isEmpty() && p.local_file(p.attr(i, QStringLiteral("src"))) == want) return i;
     return -1;

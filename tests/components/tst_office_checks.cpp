@@ -533,6 +533,13 @@ private slots:
         QTest::newRow("Japanese title") << r("lang=\"ja-JP\"", "環境") << "游ゴシック Light" << true;
         QTest::newRow("Latin title in the Latin face") << r("lang=\"en-US\"", "Environment") << "Calibri Light" << true;
         QTest::newRow("full stop alone in the East Asian face") << r(zh, "环境问题") + r(zh, "\xe3\x80\x82", "<a:latin typeface=\"Arial\"/>") << "黑体" << true;
+        QTest::newRow("Korean title in the Korean face") << r("lang=\"ko-KR\"", "환경문제") << "맑은 고딕" << true;
+        QTest::newRow("Korean title not in the simplified Chinese face") << r("lang=\"ko-KR\"", "환경문제") << "黑体" << false;
+        QTest::newRow("Hong Kong Chinese title in the traditional face") << r("lang=\"zh-HK\"", "環境問題") << "新細明體" << true;
+        QTest::newRow("Hong Kong Chinese title not in the simplified face") << r("lang=\"zh-HK\"", "環境問題") << "黑体" << false;
+        // U+20000, a surrogate pair: an ideograph, not two Latin characters.
+        QTest::newRow("character beyond the BMP in the East Asian face")
+            << r(zh, "环境") + r(zh, "\xf0\xa0\x80\x80", "<a:latin typeface=\"Arial\"/>") << "黑体" << true;
     }
     void slide_title_theme_scripts()
     {
@@ -829,6 +836,9 @@ private slots:
         QTest::newRow("fullwidth text in the East Asian font")
             << QByteArray() << true << p({}, "<w:rFonts w:ascii=\"Arial\" w:eastAsia=\"黑体\"/>", "ＡＢＣ") << zh
             << "check=paragraph\ntarget=ＡＢＣ\nfont=黑体" << true;
+        QTest::newRow("ideograph beyond the BMP (a surrogate pair) in the East Asian font")
+            << QByteArray() << true << p({}, "<w:rFonts w:ascii=\"Arial\" w:hAnsi=\"Arial\" w:eastAsia=\"黑体\"/>", "\xf0\xa0\x80\x80")
+            << zh << "check=paragraph\ntarget=\xf0\xa0\x80\x80\nfont=黑体" << true;
         QTest::newRow("Latin text in its Latin font")
             << QByteArray() << true << p({}, "<w:rFonts w:ascii=\"Arial\" w:eastAsia=\"黑体\"/>", "Hello") << zh
             << "check=paragraph\ntarget=Hello\nfont=Arial" << true;

@@ -252,6 +252,26 @@ private slots:
         QTest::newRow("a: heading centred by an element rule")
             << 1 << QByteArray("<title>我的学校</title><style>h1 { text-align: center }\nbody { background: #ffffcc }</style>")
             << QByteArray("<h1>欢迎访问我的学校</h1><hr><p><a href=\"mailto:school@example.edu.cn\">联系我们</a></p>") << 10.0f;
+        // A rule for a pseudo-element styles that pseudo-element only: the
+        // common reset for every element and its ::before and ::after boxes
+        // leaves the rest of the sheet in force.
+        const QByteArray home = "<h1>欢迎访问我的学校</h1><hr><p><a href=\"mailto:school@example.edu.cn\">联系我们</a></p>";
+        auto homeStyled = [](const QByteArray& rules) {
+            return "<title>我的学校</title><style>" + rules + "\nh1 { text-align: center }\nbody { background: #ffffcc }</style>";
+        };
+        QTest::newRow("a: reset for every element and its ::before and ::after")
+            << 1 << homeStyled("*, *::before, *::after { box-sizing: border-box }") << home << 10.0f;
+        QTest::newRow("a: old-style *:before and *:after with content")
+            << 1 << homeStyled("*:before, *:after { content: \"\"; box-sizing: inherit }") << home << 10.0f;
+        QTest::newRow("a: the root's ::before")
+            << 1 << homeStyled("html::before { content: \"x\"; background: #fff }") << home << 10.0f;
+        QTest::newRow("a: ::before of the body's children")
+            << 1 << homeStyled("body > *::before { content: \"\"; display: block }") << home << 10.0f;
+        QTest::newRow("a: ::before and ::after rules do not style their element")
+            << 1 << homeStyled("h1::before, h1::after { text-align: left }\nbody::after { background: #fff }") << home << 10.0f;
+        QTest::newRow("a: centred ::before only")
+            << 1 << QByteArray("<title>我的学校</title><style>h1::before { text-align: center }\nbody { background: #ffffcc }</style>")
+            << home << 7.5f;
         QTest::newRow("a: element rule overridden by the heading's own style")
             << 1 << QByteArray("<title>我的学校</title><style>h1 { text-align: center }</style>")
             << QByteArray("<h1 style=\"text-align: left\">欢迎访问我的学校</h1>") << 2.5f;
@@ -273,6 +293,23 @@ private slots:
             << 3 << QByteArray("<title>校园新闻</title>")
             << QByteArray("<h2>运动会圆满结束</h2><p><img src=\"news_html_m5e3c1a2.gif\" width=\"200\"></p>"
                           "<p><b>我校第三十届田径运动会于十月二十日在学校体育场隆重开幕。</b></p>") << 7.5f;
+        // Addresses as a browser resolves them: a backslash is a slash, and
+        // the first base element with an address stands for the page's.
+        const QByteArray newsBody = "<h2>运动会圆满结束</h2><p><img src=\"%1\" width=\"200\"></p>"
+                                    "<p><b>我校第三十届田径运动会于十月二十日在学校体育场隆重开幕。</b></p>";
+        auto news = [&](const char* src) { return QString::fromUtf8(newsBody).arg(QLatin1String(src)).toUtf8(); };
+        QTest::newRow("c: picture addressed with a backslash") << 3 << QByteArray("<title>校园新闻</title>") << news(".\\run.svg")
+                                                                << 10.0f;
+        QTest::newRow("c: picture addressed through the parent folder with backslashes")
+            << 3 << QByteArray("<title>校园新闻</title>") << news("..\\web3\\run.svg") << 10.0f;
+        QTest::newRow("c: picture addressed out of the web folder with backslashes")
+            << 3 << QByteArray("<title>校园新闻</title>") << news("..\\..\\run.svg") << 7.5f;
+        QTest::newRow("c: picture resolved against the base element")
+            << 3 << QByteArray("<title>校园新闻</title><base href=\"../web3/\">") << news("run.svg") << 10.0f;
+        QTest::newRow("c: picture resolved against a base in another folder")
+            << 3 << QByteArray("<title>校园新闻</title><base href=\"pics/\">") << news("run.svg") << 7.5f;
+        QTest::newRow("c: picture resolved against a web base")
+            << 3 << QByteArray("<title>校园新闻</title><base href=\"http://www.example.edu.cn/\">") << news("run.svg") << 7.5f;
         QTest::newRow("d: red by a class rule")
             << 4 << QByteArray("<title>兴趣小组</title><style>body { background-color: #cceeff }\n.red { color: #FF0000 }</style>")
             << QByteArray("<ul><li>摄影小组</li><li>书法小组</li><li>编程小组</li></ul><p class=\"red\">欢迎报名</p>") << 10.0f;
@@ -330,6 +367,22 @@ private slots:
         QTest::newRow("e: the first base element with a target")
             << 5 << QByteArray("<title>友情链接</title><base href=\"./\"><base target=\"_blank\"><base target=\"_self\">")
             << linksWith("") << 10.0f;
+        // A base or title element in an SVG picture or a template is no
+        // element of the page: it has no effect in a browser.
+        QTest::newRow("e: a base element in an SVG picture")
+            << 5 << QByteArray("<title>友情链接</title>") << "<svg><base target=\"_blank\"/></svg>" + linksWith("") << 7.5f;
+        QTest::newRow("e: a base element in a template")
+            << 5 << QByteArray("<title>友情链接</title><template><base target=\"_blank\"></template>") << linksWith("") << 7.5f;
+        QTest::newRow("e: a base element after one in a template")
+            << 5 << QByteArray("<title>友情链接</title><template><base target=\"_self\"></template><base target=\"_blank\">")
+            << linksWith("") << 10.0f;
+        QTest::newRow("e: the title in an SVG picture only")
+            << 5 << QByteArray() << "<svg><title>友情链接</title></svg>" + linksWith(" target=\"_blank\"") << 7.5f;
+        QTest::newRow("e: the title in a template only")
+            << 5 << QByteArray("<template><title>友情链接</title></template>") << linksWith(" target=\"_blank\"") << 7.5f;
+        QTest::newRow("e: the title after one in a template")
+            << 5 << QByteArray("<template><title>链接</title></template><title>友情链接</title>")
+            << linksWith(" target=\"_blank\"") << 10.0f;
         QTest::newRow("e: a base element for the same window")
             << 5 << QByteArray("<title>友情链接</title><base target=\"_self\"><base target=\"_blank\">") << linksWith("")
             << 7.5f;
@@ -370,6 +423,8 @@ private slots:
         QTest::newRow("a: the root's background is the page's, not the body's")
             << 1 << centredHome + "html { background-color: #ffffff }\nbody { background-color: #ffffcc }" << "<body>" + home
             << 7.5f;
+        QTest::newRow("a: a transparent root takes the body's background")
+            << 1 << centredHome + "html { background: none }\nbody { background-color: #ffffcc }" << "<body>" + home << 10.0f;
         QTest::newRow("a: class rule for another class")
             << 1 << centredHome + ".paper { background-color: #ffffcc }" << "<body class=\"plain\">" + home << 7.5f;
         QTest::newRow("a: bgcolor overridden by a rule")
@@ -448,6 +503,12 @@ private slots:
             << QByteArray("<style>td { border-top: 1px solid; border-right: solid 1px; border-bottom: #000 1px solid; "
                           "border-left: 1px #000 solid }")
             << "<body><p>课程表</p><table>" + row3 + "</table>" + tail2 << 10.0f;
+        QTest::newRow("b: table and cells solid without a width are medium")
+            << 2 << QByteArray("<style>table, td { border-style: solid }")
+            << "<body><p>课程表</p><table>" + row3 + "</table>" + tail2 << 7.5f;
+        QTest::newRow("b: table and cells solid, 1px wide")
+            << 2 << QByteArray("<style>table, td { border-style: solid; border-width: 1px }")
+            << "<body><p>课程表</p><table>" + row3 + "</table>" + tail2 << 10.0f;
         QTest::newRow("b: cell borders made solid without a width")
             << 2 << QByteArray("<style>td { border: 1px solid }\ntd { border: solid }")
             << "<body><p>课程表</p><table>" + row3 + "</table>" + tail2 << 7.5f;
@@ -496,6 +557,38 @@ private slots:
         QTest::newRow("rel keywords in any case")
             << QByteArray("<link rel=\" StyleSheet \" type=\"Text/CSS\" href=\"site.css\">") << edits{{"site.css", look}}
             << 10.0f;
+        QTest::newRow("addresses with backslashes")
+            << QByteArray("<link rel=\"stylesheet\" href=\"css\\main.css\">")
+            << edits{{"css/main.css", "@import \"parts\\\\look.css\";"}, {"css/parts/look.css", look}} << 10.0f;
+        QTest::newRow("@import url() with an escaped backslash")
+            << QByteArray("<style>@import url(css\\\\site.css);</style>") << edits{{"css/site.css", look}} << 10.0f;
+        QTest::newRow("@import of a string whose backslash escapes a letter")
+            << QByteArray("<style>@import \"css\\site.css\";</style>") << edits{{"css/site.css", look}, {"csssite.css", ""}}
+            << 5.0f;
+        QTest::newRow("@import of a string with a hex escape")
+            << QByteArray("<style>@import \"\\73 ite.css\";</style>") << edits{{"site.css", look}} << 10.0f;
+        QTest::newRow("backslashes out of the web folder")
+            << QByteArray("<link rel=\"stylesheet\" href=\"..\\..\\site.css\">") << edits{{"../../site.css", look}} << 5.0f;
+        QTest::newRow("linked sheet resolved against the base element")
+            << "<base href=\"style/\">" + link << edits{{"style/site.css", look}, {"site.css", "h1 { text-align: left }"}}
+            << 10.0f;
+        QTest::newRow("imported sheet resolved against the base element")
+            << QByteArray("<base href=\"style/x.html\"><style>@import \"site.css\";</style>") << edits{{"style/site.css", look}}
+            << 10.0f;
+        QTest::newRow("the first base element with an address")
+            << "<base target=\"_self\"><base href=\"style/\"><base href=\"other/\">" + link
+            << edits{{"style/site.css", look}, {"other/site.css", "h1 { text-align: left }"}} << 10.0f;
+        QTest::newRow("a base named without a final slash is a file")
+            << "<base href=\"style\">" + link << edits{{"style/site.css", look}} << 5.0f;
+        QTest::newRow("a base on the web")
+            << "<base href=\"http://www.example.edu.cn/\">" + link << edits{{"site.css", look}} << 5.0f;
+        QTest::newRow("a base out of the web folder")
+            << "<base href=\"../../\">" + link << edits{{"../../site.css", look}} << 5.0f;
+        QTest::newRow("a disabled linked sheet")
+            << "<style>" + look.toUtf8() + "</style><link rel=\"stylesheet\" href=\"plain.css\" disabled>"
+            << edits{{"plain.css", "h1 { text-align: left }\nbody { background: #fff }"}} << 10.0f;
+        QTest::newRow("a disabled linked sheet alone")
+            << QByteArray("<link rel=\"stylesheet\" href=\"site.css\" disabled=\"false\">") << edits{{"site.css", look}} << 5.0f;
         QTest::newRow("alternate style sheet")
             << QByteArray("<link rel=\"alternate stylesheet\" href=\"site.css\">") << edits{{"site.css", look}} << 5.0f;
         QTest::newRow("type other than text/css")
@@ -733,10 +826,10 @@ private slots:
         if (child != -9) nodes[node].children << child;
         QByteArray answer;
         QDataStream out(&answer, QIODevice::WriteOnly);
-        out << QByteArray("qorvex page 1") << true << QString() << fropkt() << fropkt() + "web5" << qint32(nodes.size());
+        out << QByteArray("qorvex page 2") << true << QString() << fropkt() << fropkt() + "web5" << qint32(nodes.size());
         for (const answer_node& n : nodes)
             out << QString::fromLatin1(n.tag) << QMap<QString, QString>() << n.text << qint32(n.parent) << n.children
-                << false << QMap<QString, QString>();
+                << false << QMap<QString, QString>() << false;
         QTemporaryDir program;
         QVERIFY(program.isValid());
         write(program.filePath("pagecheck.answer"), answer);
