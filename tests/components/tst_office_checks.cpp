@@ -533,7 +533,7 @@ private slots:
         QTest::newRow("Japanese title") << r("lang=\"ja-JP\"", "環境") << "游ゴシック Light" << true;
         QTest::newRow("Latin title in the Latin face") << r("lang=\"en-US\"", "Environment") << "Calibri Light" << true;
         QTest::newRow("full stop alone in the East Asian face") << r(zh, "环境问题") + r(zh, "\xe3\x80\x82", "<a:latin typeface=\"Arial\"/>") << "黑体" << true;
-        QTest::newRow("Korean title in the Korean face") << r("lang=\"ko-KR\"", "환경문제") << "맑은 고딕" << true;
+        QTest::newRow("Korean title in the Korean face") << r("lang=\"ko-KR\"", "환경문제") << "Malgun Gothic" << true;
         QTest::newRow("Korean title not in the simplified Chinese face") << r("lang=\"ko-KR\"", "환경문제") << "黑体" << false;
         QTest::newRow("Hong Kong Chinese title in the traditional face") << r("lang=\"zh-HK\"", "環境問題") << "新細明體" << true;
         QTest::newRow("Hong Kong Chinese title not in the simplified face") << r("lang=\"zh-HK\"", "環境問題") << "黑体" << false;
@@ -549,7 +549,7 @@ private slots:
         powerpoint_slide p;
         p.titleRuns = runs;
         p.majorFont = "<a:latin typeface=\"Calibri Light\" panose=\"020F0302020204030204\"/><a:ea typeface=\"\"/><a:cs typeface=\"\"/>"
-                      "<a:font script=\"Jpan\" typeface=\"游ゴシック Light\"/><a:font script=\"Hang\" typeface=\"맑은 고딕\"/>"
+                      "<a:font script=\"Jpan\" typeface=\"游ゴシック Light\"/><a:font script=\"Hang\" typeface=\"Malgun Gothic\"/>"
                       "<a:font script=\"Hans\" typeface=\"黑体\"/><a:font script=\"Hant\" typeface=\"新細明體\"/>";
         const QString work = tmp.path() + "/w", bak = tmp.path() + "/b";
         QDir(work).removeRecursively();
@@ -836,9 +836,12 @@ private slots:
         QTest::newRow("fullwidth text in the East Asian font")
             << QByteArray() << true << p({}, "<w:rFonts w:ascii=\"Arial\" w:eastAsia=\"黑体\"/>", "ＡＢＣ") << zh
             << "check=paragraph\ntarget=ＡＢＣ\nfont=黑体" << true;
-        QTest::newRow("ideograph beyond the BMP (a surrogate pair) in the East Asian font")
-            << QByteArray() << true << p({}, "<w:rFonts w:ascii=\"Arial\" w:hAnsi=\"Arial\" w:eastAsia=\"黑体\"/>", "\xf0\xa0\x80\x80")
-            << zh << "check=paragraph\ntarget=\xf0\xa0\x80\x80\nfont=黑体" << true;
+        // U+20000, a surrogate pair, in a run of its own: an ideograph, not
+        // two characters of the high-ANSI slot.
+        const QByteArray fonts = "<w:rFonts w:ascii=\"Arial\" w:hAnsi=\"Arial\" w:eastAsia=\"黑体\"/>";
+        QTest::newRow("ideograph beyond the BMP in the East Asian font")
+            << QByteArray() << true << "<w:p>" + r(fonts, "正文内容") + r(fonts, "\xf0\xa0\x80\x80") + "</w:p>" << zh
+            << target + "font=黑体" << true;
         QTest::newRow("Latin text in its Latin font")
             << QByteArray() << true << p({}, "<w:rFonts w:ascii=\"Arial\" w:eastAsia=\"黑体\"/>", "Hello") << zh
             << "check=paragraph\ntarget=Hello\nfont=Arial" << true;
@@ -976,7 +979,7 @@ private slots:
             "<w:rPr><w:b w:val=\"false\"/></w:rPr></w:style></w:styles>";
         auto fontList = [](const QByteArray& latin, const QByteArray& hans) {
             return "<a:latin typeface=\"" + latin + "\" panose=\"020F0302020204030204\"/><a:ea typeface=\"\"/><a:cs typeface=\"\"/>"
-                   "<a:font script=\"Jpan\" typeface=\"游明朝\"/><a:font script=\"Hang\" typeface=\"맑은 고딕\"/>"
+                   "<a:font script=\"Jpan\" typeface=\"游明朝\"/><a:font script=\"Hang\" typeface=\"Malgun Gothic\"/>"
                    "<a:font script=\"Hans\" typeface=\"" + hans + "\"/><a:font script=\"Hant\" typeface=\"新細明體\"/>";
         };
         const QByteArray theme = "<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"?>\r\n"
