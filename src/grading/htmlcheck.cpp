@@ -558,15 +558,6 @@ struct sheet_reads {
     bool over = false;
 };
 
-// An address as a browser reads it in a page it shows from a file: a
-// backslash is a slash (pages saved by Windows editors write "css\site.css").
-QUrl address(const QString& href)
-{
-    QString h = href.trimmed();
-    h.replace(QLatin1Char('\\'), QLatin1Char('/'));
-    return QUrl(h);
-}
-
 // The file an address names, resolved against base (the page's address, its
 // base element's or the importing sheet's): the canonical path of an existing
 // file inside the web folder, else "".
@@ -750,6 +741,13 @@ int length_px(const QString& valueIn)
 } // namespace
 
 bool same_text(const QString& a, const QString& b) { return squeezed(a) == squeezed(b); }
+
+QUrl address(const QString& href)
+{
+    QString h = href.trimmed();
+    h.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return QUrl(h);
+}
 
 
 namespace {

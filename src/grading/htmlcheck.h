@@ -164,6 +164,9 @@ private:
 
 // Texts equal when they are equal without blanks (ideographic ones included).
 bool same_text(const QString& a, const QString& b);
+// An address as a browser reads it in a page it shows from a file: a
+// backslash is a slash (pages saved by Windows editors write "css\site.css").
+QUrl address(const QString& href);
 // Colours equal when they name the same RGB value (#rgb, #rrggbb, names, rgb()).
 bool same_color(const QString& a, const QString& b);
 

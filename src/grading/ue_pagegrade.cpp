@@ -41,7 +41,7 @@ int ue_pagegrade::link_to(const htmlcheck::page& p, const QString& text, const Q
     for (int a : p.elements(QStringLiteral("a"))) {
         if (!htmlcheck::same_text(p.text(a), text)) continue;
         const QString h = p.attr(a, QStringLiteral("href")).trimmed();
-        if (want.scheme().isEmpty() ? !wantFile.isEmpty() && p.local_file(h) == wantFile : norm(QUrl(h)) == norm(want))
+        if (want.scheme().isEmpty() ? !wantFile.isEmpty() && p.local_file(h) == wantFile : norm(htmlcheck::address(h)) == norm(want))
             return a;
     }
     return -1;

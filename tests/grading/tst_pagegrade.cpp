@@ -269,6 +269,11 @@ private slots:
             << 1 << homeStyled("body > *::before { content: \"\"; display: block }") << home << 10.0f;
         QTest::newRow("a: ::before and ::after rules do not style their element")
             << 1 << homeStyled("h1::before, h1::after { text-align: left }\nbody::after { background: #fff }") << home << 10.0f;
+        QTest::newRow("a: rules for other pseudo-elements do not style their element")
+            << 1
+            << homeStyled("h1::first-line, h1::first-letter, h1::selection, h1::marker { text-align: left }\n"
+                          "body::selection, body::-webkit-scrollbar, ::placeholder { background: #fff }")
+            << home << 10.0f;
         QTest::newRow("a: centred ::before only")
             << 1 << QByteArray("<title>我的学校</title><style>h1::before { text-align: center }\nbody { background: #ffffcc }</style>")
             << home << 7.5f;
@@ -369,6 +374,11 @@ private slots:
             << linksWith("") << 10.0f;
         // A base or title element in an SVG picture or a template is no
         // element of the page: it has no effect in a browser.
+        QTest::newRow("e: web address with backslashes")
+            << 5 << QByteArray("<title>友情链接</title>")
+            << QByteArray("<p><a href=\"http:\\\\www.example.edu.cn\\\" target=\"_blank\">中国教育网</a></p>"
+                          "<p><a href=\"library.html\">学校图书馆</a></p>")
+            << 10.0f;
         QTest::newRow("e: a base element in an SVG picture")
             << 5 << QByteArray("<title>友情链接</title>") << "<svg><base target=\"_blank\"/></svg>" + linksWith("") << 7.5f;
         QTest::newRow("e: a base element in a template")
