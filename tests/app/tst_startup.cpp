@@ -6,6 +6,7 @@
 #include "app/w_setup.h"
 #include "platform/component.h"
 #include "platform/durable.h"
+#include "platform/paths.h"
 #include "platform/profile.h"
 #include "platform/registry.h"
 #include "platform/runtime.h"
@@ -286,8 +287,11 @@ private slots:
                      qPrintable(boxes.calls.value(0).text));
         if (damage == "count") QVERIFY2(boxes.calls.value(0).text.contains("word"), "the box names the key");
         if (damage == "db answers") QVERIFY2(boxes.calls.value(0).text.contains("chk_answ"), "the box names the column");
-        if (damage.startsWith("install "))
+        if (damage.startsWith("install ")) {
             QVERIFY2(boxes.calls.value(0).text.contains(install), qPrintable(boxes.texts().join(" | ")));
+            // Without install.ini the exam volume is the home folder: this test's own.
+            QCOMPARE(paths::exam_volume(), inst.home());
+        }
         if (damage == "store" || damage == "fifo store")
             QVERIFY2(boxes.calls.value(0).text.contains(store) && !boxes.calls.value(0).text.contains(odbc),
                      "the box names the store, not the data-source file");
@@ -806,6 +810,7 @@ private slots:
         const QString program = holderProgram == "other" ? roomA : holderProgram == "link" ? link : inst.program();
         const QString root = inst.volume() + "/testdir";
         const QString holderExamRoot = holderRoot == "this" ? root : inst.root() + "/roomA-volume/testdir";
+        QVERIFY(QDir().mkpath(inst.root() + "/roomA-volume"));
         QProcess first;
         if (otherUser) {
             QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
@@ -820,6 +825,8 @@ private slots:
             QVERIFY(first.waitForFinished(10000));
         }
         const QByteArray odbcBefore = contents(registry::odbc_ini_file());
+        const QString store = inst.config() + "/qorvex/registry.dat";
+        const QByteArray storeBefore = contents(store);
 
         const auto which = application().open_event();
         if (box.isEmpty()) {
@@ -842,7 +849,7 @@ private slots:
                 QVERIFY2(text.contains("安装文件夹“" + QFileInfo(roomA).canonicalFilePath() + "”"), qPrintable(text));
             QVERIFY(!sqlca.connected());
             QVERIFY2(contents(registry::odbc_ini_file()) == odbcBefore, "the running room's data source stays");
-            QVERIFY(!QFile::exists(inst.config() + "/qorvex/registry.dat"));
+            QVERIFY2(contents(store) == storeBefore, "the running room's components stay");
             QVERIFY(!QFile::exists(root));
         }
         application().close_event();
@@ -858,7 +865,7 @@ private slots:
         test_installation inst;
         QVERIFY(inst.ok());
         const QString roomA = inst.root() + "/roomA";
-        QVERIFY(QDir().mkpath(roomA));
+        QVERIFY(QDir().mkpath(roomA) && QDir().mkpath(inst.root() + "/roomA-volume"));
         QProcess first;
         first.start(QCoreApplication::applicationDirPath() + "/lockholder",
                     {inst.root() + "/roomA-volume/testdir", roomA});
@@ -887,6 +894,7 @@ private slots:
         for (int round = 0; round < 20; ++round) {
             QProcess a, b;
             const QString base = inst.root() + QStringLiteral("/round%1").arg(round);
+            QVERIFY(QDir().mkpath(base + "/va") && QDir().mkpath(base + "/vb"));
             a.start(QCoreApplication::applicationDirPath() + "/lockholder", {base + "/va/testdir", base + "/roomA"});
             b.start(QCoreApplication::applicationDirPath() + "/lockholder", {base + "/vb/testdir", base + "/roomB"});
             QVERIFY(a.waitForReadyRead(10000) && b.waitForReadyRead(10000));

@@ -79,6 +79,8 @@ private slots:
         const QString key = QStringLiteral("HKEY_CURRENT_USER\\Software\\Qorvex\\Held");
         const QString ds = QStringLiteral("HKEY_CURRENT_USER\\Software\\ODBC\\ODBC.INI\\held_ds");
         QCOMPARE(registry::set_string(key, "v", "before"), 1);
+        // A new store file: get() cannot answer from the copy it read last.
+        QCOMPARE(registry::set_string(key, "row", QTest::currentDataTag()), 1);
         QCOMPARE(registry::set_string(ds, "DBQ", "/before.mdb"), 1);
         const QString store = dir.path() + "/qorvex/registry.dat";
         auto bytes = [](const QString& f) { QFile r(f); r.open(QIODevice::ReadOnly); return r.readAll(); };
@@ -99,7 +101,7 @@ private slots:
             rc = both.commit();
         }
         if (access == "remove_key") rc = registry::remove_key(key);
-        if (access == "get") rc = registry::get(key + "\\Missing", "v", v) == -1 && registry::get(key, "v", v) == 1 ? 1 : -1;
+        if (access == "get") rc = registry::get(key, "v", v);
         if (access == "get data source") rc = registry::get(ds, "DBQ", v);
         const qint64 waited = t.elapsed();
         qInfo("%s, lock held %d ms: waited %lld ms", qPrintable(access), holdMs, waited);
