@@ -361,7 +361,7 @@ private slots:
         collect();
         QCOMPARE(made.size(), 1);
         QCOMPARE(removed, 0);
-        QCOMPARE(boxes->texts(), QStringList({kInsert, kept(3)}));
+        QCOMPARE(boxes->texts(), QStringList({kInsert, kDone}));
         QCOMPARE(disk_rows(disk()), QStringList({"E1:1:85:85", "E2:10:-1379:-1379", "E3:100:12.5:12.5"}));
     }
 
