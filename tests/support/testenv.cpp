@@ -4,6 +4,7 @@
 #include "app/gf_jiami.h"
 #include "app/globals.h"
 #include "app/qorvex.h"
+#include "platform/lockwait.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
 
@@ -192,9 +193,37 @@ bool database_holder::take_flock(const QString& file, int holdMs) { return hold(
 bool database_holder::hold(const QString& file, const QString& kind, int holdMs)
 {
     release();
+    // What the test does next is a step of its own: the whole wait again.
+    lockwait::new_step();
     m_holder = std::make_unique<QProcess>();
     m_holder->start(QStringLiteral(QORVEX_DBHOLDER), {file, kind, QString::number(holdMs)});
     return m_holder->waitForReadyRead(60000) && m_holder->readLine().trimmed() == "held";
+}
+
+file_holder::file_holder() = default;
+file_holder::~file_holder() { release(); }
+
+bool file_holder::take(const QString& file, int holdMs)
+{
+    release();
+    lockwait::new_step();
+    m_holder = std::make_unique<QProcess>();
+    // Holds until its input closes, or for holdMs.
+    const QString hold = holdMs < 0 ? QStringLiteral("echo held; cat >/dev/null")
+                                    : QStringLiteral("echo held; sleep %1").arg(holdMs / 1000.0);
+    m_holder->start(QStringLiteral("flock"), {QStringLiteral("-x"), file, QStringLiteral("-c"), hold});
+    return m_holder->waitForReadyRead(60000) && m_holder->readLine().trimmed() == "held";
+}
+
+bool file_holder::release()
+{
+    if (!m_holder) return false;
+    m_holder->closeWriteChannel();
+    const bool ended = m_holder->state() == QProcess::NotRunning || m_holder->waitForFinished(60000);
+    if (!ended) m_holder->kill();
+    m_holder->waitForFinished(10000);
+    m_holder.reset();
+    return ended;
 }
 
 bool database_holder::release()

@@ -109,6 +109,23 @@ private:
     std::unique_ptr<QProcess> m_holder;
 };
 
+// Another program holding a file's write lock (an exclusive flock(), as the
+// program's ini writes take it, by the flock tool), from take() until holdMs
+// have passed (below 0: until release() or the end of this object).
+class file_holder {
+public:
+    file_holder();
+    ~file_holder();
+    file_holder(const file_holder&) = delete;
+    file_holder& operator=(const file_holder&) = delete;
+    // Returns once the lock is held; false when it could not be taken.
+    bool take(const QString& file, int holdMs = -1);
+    bool release();
+
+private:
+    std::unique_ptr<QProcess> m_holder;
+};
+
 // Waits (processing events) until pred holds or ms run out.
 bool wait_until(const std::function<bool()>& pred, int ms = 5000);
 
