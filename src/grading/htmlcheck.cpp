@@ -802,6 +802,9 @@ bool page::run_checker(const QString& folder, const QString& file, page& p)
                         .arg(run.exitStatus() == QProcess::CrashExit ? QStringLiteral("signal")
                                                                       : QStringLiteral("exit code"))
                         .arg(run.exitCode());
+        // Said where the program's messages go: a checker that ends so met a
+        // fault of its own (a sanitizer build's tests fail on it).
+        qWarning("%s", qPrintable(p.m_error));
         return true;
     }
     p = from_bytes(run.readAllStandardOutput());

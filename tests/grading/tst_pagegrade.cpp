@@ -1,3 +1,4 @@
+#include "checker_abort.h"
 #include "material.h"
 #include "grading/htmlcheck.h"
 #include "grading/ue_pagegrade.h"
@@ -129,6 +130,7 @@ private slots:
 
     void init()
     {
+        fail_on_checker_abort();
         QDir(tmp.path() + "/work").removeRecursively();
         for (const material_file& m : seed_material()) write(tmp.path() + "/work/" + m.path, m.content);
     }
