@@ -480,7 +480,7 @@ private slots:
         QTest::newRow("10,000 theme relationships naming one theme of 10,000 fonts") << "themes" << 0.0 << memory;
         QTest::newRow("2000 objects naming one chart object of a long title") << "objects" << 0.0 << text;
         QTest::newRow("a title of 20,000 runs against 20,000 theme fonts") << "titlefonts" << 4.0 << QString();
-        QTest::newRow("2000 paragraphs in a section whose style holds 250,000 elements") << "sectionstyle" << 4.0 << QString();
+        QTest::newRow("15,000 paragraphs in a section whose style holds 250,000 elements") << "sectionstyle" << 4.0 << QString();
         QTest::newRow("sound: three header relationships naming one header") << "sharedheader" << 4.0 << QString();
         QTest::newRow("sound: shared strings and styles named once") << "sharedonce" << 4.0 << QString();
         QTest::newRow("sound: 40,000 paragraphs, a header of 1000 named three times") << "large" << 4.0 << QString();
@@ -619,7 +619,7 @@ private slots:
                         {{"mimetype", "application/vnd.oasis.opendocument.text"},
                          {"content.xml", flat_odf("text", "<style:style style:name=\"Sect1\" style:family=\"section\"><style:section-properties>" +
                                                               QByteArray("<style:x/>").repeated(250000) + "</style:section-properties></style:style>",
-                                                  "<text:section text:style-name=\"Sect1\">" + QByteArray("<text:p>ok</text:p>").repeated(2000) + "</text:section>")},
+                                                  "<text:section text:style-name=\"Sect1\">" + QByteArray("<text:p>ok</text:p>").repeated(15000) + "</text:section>")},
                          {"styles.xml", odfStyles}}));
         if (kind == "sharedheader" || kind == "large") {
             item = "check=header\ntext=Header ok";
