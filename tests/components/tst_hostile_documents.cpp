@@ -89,8 +89,10 @@ child_grading grade_in_child(const QString& module, const QString& bak, const QS
 
 #if defined(__SANITIZE_ADDRESS__)
 constexpr long kChildPeakLimitMb = 1500; // the sanitizer's shadow memory and quarantine come on top
+constexpr qint64 kChildTimeLimitMs = 30000; // and its checks slow every access down
 #else
 constexpr long kChildPeakLimitMb = 256;
+constexpr qint64 kChildTimeLimitMs = 10000;
 #endif
 
 // A relationships part naming each (type, target) in turn, ids rId1, rId2, ...
@@ -649,7 +651,7 @@ private slots:
         if (!refusal.isEmpty()) QVERIFY2(report.contains(refusal), qPrintable(report));
         // Unbounded these took 7 to 47 s and up to 3 GB; bounded, well under a
         // second on a quiet machine (the bound is loose for a loaded one).
-        QVERIFY2(g.ms < 10000, qPrintable(QString::number(g.ms)));
+        QVERIFY2(g.ms < kChildTimeLimitMs, qPrintable(QString::number(g.ms)));
         QVERIFY2(g.peak_mb < kChildPeakLimitMb, qPrintable(QString::number(g.peak_mb)));
     }
 
