@@ -2,8 +2,8 @@
 // The second-login window of the exam-mode login: after the invigilator's
 // password the examinee goes on with the remaining time saved for him in
 // ksksxx; the paper, exam.ini with his answers and his folders stay as they
-// are. A paper handed in (no remaining time stored) goes to the grading
-// instead. Back returns to the login window. w_relogin_xk is the same window for
+// are. A paper handed in (no remaining time stored, or the hand-in mark of a
+// record the database could not take) goes to the grading instead. Back returns to the login window. w_relogin_xk is the same window for
 // the question-sheet login.
 #include "platform/pbwindow.h"
 

@@ -10,9 +10,12 @@
 #include "pages/uo_selsin.h"
 #include "pages/uo_typing.h"
 #include "grading/uo_ping.h"
+#include "platform/durable.h"
 #include "platform/transaction.h"
+#include "shared/handin.h"
 
 #include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLabel>
 #include <QListWidget>
 #include <QPushButton>
@@ -439,19 +442,42 @@ private slots:
     }
 
     // The hand-in record cannot be made (the examinee's row is gone): the
-    // grading window says so, and the grading still opens.
+    // grading window says so, and the grading still opens. The hand-in mark
+    // keeps it, and the note says where; a mark that cannot be written
+    // either is said too, with the word to tell the invigilator.
+    void handInRecordFailureIsSaid_data()
+    {
+        QTest::addColumn<bool>("markFails");
+        QTest::newRow("mark kept") << false;
+        QTest::newRow("mark cannot be written either") << true;
+    }
     void handInRecordFailureIsSaid()
     {
+        QFETCH(bool, markFails);
         themode = true;
         open_window<w_main>();
         w_control* bar = window_var<w_control>();
         bar->timer(0);
         QVERIFY(sqlca.exec("DELETE FROM ksksxx WHERE examcode = ?", {gs_examcode}));
+        if (markFails)
+            set_durable_replace_hook([](const QString& temporary) {
+                if (temporary.contains(QStringLiteral("/handin.ini.tmp-"))) QFile::remove(temporary);
+            });
         boxes->answers << 1;
         QTest::mouseClick(bar->st_4, Qt::LeftButton);
         QTRY_VERIFY(gradingOpen());
-        QVERIFY2(window_var<w_pingfen>()->handin_note().startsWith(QStringLiteral("交卷记录没有保存成功")),
-                 qPrintable(window_var<w_pingfen>()->handin_note()));
+        set_durable_replace_hook(nullptr);
+        const QString note = window_var<w_pingfen>()->handin_note();
+        QVERIFY2(note.startsWith(QStringLiteral("交卷记录没有保存成功：没有考号为") + gs_examcode), qPrintable(note));
+        const QString mark = handin::mark_file();
+        QCOMPARE(QFileInfo::exists(mark), !markFails);
+        QCOMPARE(handin::pending(), !markFails);
+        if (markFails)
+            QVERIFY2(note.contains(QStringLiteral("交卷标记“") + mark + QStringLiteral("”也没有保存")) &&
+                         note.contains(QStringLiteral("请立即报告监考老师")),
+                     qPrintable(note));
+        else
+            QVERIFY2(note.contains(QStringLiteral("交卷已记在“") + mark + QStringLiteral("”中")), qPrintable(note));
     }
 
     // Another program holding the exam database at the 30-second steps. A

@@ -603,21 +603,25 @@ private slots:
     // the grading lock and the grading window, never back to the paper.
     // Once the database takes writes again the record is written (at that
     // login) and the mark is gone; while writes are still kept out the
-    // grading window says so and the mark stays for the next chance.
+    // grading window says so and the mark stays for the next chance. A lock
+    // on the grading alone leaves the record written and no mark.
     void handInUnderLockNeverReopens_data()
     {
         QTest::addColumn<bool>("timeUp");
         QTest::addColumn<bool>("stepUnderLock"); // the 30-second step met the lock too
         QTest::addColumn<bool>("writesHeldAtRelogin");
-        QTest::newRow("confirmed, lock gone at the next login") << false << false << false;
-        QTest::newRow("time up, time saves failed too") << true << true << false;
-        QTest::newRow("confirmed, writes still kept out at the next login") << false << false << true;
+        QTest::addColumn<bool>("gradingOnly"); // the lock comes after the hand-in
+        QTest::newRow("confirmed, lock gone at the next login") << false << false << false << false;
+        QTest::newRow("time up, time saves failed too") << true << true << false << false;
+        QTest::newRow("confirmed, writes still kept out at the next login") << false << false << true << false;
+        QTest::newRow("lock on the grading alone") << false << false << false << true;
     }
     void handInUnderLockNeverReopens()
     {
         QFETCH(bool, timeUp);
         QFETCH(bool, stepUnderLock);
         QFETCH(bool, writesHeldAtRelogin);
+        QFETCH(bool, gradingOnly);
         const QString db = inst->program() + "VELBRAN/qorv.mdb";
         releaseLocks();
         w_main* m = firstLogin();
@@ -632,9 +636,9 @@ private slots:
         install_qt_messagebox();
         every_real_box answer;
         if (!stepUnderLock) bar->timer_event();
-        const QString kept = stepUnderLock ? QStringLiteral("9000") : QStringLiteral("8930");
+        const QString kept = gradingOnly ? QStringLiteral("000") : stepUnderLock ? QStringLiteral("9000") : QStringLiteral("8930");
         database_holder holder;
-        QVERIFY(holder.take(db));
+        if (!gradingOnly) QVERIFY(holder.take(db));
         if (stepUnderLock) {
             bar->timer_event();
             QCOMPARE(answer.seen.size(), 1);
@@ -654,10 +658,18 @@ private slots:
         else QVERIFY2(answer.seen.size() == 1 && answer.seen[0].startsWith(QStringLiteral("考试系统|真的要退出么")),
                       qPrintable(answer.seen.join(" | ")));
         const QString note = window_var<w_pingfen>()->handin_note();
-        QVERIFY2(note.startsWith("交卷记录没有保存成功：" + transaction::in_use_text(db)) &&
-                     note.contains(QStringLiteral("再次登录时进入评分")),
-                 qPrintable(note));
-        QVERIFY(handin::pending());
+        if (gradingOnly) {
+            QVERIFY2(note.isEmpty(), qPrintable(note));
+            QVERIFY(holder.take(db));
+            QTest::mouseClick(window_var<w_pingfen>()->cb_1, Qt::LeftButton);
+            QVERIFY2(!answer.seen.isEmpty() && answer.seen.last().contains(QStringLiteral("下列成绩没有保存成功")),
+                     qPrintable(answer.seen.join(" | ")));
+        } else {
+            QVERIFY2(note.startsWith("交卷记录没有保存成功：" + transaction::in_use_text(db)) &&
+                         note.contains(QStringLiteral("再次登录时进入评分")),
+                     qPrintable(note));
+        }
+        QCOMPARE(handin::pending(), !gradingOnly);
         // The program ends; then the lock ends.
         close_all();
         QTRY_VERIFY(!window_var<w_pingfen>() || window_var<w_pingfen>()->is_closed());
