@@ -107,10 +107,8 @@ struct compound {
     bool may_match(const style_elements::element& e) const
     {
         if (!tag.isEmpty() && tag != e.tag) return false;
-        for (const QString& id : idsLow) {
-            const QString own = e.id.toLower();
-            if (id != own && id != own.trimmed()) return false;
-        }
+        for (const QString& id : idsLow)
+            if (!e.mayIds.contains(id)) return false;
         for (const QString& c : classesLow)
             if (!e.mayClasses.contains(c)) return false;
         return true;
@@ -391,6 +389,7 @@ void style_elements::add(const QString& tagName, const QString& id, const QStrin
     e.parent = parent;
     e.tag = tagName;
     e.id = id;
+    e.mayIds << id.toLower() << id.toLower().trimmed();
     int& last = parent >= 0 ? m_lastChild[size_t(parent)] : m_lastRoot;
     e.previous = last;
     e.index = last >= 0 ? list[size_t(last)].index + 1 : 0;

@@ -22,6 +22,7 @@ struct style_elements {
         int children = 0;  // its element children
         QString tag;       // lower case
         QString id;        // as written
+        QStringList mayIds;         // lower case, also without blanks around it
         QSet<QString> mayClasses;   // every name, lower case, split at any blank
         QSet<QString> exactClasses; // names as written, when ASCII and Unicode blanks split alike
         double classWalk = 0;       // the names the engine walks at each class test

@@ -1095,10 +1095,12 @@ private slots:
         QTest::addColumn<QString>("bound"); // what a refusal names
         const QByteArray looks = "h1 { text-align: center }\nbody { background: #ffc none }\n";
         const auto style = [&looks](const QByteArray& rules) { return "<style>" + looks + rules + "</style>"; };
-        // Layout tables nested n deep, each holding a menu cell and the next.
+        // Layout tables nested n deep, each holding a menu cell of 30 links
+        // and the next.
         const auto nested = [](int n, const QByteArray& inner) {
             QByteArray s = inner;
-            for (int i = 0; i < n; ++i) s = "<table><tr><td><p>菜单</p></td><td>" + s + "</td></tr></table>";
+            const QByteArray menu = QByteArray("<p><a href=\"m.html\">菜单</a></p>").repeated(30);
+            for (int i = 0; i < n; ++i) s = "<table><tr><td>" + menu + "</td><td>" + s + "</td></tr></table>";
             return s;
         };
         const QByteArray cell = QByteArray("<p><a href=\"a.html\">链接</a> <font><b>粗</b></font></p>").repeated(3);
@@ -1107,9 +1109,13 @@ private slots:
             << edits{} << 10.0f << QString();
         QTest::newRow("7 nested layout tables, a descendant rule")
             << style("table td table td p a { color: red }") << nested(7, cell) << edits{} << 10.0f << QString();
-        // (the first compound never matches: the engine tries every chain of 6 of the 80 cells around each link)
+        // (the first compound never matches: the engine tries every chain of 6 of the 40 cells around each link)
         QTest::newRow("40 nested layout tables, a descendant rule that never matches")
             << style("p td td td td td td a { color: red }") << nested(40, cell) << edits{} << 0.0f
+            << QStringLiteral("matching takes more than");
+        // (an attribute test is not read before the engine: it may pass, and every chain is counted)
+        QTest::newRow("40 nested layout tables, a rule whose attribute test never passes")
+            << style("table[title=none] td td td td td td a { color: red }") << nested(40, cell) << edits{} << 0.0f
             << QStringLiteral("matching takes more than");
 
         // A framework's sheet: 3,000 rules of the usual forms, for 300 elements.
