@@ -29,7 +29,7 @@ inline constexpr char acknowledgement[] = "QVRX-ScoreACK";
 using scores = std::array<double, 10>;
 
 // The longest message one IPv4 UDP datagram carries: 65,535 bytes less the IP
-// header (20) and the UDP header (8).
+// header (20) and the UDP header (8); an IPv6 one carries 20 bytes more.
 inline constexpr int max_payload = 65507;
 // The longest GBK form of each other part of a message: the host name (the
 // buffer winsock reads it into), the status (an int: "-2147483648") and a score

@@ -1,9 +1,10 @@
 #pragma once
 // The hosted Winsock control ("MSWinsock.Winsock") of the score client, over a
-// plain datagram socket: UDP only, to IPv4 and IPv6 addresses alike. Its members keep the control's names. A
-// property set or a method call that fails raises the hosting layer's error
-// event (signal error) while the call runs and then returns false, so the
-// calling script can stop there as the runtime stops it.
+// plain datagram socket: UDP only, to IPv4 and IPv6 addresses alike. Its
+// members keep the control's names. A property set or a method call that fails
+// raises the hosting layer's error event (signal error) while the call runs and
+// then returns false, so the calling script can stop there as the runtime
+// stops it.
 //
 // Received datagrams are announced one at a time by dataarrival; a datagram
 // that the handler of its dataarrival does not fetch with getdata is dropped,

@@ -1,12 +1,15 @@
 // Prints how long grading takes on a test installation: 100 single-choice
 // questions, 100 multiple-choice questions, and a 2,000-character typing text;
-// then single-choice grading of 100 and 999 questions against a baseline
-// measured in the same run (the same exam.ini read with a plain ini parser and
-// the same keys read with one SQL query), and the 100-question paper graded
-// in a bank of 20,000 other questions against the same paper in a bank of its
-// own questions only (the grading looks each question up by the bank's key,
-// so its time does not grow with the bank), as the last lines
-// "ratio choice100 <v>", "ratio choice999 <v>" and "ratio choice_bank <v>".
+// then single-choice grading of 100 and 999 questions against the floor of
+// what that grading must do (exam.ini read once with a plain line split, one
+// prepared single-row lookup per question through the same data source
+// driver, the same durable score write), the two in turns, medians; and the
+// 100-question paper graded in a bank of 20,000 other questions against the
+// same paper in a bank of its own questions only, in turns, each measured
+// after the bank was compacted and one grading run unmeasured (the grading
+// looks each question up by the bank's key, so its time does not grow with
+// the bank), as the last lines "ratio choice100 <v>", "ratio choice999 <v>"
+// and "ratio choice_bank <v>".
 #include "app/globals.h"
 #include "grading/uo_ping.h"
 #include "platform/paths.h"
@@ -16,12 +19,14 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QHash>
-#include <QSettings>
+#include <QSqlDatabase>
 #include <QSqlQuery>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 
 namespace {
@@ -39,24 +44,56 @@ double median_ms(int runs, const std::function<void()>& f)
     return t[t.size() / 2];
 }
 
-// The baseline: exam.ini's single-choice section read with a plain ini parser
-// and the module's keys with one SQL query; the points counted.
-int baseline_points(const QString& examini)
+// The floor of single-choice grading: exam.ini read once (its single-choice
+// section picked out with a plain line split), one single-row lookup per
+// question by the bank's key with a statement prepared once, through the
+// exam database's own connection (the same data source driver), the points
+// counted, and the score written to god.ini as the grading writes it
+// (durably). Returns the points.
+int floor_points(const QString& examini)
 {
-    QSettings ini(examini, QSettings::IniFormat);
-    ini.beginGroup(QStringLiteral("selsin"));
-    const int total = ini.value(QStringLiteral("total")).toInt();
-    QHash<QString, QString> keys;
-    QSqlQuery q = sqlca.cursor(QStringLiteral("SELECT chk_type, chk_no, chk_answ FROM sel_k WHERE chk_sm = 1"));
-    while (q.next()) keys.insert(q.value(0).toString() + QLatin1Char('\n') + q.value(1).toString(), q.value(2).toString());
+    QFile f(examini);
+    if (!f.open(QIODevice::ReadOnly)) return -1;
+    QHash<QByteArray, QByteArray> keys;
+    bool inSection = false;
+    for (const QByteArray& raw : f.readAll().split('\n')) {
+        const QByteArray line = raw.trimmed();
+        if (line.startsWith('[')) {
+            inSection = line == "[selsin]";
+            continue;
+        }
+        const qsizetype eq = line.indexOf('=');
+        if (inSection && eq > 0) keys.insert(line.left(eq), line.mid(eq + 1));
+    }
+    QSqlQuery lookup(QSqlDatabase::database(sqlca.connection_name(), false));
+    lookup.prepare(QStringLiteral("SELECT chk_answ || '' FROM sel_k WHERE chk_sm = ? AND chk_no = ? AND chk_type = ?"));
+    const int total = keys.value("total").toInt();
     int good = 0;
     for (int i = 1; i <= total; ++i) {
-        const QString n = QString::number(i);
-        const QString key = ini.value(QStringLiteral("type") + n).toString() + QLatin1Char('\n') +
-                            ini.value(QStringLiteral("num") + n).toString();
-        if (keys.value(key) == ini.value(QStringLiteral("ans") + n).toString()) ++good;
+        const QByteArray n = QByteArray::number(i);
+        lookup.bindValue(0, 1);
+        lookup.bindValue(1, keys.value("num" + n).toInt());
+        lookup.bindValue(2, QString::fromLatin1(keys.value("type" + n)));
+        if (lookup.exec() && lookup.next() && lookup.value(0).toString().toLatin1() == keys.value("ans" + n)) ++good;
+        lookup.finish();
     }
+    setprofilestring(uo_ping::godini_path(), QStringLiteral("score"), QStringLiteral("selsin"),
+                     QString::number(std::round(double(good) / total * 20)));
     return good;
+}
+
+// The median of each of two measurements taken in turns (a, b, a, b, ...),
+// so that both see the same machine.
+QPair<double, double> in_turns(int runs, const std::function<void()>& a, const std::function<void()>& b)
+{
+    QList<double> ta, tb;
+    for (int i = 0; i < runs; ++i) {
+        ta << median_ms(1, a);
+        tb << median_ms(1, b);
+    }
+    std::sort(ta.begin(), ta.end());
+    std::sort(tb.begin(), tb.end());
+    return {ta[runs / 2], tb[runs / 2]};
 }
 
 // A single-choice paper of n questions in exam.ini and the bank.
@@ -159,34 +196,42 @@ int main(int argc, char** argv)
                                          QStringLiteral("wzlr"), QString())));
     std::printf("  all three through the driver:   %8.2f ms\n", all);
 
-    // Single-choice grading against the baseline, 100 and 999 questions.
+    // Single-choice grading against its floor, 100 and 999 questions, in turns.
     selsin = 1;
     selmul = wzlr = 0;
     QList<double> ratios;
+    const int turns = 15;
     for (int count : {100, 999}) {
         put_single_choice(examini, count);
-        const double graded = median_ms(runs, [&] { st.pingsin(); });
         int points = 0;
-        const double base = median_ms(runs, [&] { points = baseline_points(examini); });
-        std::printf("  %3d single-choice questions:    %8.2f ms, baseline %8.2f ms (%d points; score %s)\n", count,
+        const auto [graded, base] = in_turns(turns, [&] { st.pingsin(); }, [&] { points = floor_points(examini); });
+        std::printf("  %3d single-choice questions:    %8.2f ms, floor %8.2f ms (%d points; score %s)\n", count,
                     graded, base, points,
                     qPrintable(profilestring(gs_path + QStringLiteral("god.ini"), QStringLiteral("score"),
                                              QStringLiteral("selsin"), QString())));
         ratios << graded / base;
     }
     // The 100-question paper alone in the bank and among 20,000 other
-    // questions, in turns (the other questions put in and taken out between
-    // the runs), medians.
+    // questions, in turns: the other questions put in or taken out, the bank
+    // compacted (VACUUM: no free pages left by the removal), one grading run
+    // unmeasured, then the measured one.
     constexpr int others = 20000;
     put_single_choice(examini, 100);
+    const auto settled = [&](bool among) {
+        if (among) put_other_questions(others);
+        else sqlca.exec(QStringLiteral("DELETE FROM sel_k WHERE chk_sm = 1 AND chk_no > 100"));
+        if (!sqlca.exec(QStringLiteral("VACUUM")))
+            std::printf("  the bank could not be compacted: %s\n", qPrintable(sqlca.sqlerrtext));
+        st.pingsin();
+    };
     QList<double> alone, among;
     int bank = 0;
     for (int i = 0; i < runs; ++i) {
-        sqlca.exec(QStringLiteral("DELETE FROM sel_k WHERE chk_sm = 1 AND chk_no > 100"));
+        settled(false);
         alone << median_ms(1, [&] { st.pingsin(); });
-        put_other_questions(others);
-        bank = single_choice_rows();
+        settled(true);
         among << median_ms(1, [&] { st.pingsin(); });
+        bank = single_choice_rows();
     }
     std::sort(alone.begin(), alone.end());
     std::sort(among.begin(), among.end());
@@ -197,7 +242,8 @@ int main(int argc, char** argv)
                                          QStringLiteral("selsin"), QString())));
     if (bank < 100 + others) std::printf("  the bank holds too few questions (%d)\n", bank);
 
-    // The one durable score write (file and folder synced) every grading ends with.
+    // The one durable score write (file and folder synced) every grading ends
+    // with, and the floor does too.
     const double store = median_ms(runs, [&] {
         setprofilestring(gs_path + QStringLiteral("god.ini"), QStringLiteral("score"), QStringLiteral("selsin"),
                          QStringLiteral("5"));
