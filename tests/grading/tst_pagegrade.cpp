@@ -588,6 +588,11 @@ private slots:
         QTest::newRow("the first base element with an address")
             << "<base target=\"_self\"><base href=\"style/\"><base href=\"other/\">" + link
             << edits{{"style/site.css", look}, {"other/site.css", "h1 { text-align: left }"}} << 10.0f;
+        QTest::newRow("a base element in a template")
+            << "<template><base href=\"other/\"></template>" + link
+            << edits{{"site.css", look}, {"other/site.css", "h1 { text-align: left }"}} << 10.0f;
+        QTest::newRow("a base written with a backslash")
+            << "<base href=\"style\\\">" + link << edits{{"style/site.css", look}} << 10.0f;
         QTest::newRow("a base named without a final slash is a file")
             << "<base href=\"style\">" + link << edits{{"style/site.css", look}} << 5.0f;
         QTest::newRow("a base on the web")
