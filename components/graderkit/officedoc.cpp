@@ -15,7 +15,7 @@ QList<const xml_node*> office_source::odf_roots() const
 
 std::shared_ptr<const xml_node> office_source::part(const QString& name, QString* why) const
 {
-    if (!zip) return nullptr;
+    if (!zip || !within_budget(why)) return nullptr;
     auto it = m_parts.constFind(name);
     if (it == m_parts.cend()) {
         parsed_part p;
@@ -24,6 +24,8 @@ std::shared_ptr<const xml_node> office_source::part(const QString& name, QString
         p.used.node_bytes = zip->usage().node_bytes - before.node_bytes;
         p.used.text_chars = zip->usage().text_chars - before.text_chars;
         it = m_parts.insert(name, p);
+    } else if (it->root && !count_again(name, why)) {
+        return nullptr;
     }
     if (!it->root && why) *why = it->why;
     return it->root;
@@ -31,22 +33,30 @@ std::shared_ptr<const xml_node> office_source::part(const QString& name, QString
 
 bool office_source::count_again(const QString& name, QString* why) const
 {
+    if (!within_budget(why)) return false;
     const auto it = m_parts.constFind(name);
-    return it == m_parts.cend() || !zip || zip->charge(it->used, why);
+    if (it == m_parts.cend() || !zip || zip->charge(it->used, &m_over)) return true;
+    return within_budget(why);
+}
+
+bool office_source::within_budget(QString* why) const
+{
+    if (!m_over.isEmpty() && why) *why = m_over;
+    return m_over.isEmpty();
 }
 
 QHash<QString, QString> office_source::relationships(const QString& partName) const
 {
-    const auto known = m_rels.constFind(partName);
-    if (known != m_rels.cend()) return *known;
-    QHash<QString, QString>& out = m_rels[partName];
     const int slash = partName.lastIndexOf(QLatin1Char('/'));
     const QString dir = slash < 0 ? QString() : partName.left(slash);
     const QString relsName = (dir.isEmpty() ? QString() : dir + QLatin1Char('/')) + QStringLiteral("_rels/") +
                              partName.mid(slash + 1) + QStringLiteral(".rels");
     QString why;
-    const auto rels = part(relsName, &why);
-    if (!rels) return out;
+    const auto rels = part(relsName, &why); // each lookup counts the .rels part again
+    if (!rels) return {};
+    const auto known = m_rels.constFind(partName);
+    if (known != m_rels.cend()) return *known;
+    QHash<QString, QString>& out = m_rels[partName];
     for (const xml_node* r : rels->find_all(QStringLiteral("rel:Relationship"))) {
         if (r->attr(QStringLiteral("TargetMode")) == QLatin1String("External")) continue;
         QString target = r->attr(QStringLiteral("Target"));
@@ -251,17 +261,17 @@ QString east_asian_script(const QString& lang)
     return QStringLiteral("Hans");
 }
 
-QString theme_east_asian_font(const xml_node* fontList, const QString& lang)
+theme_font_list::theme_font_list(const xml_node* fontList)
 {
-    if (!fontList) return {};
-    const xml_node* ea = fontList->child(QStringLiteral("a:ea"));
-    QString face = ea ? ea->attr(QStringLiteral("typeface")) : QString();
-    if (face.isEmpty()) {
-        const QString script = east_asian_script(lang);
-        for (const xml_node* s : fontList->children(QStringLiteral("a:font")))
-            if (s->attr(QStringLiteral("script")) == script) face = s->attr(QStringLiteral("typeface"));
-    }
-    return face;
+    if (!fontList) return;
+    if (const xml_node* ea = fontList->child(QStringLiteral("a:ea"))) m_ea = ea->attr(QStringLiteral("typeface"));
+    for (const xml_node* s : fontList->children(QStringLiteral("a:font")))
+        m_scripts.insert(s->attr(QStringLiteral("script")), s->attr(QStringLiteral("typeface")));
+}
+
+QString theme_font_list::east_asian(const QString& lang) const
+{
+    return m_ea.isEmpty() ? m_scripts.value(east_asian_script(lang)) : m_ea;
 }
 
 bool colour_matches(const QString& wanted, const QString& actual)

@@ -23,10 +23,15 @@ struct office_source {
     bool is_odf() const { return kind != ooxml; }
     // ODF: the roots that hold styles (content and styles.xml).
     QList<const xml_node*> odf_roots() const;
-    // OOXML: a part parsed, and the targets of a part's relationships by id
-    // (paths inside the package). Each part is inflated and parsed once per
-    // document however often it is asked for (slides share layouts and
-    // masters, every lookup of a part's relationships reads its .rels).
+    // Zipped forms: a part parsed, and the targets of a part's relationships
+    // by id (paths inside the package). Each part is inflated and parsed once
+    // per document however often it is asked for; each time it is asked for
+    // again it is walked again, so it counts against the document's budget
+    // once more, as if its copy stood in the package (a shared header named
+    // three times costs three headers, a theme named ten thousand times is
+    // refused). So does each lookup of a part's relationships, which reads
+    // its .rels part. Once a naming passes the budget, no part is given any
+    // more: within_budget() then says why.
     std::shared_ptr<const xml_node> part(const QString& name, QString* why) const;
     QHash<QString, QString> relationships(const QString& partName) const;
     // Relationship targets of one type suffix ("/header", "/chart", ...).
@@ -35,6 +40,9 @@ struct office_source {
     // document's budget, as if its copy stood in the package; false with why
     // when that passes the budget.
     bool count_again(const QString& name, QString* why) const;
+    // False with why once the parts named again passed the document's budget:
+    // the document is refused, whatever its readers made of it.
+    bool within_budget(QString* why) const;
 
 private:
     struct parsed_part {
@@ -44,6 +52,7 @@ private:
     };
     mutable QHash<QString, parsed_part> m_parts;
     mutable QHash<QString, QHash<QString, QString>> m_rels;
+    mutable QString m_over; // why the budget was passed
 };
 
 // The path of the work file of key in place (the newest of the family's
@@ -86,10 +95,22 @@ bool has_cjk(const QString& text);
 // language tag is written in: "Jpan", "Hang", "Hant", else "Hans" (simplified
 // Chinese, also when no language is given).
 QString east_asian_script(const QString& lang);
-// The East Asian face of a theme's font list (a:majorFont or a:minorFont):
-// its a:ea typeface, or where that is empty (as the office programs' own
-// themes write it) the a:font of the script of lang.
-QString theme_east_asian_font(const xml_node* fontList, const QString& lang);
+// A theme's font list (a:majorFont or a:minorFont) read once: its East Asian
+// face and the face of each script, so that a lookup costs the same however
+// long the list (a title of thousands of runs looks it up for each run).
+class theme_font_list {
+public:
+    theme_font_list() = default;
+    explicit theme_font_list(const xml_node* fontList);
+    // The East Asian face: the a:ea typeface, or where that is empty (as the
+    // office programs' own themes write it) the a:font of the script of lang
+    // (the last one the list gives for it).
+    QString east_asian(const QString& lang) const;
+
+private:
+    QString m_ea;
+    QHash<QString, QString> m_scripts; // script -> typeface
+};
 
 // A colour "#rrggbb" or a colour word of the answer files matched against a
 // document's "#rrggbb" (docs/answer-keys.md lists the words).

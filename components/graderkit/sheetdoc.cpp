@@ -150,8 +150,8 @@ struct ods_reader {
             QString href = obj->attr(QStringLiteral("xlink:href"));
             if (href.startsWith(QLatin1String("./"))) href = href.mid(2);
             if (href.isEmpty() || href.contains(QLatin1String(".."))) continue;
-            QString w;
-            if (const auto c = src.zip->xml(href + QStringLiteral("/content.xml"), &w)) chartFrom(c.get(), sheet);
+            QString w; // an object named again counts again
+            if (const auto c = src.part(href + QStringLiteral("/content.xml"), &w)) chartFrom(c.get(), sheet);
         }
     }
 
@@ -579,7 +579,10 @@ QString shifted_formula(const QString& formula, int rows, int cols)
 
 bool read_workbook(const office_source& src, workbook& book, QString* why)
 {
-    return src.is_odf() ? readOds(src, book, why) : readXlsx(src, book, why);
+    const bool read = src.is_odf() ? readOds(src, book, why) : readXlsx(src, book, why);
+    if (read && src.within_budget(why)) return true;
+    book = workbook();
+    return false;
 }
 
 void add_sheet_checks(check_table& t, const workbook& book)

@@ -258,16 +258,15 @@ struct slide_theme {
                                    {QStringLiteral("bg2"), QStringLiteral("lt2")}, {QStringLiteral("tx2"), QStringLiteral("dk2")}};
     QList<theme_fill> fills, bgFills;    // the theme's fill styles, by index from 1
     QHash<QString, QString> latin;       // "+mj-lt", "+mn-lt" -> typeface
-    const xml_node* majorFont = nullptr; // the font lists, whose East Asian face
-    const xml_node* minorFont = nullptr; // depends on the run's language
+    theme_font_list majorFont, minorFont; // whose East Asian face depends on the run's language
     std::shared_ptr<const xml_node> root; // keeps the theme's part alive
 
     // The face a typeface names: a theme font ("+mj-ea", "+mn-lt") as the
     // theme gives it for lang, any other as it stands.
     QString face(const QString& typeface, const QString& lang) const
     {
-        if (typeface == QLatin1String("+mj-ea")) return theme_east_asian_font(majorFont, lang);
-        if (typeface == QLatin1String("+mn-ea")) return theme_east_asian_font(minorFont, lang);
+        if (typeface == QLatin1String("+mj-ea")) return majorFont.east_asian(lang);
+        if (typeface == QLatin1String("+mn-ea")) return minorFont.east_asian(lang);
         return latin.value(typeface, typeface);
     }
 };
@@ -390,9 +389,11 @@ slide_theme themeOf(const office_source& src, const QString& masterPart, const x
     };
     th.fills = fillsOf(th.root->find(QStringLiteral("a:fillStyleLst")));
     th.bgFills = fillsOf(th.root->find(QStringLiteral("a:bgFillStyleLst")));
-    th.majorFont = th.root->find(QStringLiteral("a:majorFont"));
-    th.minorFont = th.root->find(QStringLiteral("a:minorFont"));
-    for (const auto& [key, list] : {std::pair{QStringLiteral("+mj-lt"), th.majorFont}, std::pair{QStringLiteral("+mn-lt"), th.minorFont}})
+    const xml_node* major = th.root->find(QStringLiteral("a:majorFont"));
+    const xml_node* minor = th.root->find(QStringLiteral("a:minorFont"));
+    th.majorFont = theme_font_list(major);
+    th.minorFont = theme_font_list(minor);
+    for (const auto& [key, list] : {std::pair{QStringLiteral("+mj-lt"), major}, std::pair{QStringLiteral("+mn-lt"), minor}})
         if (const xml_node* l = list ? list->child(QStringLiteral("a:latin")) : nullptr) th.latin.insert(key, l->attr(QStringLiteral("typeface")));
     return th;
 }
@@ -725,7 +726,10 @@ QList<int> slideNumbers(const answer_item& item, int count)
 
 bool read_presentation(const office_source& src, presentation_data& pres, QString* why)
 {
-    return src.is_odf() ? readOdp(src, pres, why) : readPptx(src, pres, why);
+    const bool read = src.is_odf() ? readOdp(src, pres, why) : readPptx(src, pres, why);
+    if (read && src.within_budget(why)) return true;
+    pres = presentation_data();
+    return false;
 }
 
 void add_slide_checks(check_table& t, const presentation_data& pres, const workplace& place, const QString& workfile)

@@ -39,6 +39,9 @@ struct odf_reader {
     const odf_styles& st;
     int pageColumns = 1;
     bool pageSeparator = false;
+    // The columns element of each section style, looked for once however
+    // many paragraphs the section holds (a style may hold any elements).
+    mutable QHash<const xml_node*, const xml_node*> sectionColumns;
 
     // A text property for a run: the spans from inside out, then the
     // paragraph's style chain.
@@ -106,7 +109,10 @@ struct odf_reader {
         out.column_separator = pageSeparator;
         if (const xml_node* sec = p->ancestor(QStringLiteral("text:section"))) {
             const xml_node* s = st.style(QStringLiteral("section"), sec->attr(QStringLiteral("text:style-name")));
-            const xml_node* cols = s ? s->find(QStringLiteral("style:columns")) : nullptr;
+            auto known = sectionColumns.constFind(s);
+            if (known == sectionColumns.cend())
+                known = sectionColumns.insert(s, s ? s->find(QStringLiteral("style:columns")) : nullptr);
+            const xml_node* cols = *known;
             if (cols && cols->attr(QStringLiteral("fo:column-count")).toInt() > 1) {
                 out.columns = cols->attr(QStringLiteral("fo:column-count")).toInt();
                 const xml_node* sep = cols->child(QStringLiteral("style:column-sep"));
@@ -300,7 +306,7 @@ struct docx_reader {
             themeFonts.insert(kind + QStringLiteral("Ascii"), face(QStringLiteral("a:latin")));
             themeFonts.insert(kind + QStringLiteral("HAnsi"), face(QStringLiteral("a:latin")));
             themeFonts.insert(kind + QStringLiteral("Bidi"), face(QStringLiteral("a:cs")));
-            themeFonts.insert(kind + QStringLiteral("EastAsia"), theme_east_asian_font(f, lang));
+            themeFonts.insert(kind + QStringLiteral("EastAsia"), theme_font_list(f).east_asian(lang));
         }
     }
 
@@ -634,7 +640,10 @@ QList<const text_para*> targets(const text_document& doc, const answer_item& ite
 
 bool read_text_document(const office_source& src, text_document& doc, QString* why)
 {
-    return src.is_odf() ? readOdf(src, doc, why) : readDocx(src, doc, why);
+    const bool read = src.is_odf() ? readOdf(src, doc, why) : readDocx(src, doc, why);
+    if (read && src.within_budget(why)) return true;
+    doc = text_document();
+    return false;
 }
 
 void add_text_checks(check_table& t, const text_document& doc)

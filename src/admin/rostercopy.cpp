@@ -46,7 +46,7 @@ bool rostercopy::read(const QString& file, qsizetype expectedRows)
         return false;
     }
     // A roster another program holds is waited for a bounded time.
-    sqlite3_busy_timeout(db, transaction::lock_wait_ms);
+    sqlite3_busy_handler(db, lockwait::sqlite_busy, nullptr);
     sqlite3_stmt* st = nullptr;
     const QByteArray sql = select_sql().toUtf8();
     bool ok = sqlite3_prepare_v2(db, sql.constData(), int(sql.size()), &st, nullptr) == SQLITE_OK && st &&
@@ -120,7 +120,7 @@ bool rostercopy::replace_roster(const QString& database, const std::function<voi
     }
     // Another connection of this program (the data source's) may be reading,
     // or another program hold the database: waited for a bounded time.
-    sqlite3_busy_timeout(db, transaction::lock_wait_ms);
+    sqlite3_busy_handler(db, lockwait::sqlite_busy, nullptr);
     // Room for the whole new roster in the page cache (up to 64 MiB): a cache
     // that fills up mid-transaction writes pages early, after an extra sync of
     // the journal, and writes them again later.

@@ -915,8 +915,12 @@ void w_dbmanager::import_roster(const QString& file)
         });
         error = sqlca.sqlerrtext;
     }
-    if (ok) hpb_1->setValue(int(rows));
-    else messagebox(QStringLiteral("数据库连接错误!"), error + QStringLiteral("\r\n原有的考生数据没有改变。"));
+    // A failed import is never followed by the box of a finished one.
+    if (!ok) {
+        messagebox(QStringLiteral("数据库连接错误!"), error + QStringLiteral("\r\n原有的考生数据没有改变。"));
+        return;
+    }
+    hpb_1->setValue(int(rows));
     messagebox(QStringLiteral("完成"), QStringLiteral("导入操作结束！"));
 }
 
@@ -1003,13 +1007,15 @@ void w_dbmanager::collect_scores(oleobject& files)
             }
         }
         if (collect_copied_hook()) collect_copied_hook()();
+        // The database's text follows (it may itself begin with "数据库文件").
+        const QString cannotConnect = QStringLiteral("无法连接数据库：");
         if (scoretoa.connect() != 0) {
-            fail(QStringLiteral("无法连接数据") + scoretoa.sqlerrtext);
+            fail(cannotConnect + scoretoa.sqlerrtext);
             return;
         }
         QSqlQuery ksdata = sqlca.cursor(QStringLiteral("SELECT ") + kScoreColumns + QStringLiteral(" FROM ksfshk"));
         if (sqlca.sqlcode != 0) {
-            fail(QStringLiteral("无法连接数据") + sqlca.sqlerrtext);
+            fail(cannotConnect + sqlca.sqlerrtext);
             return;
         }
         if (!scoretoa.begin()) {
@@ -1037,7 +1043,7 @@ void w_dbmanager::collect_scores(oleobject& files)
             }
         }
         if (ksdata.lastError().isValid() && ksdata.lastError().type() != QSqlError::NoError) {
-            fail(QStringLiteral("无法连接数据") + ksdata.lastError().text());
+            fail(cannotConnect + ksdata.lastError().text());
             return;
         }
         ksdata.finish();

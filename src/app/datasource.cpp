@@ -5,6 +5,7 @@
 #include "platform/registry.h"
 #include "platform/transaction.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
@@ -103,16 +104,18 @@ QString exam_database_problem(const QString& file)
     QStringList tables;
     QString answerType; // the declared type of sel_k.chk_answ; null when there is no such column
     QString failure;    // what the database said when the tables could not be read
+    QElapsedTimer waiting;
     const QString connection = QStringLiteral("examdb-check-") + QUuid::createUuid().toString(QUuid::Id128);
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
         QUrl uri = QUrl::fromLocalFile(QFileInfo(file).absoluteFilePath());
         uri.setQuery(QStringLiteral("mode=rw"));
         db.setDatabaseName(uri.toString(QUrl::FullyEncoded));
-        // Another program's lock is waited for as long as the program's other
-        // connections wait for it.
+        // Another program's lock is waited for as long as the step has left
+        // (one statement waits for it here: the first lock met ends the check).
         db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=") +
-                             QString::number(transaction::lock_wait_ms));
+                             QString::number(lockwait::remaining_ms()));
+        waiting.start();
         if (!db.open()) failure = db.lastError().databaseText();
         if (db.isOpen()) {
             QSqlQuery q(db);
@@ -130,7 +133,10 @@ QString exam_database_problem(const QString& file)
     }
     QSqlDatabase::removeDatabase(connection);
     // A database another program holds is not a damaged one.
-    if (transaction::is_lock_error(failure)) return transaction::in_use_text(file);
+    if (transaction::is_lock_error(failure)) {
+        lockwait::waited(waiting.elapsed());
+        return transaction::in_use_text(file);
+    }
 
     // After any rollback: a whole file is at least as long as the pages its
     // header counts (the count is valid when the two change counters agree).

@@ -24,3 +24,15 @@ instance_lock hold_instance_lock(const QString& examRoot, QString* detail = null
 // The lock files of an exam root (after normalising it: "a/../a/" is "a").
 QString user_instance_lock_file(const QString& examRoot);
 QString root_instance_lock_file(const QString& examRoot);
+
+// One installation (program folder) at a time per user: every start points
+// the user's data sources and component registrations at its own folder, so
+// a second installation's start would turn a running one's database and
+// components into its own. Copies of one installation share the lock (what
+// keeps them apart is the exam root's lock); another installation's start
+// finds it busy. The lock file ("installation.lock" in the user's config
+// folder) names the installation whose copies hold it. Taken for the rest of
+// the process. detail: for busy the running copy (its process number) and its
+// installation's folder, for failed the file and the system's error.
+instance_lock hold_installation_lock(const QString& programFolder, QString* detail = nullptr);
+QString installation_lock_file();

@@ -82,7 +82,7 @@ bool isNumber(const QString& text)
 void remove_leftovers(const QString& testdirName)
 {
     {
-        file_lock writers(registry::user_folder() + QStringLiteral("/registry.lock"));
+        file_lock writers(registry::lock_file());
         if (writers.lock(true, 0) == file_lock::result::held) remove_durable_leftovers(registry::user_folder(), 0);
     }
     remove_durable_leftovers(gs_path);
@@ -222,13 +222,23 @@ qorvex::first_window qorvex::open_event(const QString& /*commandline*/)
         profilestring(inifile, QStringLiteral("system"), QStringLiteral("testdir"), QStringLiteral("testdir"));
     const bool rootNamed = paths::is_single_component(dir);
     const QString root = paths::exam_root_folder(dir);
+    // Nor may another installation run for this user: this start would point
+    // the user's data sources and components at its own folder, and the
+    // running one would read and write this installation's database.
     QString holder;
-    const instance_lock lock = hold_instance_lock(root, &holder, rootNamed);
+    instance_lock lock = hold_instance_lock(root, &holder, rootNamed);
+    QString running;
+    if (lock == instance_lock::busy)
+        running = QStringLiteral("考试系统已经在运行（") + holder + QStringLiteral("，考试文件夹“") + root +
+                  QStringLiteral("”）。\r\n同一考试文件夹只能运行一个考试系统，本次启动已结束。");
+    if (lock == instance_lock::held) {
+        lock = hold_installation_lock(gs_path, &holder);
+        if (lock == instance_lock::busy)
+            running = QStringLiteral("考试系统已经在运行（") + holder +
+                      QStringLiteral("）。\r\n同一用户同时只能运行一个安装文件夹中的考试系统，本次启动已结束。");
+    }
     if (lock == instance_lock::busy) {
-        messagebox(QStringLiteral("错误"),
-                   QStringLiteral("考试系统已经在运行（") + holder + QStringLiteral("，考试文件夹“") + root +
-                       QStringLiteral("”）。\r\n同一考试文件夹只能运行一个考试系统，本次启动已结束。"),
-                   mb_icon::stopsign);
+        messagebox(QStringLiteral("错误"), running, mb_icon::stopsign);
         return first_window::none;
     }
     if (lock == instance_lock::failed) {

@@ -5,6 +5,7 @@
 #include "desk/w_main.h"
 #include "grading/w_pingfen.h"
 #include "platform/profile.h"
+#include "shared/handin.h"
 #include "shared/messagebox.h"
 #include "shared/modules.h"
 
@@ -158,21 +159,13 @@ QStringList w_control::save_answers()
 // ksksxx row keeps no remaining time ("000"), which a second login takes as a
 // paper handed in and answers with the grading, never the examination again.
 // The row keeps its form: lefttime stays a remaining-time text and hasping
-// stays false until the scores are stored.
+// stays false until the scores are stored. A record the database cannot take
+// is kept by the hand-in mark until a later write succeeds.
 bool w_control::record_handin(QString* why)
 {
     gs_time = make_time_text(0, 0);
     if (!themode) return true;
-    sqlca.exec(QStringLiteral("UPDATE ksksxx SET lefttime = ? WHERE examcode = ?"), {gs_time, gs_examcode});
-    if (sqlca.sqlcode != 0) {
-        *why = sqlca.sqlerrtext;
-        return false;
-    }
-    if (sqlca.sqlnrows < 1) {
-        *why = QStringLiteral("没有考号为") + gs_examcode + QStringLiteral("的考试记录");
-        return false;
-    }
-    return true;
+    return handin::record(why);
 }
 
 // Ends the examination: the choice answers on screen are written, the hand-in is

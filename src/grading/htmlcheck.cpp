@@ -211,6 +211,19 @@ bool read_regular(const QString& path, qint64 maxBytes, QByteArray& out, QString
     return false;
 }
 
+// The start tags of a page (UTF-8), counted as the parser finds them: a "<"
+// followed by a letter. As many or more than the elements they open (the
+// text of <script>, <style> and comments is counted too).
+qsizetype start_tags(const QByteArray& utf8)
+{
+    qsizetype n = 0;
+    for (qsizetype i = utf8.indexOf('<'); i >= 0 && i + 1 < utf8.size(); i = utf8.indexOf('<', i + 1)) {
+        const char c = utf8[i + 1];
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z')) ++n;
+    }
+    return n;
+}
+
 // True when the page names its character set (a byte-order mark or a meta
 // charset within the first 1024 bytes, where a browser looks for it).
 bool charset_declared(const QByteArray& raw)
@@ -802,6 +815,9 @@ bool page::run_checker(const QString& folder, const QString& file, page& p)
                         .arg(run.exitStatus() == QProcess::CrashExit ? QStringLiteral("signal")
                                                                       : QStringLiteral("exit code"))
                         .arg(run.exitCode());
+        // Said where the program's messages go: a checker that ends so met a
+        // fault of its own (a sanitizer build's tests fail on it).
+        qWarning("%s", qPrintable(p.m_error));
         return true;
     }
     p = from_bytes(run.readAllStandardOutput());
@@ -921,14 +937,14 @@ page page::load_here(const QString& folderIn, const QString& file)
         p.m_error = file + QLatin1Char(' ') + why;
         return p;
     }
-    if (raw.count('<') > kMaxTags) {
-        p.m_error = QStringLiteral("%1 has more than %2 tags").arg(file).arg(kMaxTags);
-        return p;
-    }
     p.m_pageDir = QFileInfo(real).absolutePath();
 
     // gumbo reads UTF-8.
     const QByteArray utf8 = page_text(raw).toUtf8();
+    if (start_tags(utf8) > kMaxTags) {
+        p.m_error = QStringLiteral("%1 has more than %2 tags").arg(file).arg(kMaxTags);
+        return p;
+    }
 
     // Parse errors are not kept: gumbo copies the whole stack of open elements
     // into each one, so a page of deeply nested unclosed tags would cost memory
@@ -948,11 +964,13 @@ page page::load_here(const QString& folderIn, const QString& file)
         bool inTemplate; // in a template's content
     };
     QList<item> stack{{out->root, -1, 0, false}};
+    int elements = 0;
     while (!stack.isEmpty()) {
         const item it = stack.takeLast();
         node n;
         n.parent = it.parent;
         if (it.node->type == GUMBO_NODE_ELEMENT || it.node->type == GUMBO_NODE_TEMPLATE) {
+            if (++elements > kMaxElements) break;
             n.tag = tag_name(it.node);
             n.inert = it.inTemplate || it.node->v.element.tag_namespace != GUMBO_NAMESPACE_HTML;
             const GumboVector& attrs = it.node->v.element.attributes;
@@ -977,6 +995,12 @@ page page::load_here(const QString& folderIn, const QString& file)
                           it.inTemplate || it.node->type == GUMBO_NODE_TEMPLATE});
     }
     gumbo_destroy_output(&options, out);
+    if (elements > kMaxElements) {
+        // (formatting elements the parser opens again in every paragraph)
+        p.m_error = QStringLiteral("%1 has more than %2 elements").arg(file).arg(kMaxElements);
+        p.m_nodes.clear();
+        return p;
+    }
     if (!p.compute_styles()) {
         p.m_error = QStringLiteral("%1 has style sheets too costly to apply: %2").arg(file, p.m_error);
         p.m_nodes.clear();
@@ -1003,13 +1027,14 @@ bool page::compute_styles()
     const QUrl base = base_url();
     QStringList sheets;
     style_elements counted;
+    QHash<int, int> elementOf; // node -> its index in counted
     qint64 room = kMaxLonghandGrowth;
     for (int i = 0; i < m_nodes.size(); ++i) {
         const node& n = m_nodes[i];
         if (n.tag == QLatin1String("#text")) continue;
-        int d = 0;
-        for (int a = n.parent; a >= 0; a = m_nodes[a].parent) ++d;
-        counted.add(n.tag, n.attrs.value(QStringLiteral("id")), n.attrs.value(QStringLiteral("class")), d + 1);
+        elementOf.insert(i, int(counted.list.size()));
+        counted.add(n.tag, n.attrs.value(QStringLiteral("id")), n.attrs.value(QStringLiteral("class")),
+                    elementOf.value(n.parent, -1));
         QString sheet;
         if (n.tag == QLatin1String("style")) {
             for (int c : n.children) sheet += m_nodes[c].text;

@@ -24,7 +24,12 @@
 namespace htmlcheck {
 
 constexpr qint64 kMaxPageBytes = 2 * 1024 * 1024;
-constexpr int kMaxTags = 10000; // the parser slows down with the square of the nesting
+// Start tags ("<" and a letter) of a page, and the elements the parser makes
+// of them (the ones it adds included: html, head, body, tbody, formatting
+// elements opened again). The parser slows down with the square of the
+// nesting, and each element costs the style engine time and memory.
+constexpr int kMaxTags = 20000;
+constexpr int kMaxElements = 2 * kMaxTags;
 constexpr int kMaxDepth = 256;
 // The most compound selectors one selector of a page's style sheets may hold
 // (the style engine parses a selector in time and memory that grow with the

@@ -2,8 +2,6 @@
 
 #include "grading/htmlcheck.h"
 
-#include <QSet>
-
 #include <algorithm>
 
 namespace htmlcheck {
@@ -22,10 +20,9 @@ constexpr double kMaxSheetPieces = 100000;
 constexpr double kMaxSheetParse = 8e6;
 // - Compounds of all selectors (about 200 bytes each).
 constexpr double kMaxAllCompounds = 50000;
-// - Matching: a selector of k compounds tries, for each element, up to
-//   C(depth, k - 1) chains of ancestors, and each class test walks the
-//   element's classes (a few ns each).
-constexpr double kMaxMatchWork = 2e7;
+// - Matching: the compound tests the engine makes on this page (see
+//   match_cost), and the steps this count takes itself.
+constexpr double kMaxMatchWork = 1e8;
 // - Applying: each element a selector may match gets a record and every
 //   declaration of the rule (about 350 ns and 40 bytes each).
 constexpr double kMaxApplyWork = 1e6;
@@ -43,43 +40,202 @@ bool name_char(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('-') |
 // beyond ASCII only (anything else, an escape above all, may mean more).
 bool plain_name(const QString& s) { return !s.isEmpty() && std::all_of(s.cbegin(), s.cend(), name_char); }
 
-// The most elements a compound selector can match: only its type, id and
-// classes narrow it (what stands in brackets and parentheses is left out).
-double candidates(QStringView compound, const style_elements& page)
-{
-    QString plain;
-    int nest = 0;
-    for (QChar c : compound) {
-        if (c == QLatin1Char('(') || c == QLatin1Char('[')) ++nest;
-        else if (c == QLatin1Char(')') || c == QLatin1Char(']')) nest = std::max(0, nest - 1);
-        else if (nest == 0) plain += c;
-    }
-    double n = page.elements;
-    const auto narrow = [&n](const QHash<QString, double>& counts, const QString& name) {
-        if (plain_name(name)) n = std::min(n, counts.value(name.toLower()));
-    };
-    static const QString marks = QStringLiteral(".#:");
-    qsizetype i = 0;
-    while (i < plain.size() && !marks.contains(plain[i])) ++i;
-    narrow(page.tags, plain.left(i));
-    while (i < plain.size()) {
-        const QChar kind = plain[i];
-        qsizetype j = i + 1;
-        while (j < plain.size() && !marks.contains(plain[j])) ++j;
-        const QString name = plain.mid(i + 1, j - i - 1);
-        if (kind == QLatin1Char('.')) narrow(page.classes, name);
-        else if (kind == QLatin1Char('#')) narrow(page.ids, name);
-        i = j;
-    }
-    return n;
-}
+// A compound selector as far as it narrows the elements it matches: its type,
+// ids and classes. Everything else (attribute tests, pseudo-classes, escapes,
+// anything this reading does not know) is a test that may pass.
+struct compound {
+    QString tag;                 // lower case; empty when any tag may match
+    QString exactTag;            // as written; empty for "*" or none
+    QStringList ids, classes;    // plain names as written
+    QStringList idsLow, classesLow;
+    int tests = 0;               // attribute tests and pseudo-classes
+    int siblingTests = 0;        // of these, the ones that walk the siblings (":nth-child()")
+    int childTests = 0;          // and the children (":empty")
+    bool sure = true;            // nothing but plain names: a match is certain
 
-// C(n, k), stopped once it passes 1e12.
-double chains(int n, qsizetype k)
+    explicit compound(QStringView text)
+    {
+        QString plain;
+        int nest = 0;
+        for (QChar c : text) {
+            if (c == QLatin1Char('\\') || c == QLatin1Char('"') || c == QLatin1Char('\'')) sure = false;
+            if (c == QLatin1Char('(') || c == QLatin1Char('[')) {
+                if (nest++ == 0 && c == QLatin1Char('[')) ++tests;
+            } else if (c == QLatin1Char(')') || c == QLatin1Char(']')) {
+                nest = std::max(0, nest - 1);
+            } else if (nest == 0) {
+                plain += c;
+            }
+        }
+        static const QString marks = QStringLiteral(".#:");
+        qsizetype i = 0;
+        while (i < plain.size() && !marks.contains(plain[i])) ++i;
+        const QString type = plain.left(i);
+        if (plain_name(type)) {
+            tag = type.toLower();
+            exactTag = type;
+        } else if (type != QLatin1String("*") && !type.isEmpty()) {
+            sure = false;
+        }
+        while (i < plain.size()) {
+            const QChar kind = plain[i];
+            qsizetype j = i + 1;
+            while (j < plain.size() && !marks.contains(plain[j])) ++j;
+            const QString name = plain.mid(i + 1, j - i - 1);
+            if (kind == QLatin1Char(':')) {
+                ++tests;
+                const QString pseudo = name.toLower();
+                if (pseudo.contains(QLatin1String("child")) || pseudo.contains(QLatin1String("of-type"))) ++siblingTests;
+                else if (pseudo == QLatin1String("empty")) ++childTests;
+            } else if (!plain_name(name)) {
+                sure = false;
+            } else if (kind == QLatin1Char('.')) {
+                classes << name;
+                classesLow << name.toLower();
+            } else {
+                ids << name;
+                idsLow << name.toLower();
+            }
+            i = j;
+        }
+        if (tests > 0) sure = false;
+        if (!sure) exactTag.clear();
+    }
+
+    // False only when the element certainly fails the compound, in the
+    // engine's reading or in any reading of names without regard to case.
+    bool may_match(const style_elements::element& e) const
+    {
+        if (!tag.isEmpty() && tag != e.tag) return false;
+        for (const QString& id : idsLow) {
+            const QString own = e.id.toLower();
+            if (id != own && id != own.trimmed()) return false;
+        }
+        for (const QString& c : classesLow)
+            if (!e.mayClasses.contains(c)) return false;
+        return true;
+    }
+
+    // True only when the element certainly matches the compound.
+    bool sure_match(const style_elements::element& e) const
+    {
+        if (!sure || (!exactTag.isEmpty() && exactTag != e.tag)) return false;
+        for (const QString& id : ids)
+            if (id != e.id) return false;
+        for (const QString& c : classes)
+            if (!e.exactClasses.contains(c)) return false;
+        return true;
+    }
+
+    // What one test of the compound on the element costs the engine: the
+    // type, every class test walking the element's classes, every other
+    // test one step, or a walk over the element's siblings (":nth-child()"
+    // counts them) or children (":empty").
+    double work(const style_elements& page, const style_elements::element& e) const
+    {
+        const double siblings = e.parent >= 0 ? page.list[size_t(e.parent)].children : 1;
+        return 1 + e.classWalk * double(classes.size()) + double(tests) + double(siblingTests) * siblings +
+               double(childTests) * double(e.children);
+    }
+};
+
+// One selector's work on the page, as the engine does it. For each element
+// x it tests the last compound; where that passes, the compounds before it
+// are tested the same way on the elements the combinator names, each
+// candidate in turn until one matches, with no memory of earlier tries:
+// a descendant combinator tries x's ancestors from the parent up, a child
+// combinator the parent, "+" the element before x, "~" the elements before
+// x from the first. So with R_j(x) the work of testing compounds 0..j at x:
+//   R_j(x) = w_j(x) + [compound j may match x] * (sum of R_{j-1} over the
+//            candidates, up to and including the first that surely matches)
+// (w_j: one compound test; "+" and "~" also walk the siblings before x).
+// This is the engine's work where every test is certain and more where one
+// may pass; it is counted level by level over all elements, with "may
+// match" and "surely matches" carried along. The elements the whole selector
+// may match give the declarations it would apply.
+struct match_count {
+    double work = 0;    // the engine's
+    double steps = 0;   // this count's own
+    double matched = 0; // elements the selector may match
+};
+
+match_count match_cost(const std::vector<compound>& parts, const QList<QChar>& combinators, const style_elements& page)
 {
-    double c = 1;
-    for (qsizetype j = 1; j <= k && c < 1e12; ++j) c = c * double(n - j + 1) / double(j);
-    return std::max(1.0, c);
+    const std::vector<style_elements::element>& list = page.list;
+    const size_t n = list.size();
+    match_count out;
+    const compound& last = parts.back();
+    bool any = false;
+    for (const style_elements::element& e : list) any = any || last.may_match(e);
+    out.steps += double(n);
+    if (!any) {
+        for (const style_elements::element& e : list) out.work += last.work(page, e);
+        return out;
+    }
+    struct level {
+        std::vector<double> r;
+        std::vector<char> may, sure;
+    };
+    level prev, cur;
+    // Over the candidates of an element: the work up to the first sure
+    // match, whether any may match and whether one surely does.
+    std::vector<double> reach(n);
+    std::vector<char> reachMay(n), reachSure(n);
+    for (size_t j = 0; j < parts.size(); ++j) {
+        const compound& c = parts[j];
+        const QChar comb = j > 0 ? combinators[qsizetype(j - 1)] : QChar();
+        if (j > 0) {
+            for (size_t i = 0; i < n; ++i) {
+                const style_elements::element& e = list[i];
+                const int from = comb == QLatin1Char(' ') || comb == QLatin1Char('>') ? e.parent : e.previous;
+                if (from < 0) {
+                    reach[i] = 0;
+                    reachMay[i] = reachSure[i] = 0;
+                } else if (comb == QLatin1Char('>') || comb == QLatin1Char('+')) {
+                    reach[i] = prev.r[size_t(from)];
+                    reachMay[i] = prev.may[size_t(from)];
+                    reachSure[i] = prev.sure[size_t(from)];
+                } else {
+                    // The candidates of from and from itself: for " " from
+                    // is the parent, whose candidates are its ancestors; for
+                    // "~" the walk runs from the first sibling, so from is
+                    // added last and only while no earlier one surely matched.
+                    const size_t f = size_t(from);
+                    const bool upward = comb == QLatin1Char(' ');
+                    const bool stopped = upward ? prev.sure[f] : reachSure[f];
+                    reach[i] = upward ? prev.r[f] + (stopped ? 0 : reach[f]) : reach[f] + (stopped ? 0 : prev.r[f]);
+                    reachMay[i] = prev.may[f] || reachMay[f];
+                    reachSure[i] = prev.sure[f] || reachSure[f];
+                }
+            }
+            out.steps += double(n);
+        }
+        cur.r.assign(n, 0);
+        cur.may.assign(n, 0);
+        cur.sure.assign(n, 0);
+        for (size_t i = 0; i < n; ++i) {
+            const style_elements::element& e = list[i];
+            const bool may = c.may_match(e);
+            cur.r[i] = c.work(page, e);
+            if (!may) continue;
+            if (j == 0) {
+                cur.may[i] = 1;
+                cur.sure[i] = c.sure_match(e);
+                continue;
+            }
+            if (e.parent < 0) continue; // no match without a parent
+            cur.r[i] += reach[i] + (comb == QLatin1Char('+') || comb == QLatin1Char('~') ? e.index : 0);
+            cur.may[i] = reachMay[i];
+            cur.sure[i] = reachSure[i] && c.sure_match(e);
+        }
+        out.steps += double(n) * double(1 + c.classes.size() + c.ids.size());
+        std::swap(prev, cur);
+    }
+    for (size_t i = 0; i < n; ++i) {
+        out.work += prev.r[i];
+        out.matched += prev.may[i];
+    }
+    return out;
 }
 
 // Counts one rule: its selector list and the number of its declarations.
@@ -89,24 +245,43 @@ double chains(int n, qsizetype k)
 void count_rule(QStringView list, double declarations, const style_elements& page, sheet_cost& cost)
 {
     int nest = 0, compounds = 0;
-    qsizetype part = -1, last = -1, lastEnd = -1;
+    qsizetype part = -1;
+    std::vector<compound> parts;
+    QList<QChar> combinators;
+    QChar comb; // the combinator after the last part
+    bool pseudo = false;
     const auto endPart = [&](qsizetype i) {
         if (part < 0) return;
         ++compounds;
-        last = part;
-        lastEnd = i;
+        if (!parts.empty()) combinators << (comb.isNull() ? QLatin1Char(' ') : comb);
+        parts.emplace_back(list.mid(part, i - part));
+        pseudo = pseudo || parts.back().tests > 0;
+        comb = QChar();
         part = -1;
     };
     const auto endSelector = [&](qsizetype i) {
         endPart(i);
-        if (compounds > 0) {
-            if (compounds > kMaxSelectorCompounds && cost.over.isEmpty())
-                cost.over = QStringLiteral("a selector of more than %1 compounds").arg(kMaxSelectorCompounds);
-            cost.compounds += compounds;
-            cost.match += page.class_work * chains(page.depth, compounds - 1);
-            cost.apply += candidates(list.mid(last, lastEnd - last), page) * (1 + declarations);
+        if (compounds > kMaxSelectorCompounds && cost.over.isEmpty())
+            cost.over = QStringLiteral("a selector of more than %1 compounds").arg(kMaxSelectorCompounds);
+        cost.compounds += compounds;
+        if (!parts.empty() && cost.over.isEmpty()) {
+            // This count walks every element once per compound: it is
+            // charged before it is made.
+            const double steps = double(page.list.size()) * double(parts.size());
+            if (cost.match + steps > kMaxMatchWork) {
+                cost.match += steps;
+            } else {
+                const match_count m = match_cost(parts, combinators, page);
+                // A match with a pseudo-class is tested once more, with it.
+                cost.match += m.steps + m.work * (pseudo ? 2 : 1);
+                cost.apply += m.matched * (1 + declarations);
+            }
         }
         compounds = 0;
+        parts.clear();
+        combinators.clear();
+        comb = QChar();
+        pseudo = false;
     };
     for (qsizetype i = 0; i < list.size(); ++i) {
         const QChar c = list[i];
@@ -120,6 +295,7 @@ void count_rule(QStringView list, double declarations, const style_elements& pag
             endSelector(i);
         } else if (nest == 0 && (c.isSpace() || c == QLatin1Char('>') || c == QLatin1Char('+') || c == QLatin1Char('~'))) {
             endPart(i);
+            if (!c.isSpace()) comb = c;
         } else if (part < 0) {
             part = i;
         }
@@ -208,39 +384,44 @@ double text_pieces(const QString& sheet)
 
 } // namespace
 
-void style_elements::add(const QString& tag, const QString& id, const QString& classList, int d)
+void style_elements::add(const QString& tagName, const QString& id, const QString& classList, int parent)
 {
-    ++elements;
-    depth = std::max(depth, d);
-    tags[tag] += 1;
-    // Split at ASCII blanks and at every blank (Unicode's too): each name
-    // either way is counted once for the element; the engine walks the whole
-    // list, repeated names included.
-    const QString lower = classList.toLower();
-    QSet<QStringView> names;
+    const int self = int(list.size());
+    element e;
+    e.parent = parent;
+    e.tag = tagName;
+    e.id = id;
+    int& last = parent >= 0 ? m_lastChild[size_t(parent)] : m_lastRoot;
+    e.previous = last;
+    e.index = last >= 0 ? list[size_t(last)].index + 1 : 0;
+    last = self;
+    if (parent >= 0) ++list[size_t(parent)].children;
+    // Split at ASCII blanks and at every blank (Unicode's too): a name either
+    // way may be a class; the engine walks the whole list, repeated names
+    // included.
     const auto split = [&](auto blank) {
-        qsizetype count = 0, start = -1;
-        for (qsizetype i = 0; i <= lower.size(); ++i) {
-            if (i < lower.size() && !blank(lower[i])) {
+        QStringList names;
+        qsizetype start = -1;
+        for (qsizetype i = 0; i <= classList.size(); ++i) {
+            if (i < classList.size() && !blank(classList[i])) {
                 if (start < 0) start = i;
             } else if (start >= 0) {
-                names.insert(QStringView(lower).mid(start, i - start));
-                ++count;
+                names << classList.mid(start, i - start);
                 start = -1;
             }
         }
-        return count;
+        return names;
     };
-    const qsizetype byAscii = split([](QChar c) {
+    const QStringList byAscii = split([](QChar c) {
         return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\f') ||
                c == QLatin1Char('\r');
     });
-    const qsizetype byAny = split([](QChar c) { return c.isSpace(); });
-    class_work += 1 + double(std::max(byAscii, byAny));
-    for (QStringView name : names) classes[name.toString()] += 1;
-    const QString ownId = id.toLower();
-    if (!ownId.isEmpty()) ids[ownId] += 1;
-    if (ownId.trimmed() != ownId && !ownId.trimmed().isEmpty()) ids[ownId.trimmed()] += 1;
+    const QStringList byAny = split([](QChar c) { return c.isSpace(); });
+    e.classWalk = double(std::max(byAscii.size(), byAny.size()));
+    for (const QString& name : byAscii + byAny) e.mayClasses.insert(name.toLower());
+    if (byAscii == byAny) e.exactClasses = QSet<QString>(byAny.cbegin(), byAny.cend());
+    list.push_back(std::move(e));
+    m_lastChild.push_back(-1);
 }
 
 bool style_within_bounds(const QStringList& sheets, const style_elements& page, QString* why)
@@ -260,7 +441,7 @@ bool style_within_bounds(const QStringList& sheets, const style_elements& page, 
     if (cost.over.isEmpty() && cost.compounds > kMaxAllCompounds)
         cost.over = QStringLiteral("selectors of more than %1 compounds in all").arg(qint64(kMaxAllCompounds));
     if (cost.over.isEmpty() && cost.match > kMaxMatchWork)
-        cost.over = QStringLiteral("selectors that would try more than %1 ancestor chains").arg(qint64(kMaxMatchWork));
+        cost.over = QStringLiteral("selectors whose matching takes more than %1 steps").arg(qint64(kMaxMatchWork));
     if (cost.over.isEmpty() && cost.apply > kMaxApplyWork)
         cost.over = QStringLiteral("rules that would apply more than %1 declarations").arg(qint64(kMaxApplyWork));
     if (why) *why = cost.over;

@@ -1,26 +1,40 @@
 #pragma once
 // What the style engine (litehtml) would spend on a page's style sheets,
 // counted from their text and the page's elements before the engine sees
-// them. The counts are upper bounds of the engine's work, and a page over a
-// bound is refused: the same page is styled, or refused, on every run,
-// whatever the machine's load. The page checker's time and memory limits are
-// only the last guard against a hang.
-#include <QHash>
+// them. The counts are upper bounds of the work the engine really does on
+// this page, and a page over a bound is refused: the same page is styled, or
+// refused, on every run, whatever the machine's load. The page checker's time
+// and memory limits are only the last guard against a hang.
+#include <QSet>
 #include <QString>
 #include <QStringList>
 
+#include <vector>
+
 namespace htmlcheck {
 
-// The page's elements as selectors can pick them out. Names are kept in
-// lower case, so no count is ever too low.
+// The page's element tree as selectors can pick its elements out.
 struct style_elements {
-    double elements = 0;   // elements
-    double class_work = 0; // elements, each weighted by 1 + its classes
-    int depth = 0;         // the deepest nesting of elements
-    QHash<QString, double> tags, ids, classes;
+    struct element {
+        int parent = -1;   // the parent element, -1 for the root
+        int previous = -1; // the element before it among its parent's children
+        int index = 0;     // its place among them (0 for the first)
+        int children = 0;  // its element children
+        QString tag;       // lower case
+        QString id;        // as written
+        QSet<QString> mayClasses;   // every name, lower case, split at any blank
+        QSet<QString> exactClasses; // names as written, when ASCII and Unicode blanks split alike
+        double classWalk = 0;       // the names the engine walks at each class test
+    };
+    std::vector<element> list; // in document order: a parent before its children
 
-    // Counts an element of tag (lower case) with its id and class attributes.
-    void add(const QString& tag, const QString& id, const QString& classes, int depth);
+    // Adds an element of tag (lower case) with its id and class attributes,
+    // under the element parent (an index into list; -1 for the root).
+    void add(const QString& tag, const QString& id, const QString& classes, int parent);
+
+private:
+    std::vector<int> m_lastChild; // per element, its last child added so far
+    int m_lastRoot = -1;
 };
 
 // True when applying the sheets (the text of each <style>, as the engine gets

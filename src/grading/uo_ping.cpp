@@ -230,7 +230,8 @@ bool uo_ping::store_score(exam_module m, const QVariant& scoreIn)
     if (setprofilestring(godini_path(), QStringLiteral("score"), god_score_key(m), text) != 1) {
         m_failed << module_title(m);
         messagebox(QStringLiteral("错误"),
-                   QStringLiteral("无法写入成绩文件") + godini_path() + QStringLiteral("，") + god_score_key(m) +
+                   QStringLiteral("成绩文件“") + paths::resolve(godini_path()) + QStringLiteral("”无法写入：") +
+                       profile_write_problem() + QStringLiteral("。\r\n") + god_score_key(m) +
                        QStringLiteral("的成绩没有保存。"),
                    mb_icon::stopsign);
         return false;

@@ -9,6 +9,7 @@
 #include "platform/registry.h"
 #include "platform/runtime.h"
 #include "scorenet/win_main.h"
+#include "shared/handin.h"
 #include "shared/messagebox.h"
 
 #include <QGroupBox>
@@ -118,6 +119,11 @@ void w_pingfen::reset_start_page()
 void w_pingfen::cb_1_clicked()
 {
     cb_1->setEnabled(false);
+    // A hand-in whose record the database could not take before is written
+    // now, when it can be.
+    if (themode && handin::pending()) {
+        if (QString why; handin::retry(&why) && !m_note.isEmpty()) m_note += QStringLiteral("\n交卷记录已经补存。");
+    }
     st_1->pingfen();
     show_note();
     if (st_1->paper_unreadable()) {

@@ -6,6 +6,7 @@
 #include "login/w_login_ks.h"
 #include "platform/paths.h"
 #include "shared/answerfile.h"
+#include "shared/handin.h"
 #include "shared/messagebox.h"
 #include "shared/modules.h"
 #include "shared/secure_compare.h"
@@ -91,6 +92,18 @@ void w_relogin_ks::cb_1_clicked()
                        QStringLiteral("。\r\n考试无法继续，请立即报告监考老师。"),
                    mb_icon::stopsign);
         cb_1->setEnabled(true);
+        return;
+    }
+    // A hand-in whose record the database could not take at the time stands
+    // all the same: the grading (the lock first), never the paper. Its record
+    // is written now if the database takes it.
+    if (handin::pending()) {
+        QString why;
+        const QString note = handin::retry(&why) ? QString() : QStringLiteral("交卷记录没有保存成功：") + why;
+        open_window<w_pingfen>(note);
+        i_off = true;
+        cb_1->setEnabled(true);
+        close_window();
         return;
     }
     // The remaining time saved for the examinee. A failed lookup is reported

@@ -332,22 +332,19 @@ bool choice_page::store_answer(const QString& code) {
     while (daan.size() < cur)
         daan.append(QString());
     daan[cur - 1] = code;
+    const bool kept = pagekit::keep_damaged_aside(thedir);
     const int written =
-        pagekit::keep_damaged_aside(thedir)
-            ? setprofilestring(thedir, sinmul, QStringLiteral("ans") + QString::number(cur), daan_at(cur))
-            : -1;
+        kept ? setprofilestring(thedir, sinmul, QStringLiteral("ans") + QString::number(cur), daan_at(cur)) : -1;
     list_replaceitem(lb_1, int(cur), item_text(m_single, cur, daan_at(cur)));
     const auto at = std::lower_bound(m_unsaved.begin(), m_unsaved.end(), cur);
     const bool listed = at != m_unsaved.end() && *at == cur;
     if (written == 1 && listed) m_unsaved.erase(at);
     if (written != 1 && !listed) m_unsaved.insert(at, cur);
     if (written != 1) {
-        messagebox(
-            QStringLiteral("错误"),
-            QStringLiteral(
-                "第%1题的答案没有保存成功！\n请再单击一次你的选择；如果仍然不成功，请立即报告监考老师。")
-                .arg(cur),
-            mb_icon::stopsign, mb_buttons::ok);
+        messagebox(QStringLiteral("错误"),
+                   pagekit::not_saved_text(QStringLiteral("第%1题的答案没有保存成功！").arg(cur),
+                                           QStringLiteral("请再单击一次你的选择"), thedir, kept),
+                   mb_icon::stopsign, mb_buttons::ok);
         return false;
     }
     return true;

@@ -94,6 +94,23 @@ bool keep_damaged_aside(const QString& file) {
     return true;
 }
 
+QString not_saved_text(const QString& lead, const QString& again, const QString& file, bool written) {
+    const QString named = QStringLiteral("答案文件“") + paths::resolve(file) + QStringLiteral("”");
+    const QString report = QStringLiteral("请立即报告监考老师。");
+    if (!written)
+        return lead + QStringLiteral("\n") + named + QStringLiteral("损坏，无法先保留原来的文件。\n") + report;
+    switch (profile_write_failure()) {
+    case profile_failure::full:
+        // No later click can make it fit.
+        return lead + QStringLiteral("\n") + named + QStringLiteral("已满：") + profile_write_problem() +
+               QStringLiteral("。\n再单击也无法保存，") + report;
+    case profile_failure::in_use:
+    case profile_failure::other: break;
+    }
+    return lead + QStringLiteral("\n") + named + QStringLiteral("无法写入：") + profile_write_problem() +
+           QStringLiteral("。\n") + again + QStringLiteral("；如果仍然不成功，") + report;
+}
+
 long to_long(const QString& text) {
     bool ok = false;
     const long v = text.trimmed().toLong(&ok);

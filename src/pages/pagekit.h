@@ -40,6 +40,13 @@ bool keep_damaged_aside(const QString& file);
 // The copy made of file in this run, empty when none.
 QString damaged_copy(const QString& file);
 
+// The box text for an answer that a write to file did not save: lead (what
+// was not saved), then why, naming the file (another program holds it, the
+// file is full, or what the system answered), then what to do: again (click
+// once more) when a later try can succeed, else report to the invigilator.
+// written: the write was made (its failure is the last ini write's).
+QString not_saved_text(const QString& lead, const QString& again, const QString& file, bool written);
+
 // The question list keeps its items sorted by text (plain character order), an
 // added item takes its place in that order. Positions count from 1. Selecting
 // from code raises no selection event; deleting the selected item leaves no

@@ -137,10 +137,12 @@ long uo_typing::mle_2_ue_up() {
 
 void uo_typing::cb_1_clicked() {
     const QString file = examini_path();
-    if (pagekit::keep_damaged_aside(file) &&
+    const bool kept = pagekit::keep_damaged_aside(file);
+    if (kept &&
         setprofilestring(file, QStringLiteral("wzlr"), QStringLiteral("context"), encode_typed_text(mle_text(mle_2))) == 1)
         return;
     messagebox(QStringLiteral("错误"),
-               QStringLiteral("录入的文字没有保存成功！\n请再单击一次“保存”；如果仍然不成功，请立即报告监考老师。"),
+               pagekit::not_saved_text(QStringLiteral("录入的文字没有保存成功！"), QStringLiteral("请再单击一次“保存”"),
+                                       file, kept),
                mb_icon::stopsign, mb_buttons::ok);
 }

@@ -35,6 +35,15 @@ void step(const char* what)
     if (stepHook()) stepHook()(what);
 }
 
+std::function<int(int)>& syncer()
+{
+    static std::function<int(int)> f;
+    return f;
+}
+
+// fsync(), or what a test put in its place.
+int syncFd(int fd) { return syncer() ? syncer()(fd) : ::fsync(fd); }
+
 // Every byte, or false (a short write is the disk refusing the rest).
 bool writeAll(int fd, const QByteArray& bytes)
 {
@@ -65,6 +74,7 @@ QString errorText(int err) { return QString::fromLocal8Bit(std::strerror(err)); 
 
 void set_durable_replace_hook(std::function<void(const QString&)> h) { hook() = std::move(h); }
 void set_durable_step_hook(std::function<void(const char*)> h) { stepHook() = std::move(h); }
+void set_durable_fsync(std::function<int(int fd)> sync) { syncer() = std::move(sync); }
 
 bool durable_replace(const QString& path, const QByteArray& bytes, QString* why)
 {
@@ -81,7 +91,7 @@ bool durable_replace(const QString& path, const QByteArray& bytes, QString* why)
     if (fd < 0) return fail(-1, false);
     if (::fchmod(fd, newFileMode(target)) != 0 || !writeAll(fd, bytes)) return fail(fd, true);
     step("write");
-    if (::fsync(fd) != 0) return fail(fd, true);
+    if (syncFd(fd) != 0) return fail(fd, true);
     step("fsync");
     if (::close(fd) != 0) return fail(-1, true);
     if (hook()) hook()(QFile::decodeName(temporary));
@@ -90,9 +100,9 @@ bool durable_replace(const QString& path, const QByteArray& bytes, QString* why)
     // The rename is durable only once the folder itself is on disk.
     const int dfd = ::open(QFile::encodeName(QFileInfo(path).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
     if (dfd >= 0) {
-        ::fsync(dfd);
+        const bool synced = syncFd(dfd) == 0;
         ::close(dfd);
-        step("dirsync");
+        if (synced) step("dirsync");
     }
     return true;
 }
@@ -157,6 +167,7 @@ replace_lock::result replace_lock::lock(int waitMs, QString* why)
             fd = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
             if (fd < 0) return failed(errno);
         }
+        step("open");
         int rc;
         while ((rc = ::flock(fd, LOCK_EX | LOCK_NB)) != 0 && errno == EINTR) {
         }

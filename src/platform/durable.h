@@ -24,7 +24,13 @@ void set_durable_replace_hook(std::function<void(const QString& temporary)> hook
 
 // For tests: called with each step of a durable replacement as it is done:
 // "write", "fsync" (the temporary file), "rename", "dirsync" (the folder).
+// Also "open" each time replace_lock::lock() has opened what it is about to
+// lock (the file, or its folder while the file is missing).
 void set_durable_step_hook(std::function<void(const char* step)> hook);
+
+// For tests: called in place of fsync() with each descriptor a durable
+// replacement syncs (the temporary file, then the folder). Empty to remove.
+void set_durable_fsync(std::function<int(int fd)> sync);
 
 // Whether name is a temporary file durable_replace() makes: "<file>.tmp-"
 // followed by the six characters mkstemp() fills in.

@@ -13,6 +13,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace {
@@ -104,8 +105,14 @@ bool changeList(const QString& path, bool hidden, bool write, QString* why)
     // Never a list its own reader refuses (every later look would fail).
     if (bytes.size() > max_list_size) return fail(QStringLiteral("无法写入：") + over_bound_problem(bytes.size(), max_list_size));
     if (!write) {
-        if (::access(QFile::encodeName(dir).constData(), W_OK) == 0) return true;
-        return fail(QStringLiteral("无法写入：") + QString::fromLocal8Bit(std::strerror(errno)));
+        if (::access(QFile::encodeName(dir).constData(), W_OK) != 0)
+            return fail(QStringLiteral("无法写入：") + QString::fromLocal8Bit(std::strerror(errno)));
+        // A full disk shows itself in the write; its free space tells before.
+        struct statvfs vfs;
+        if (::statvfs(QFile::encodeName(dir).constData(), &vfs) == 0 &&
+            qint64(vfs.f_bavail) * qint64(vfs.f_frsize) < bytes.size() + qint64(vfs.f_frsize))
+            return fail(QStringLiteral("无法写入：磁盘空间不足（所在的磁盘已满）"));
+        return true;
     }
     if (!durable_replace(listFile(dir), bytes, &problem)) return fail(QStringLiteral("无法写入：") + problem);
     return true;

@@ -4,8 +4,10 @@
 #include "platform/boundedread.h"
 #include "platform/durable.h"
 #include "platform/gbk.h"
+#include "platform/lockwait.h"
 #include "platform/paths.h"
 
+#include <QElapsedTimer>
 #include <QStringDecoder>
 #include <QStringEncoder>
 #include <QStringList>
@@ -199,10 +201,12 @@ bool writable(const QString& section, const QString& key, const QString& value)
 
 // Why the last failed write of this thread failed.
 thread_local QString t_writeProblem;
+thread_local profile_failure t_writeFailure = profile_failure::other;
 
-int refuse(const QString& why)
+int refuse(const QString& why, profile_failure kind = profile_failure::other)
 {
     t_writeProblem = why;
+    t_writeFailure = kind;
     return -1;
 }
 
@@ -374,6 +378,8 @@ int setprofilestring(const QString& file, const QString& section, const QString&
 
 QString profile_write_problem() { return t_writeProblem; }
 
+profile_failure profile_write_failure() { return t_writeFailure; }
+
 QString ini_text_problem(const QByteArray& bytes)
 {
     if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) return QStringLiteral("文件是 UTF-16 编码，不是 GBK 文本");
@@ -398,12 +404,20 @@ int profilebatch::commit()
 
     // Another writer of the same file waits: no read-modify-write loses a key.
     // The kernel drops the lock of a writer that was killed.
+    // The wait is what the step the person took has left (lockwait): a step
+    // of many writes to a file another program holds ends within the bound.
     replace_lock lock(path);
     QString why;
-    switch (lock.lock(lock_wait_ms, &why)) {
+    QElapsedTimer waiting;
+    waiting.start();
+    const replace_lock::result locked = lock.lock(lockwait::remaining_ms(), &why);
+    if (locked != replace_lock::result::held) lockwait::waited(waiting.elapsed());
+    switch (locked) {
     case replace_lock::result::held: break;
     case replace_lock::result::busy:
-        return refuse(QStringLiteral("另一个程序正在写入这个文件，等了 %1 秒仍没有写完").arg(lock_wait_ms / 1000));
+        return refuse(QStringLiteral("文件正被其他程序使用（等待%1秒后仍被锁定），请关闭使用它的程序")
+                          .arg(lockwait::bound_ms / 1000),
+                      profile_failure::in_use);
     case replace_lock::result::failed: return refuse(notAFile(path, why));
     }
 
@@ -418,7 +432,8 @@ int profilebatch::commit()
     applyAll(lines, m_sets);
     const QByteArray out = toBytes(lines);
     // Never a file its own reader refuses.
-    if (out.size() > max_settings_file_size) return refuse(over_bound_problem(out.size(), max_settings_file_size));
+    if (out.size() > max_settings_file_size)
+        return refuse(over_bound_problem(out.size(), max_settings_file_size), profile_failure::full);
     if (!durable_replace(path, out, &why)) return refuse(why); // the system's answer: a full disk, ...
     m_sets.clear();
     return 1;

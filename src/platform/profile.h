@@ -27,7 +27,8 @@ int profileint(const QString& file, const QString& section, const QString& key, 
 // Returns 1 on success, -1 on failure (missing folder, a file that exists but
 // cannot be read, is not ini text (ini_text_problem) or is over
 // max_settings_file_size, a write that would take the file past that bound,
-// unwritable file, a full disk, or a value or name holding a line break or a
+// another program holding the file's lock past what the step the person took
+// may still wait (platform/lockwait.h), unwritable file, a full disk, or a value or name holding a line break or a
 // NUL character, which the format cannot carry); after a failure the file is
 // as it was and profile_write_problem() says why.
 int setprofilestring(const QString& file, const QString& section, const QString& key, const QString& value);
@@ -36,6 +37,12 @@ int setprofilestring(const QString& file, const QString& section, const QString&
 // a box that names the file: "文件是 UTF-16 编码…", "这是一个文件夹，不是普通文件",
 // "写入后文件将超过 4 MiB 的上限…", the system's answer to the write, ...
 QString profile_write_problem();
+
+// What kind of failure that was: another program holds the file (a later try
+// may succeed), the file would pass its size bound (no try of that write ever
+// succeeds), or anything else.
+enum class profile_failure { in_use, full, other };
+profile_failure profile_write_failure();
 
 // Empty when bytes are text an ini file can hold (GBK, a leading UTF-8
 // byte-order mark allowed); otherwise why not: UTF-16 (its byte-order mark)
@@ -54,9 +61,6 @@ public:
     // file could not be written (the file is as it was, the writes stay kept,
     // profile_write_problem() says why).
     int commit();
-
-    // How long a write waits for another writer of the same file.
-    static constexpr int lock_wait_ms = 10000;
 
 private:
     QString m_file;

@@ -3,6 +3,7 @@
 #include "platform/boundedread.h"
 #include "platform/durable.h"
 #include "platform/profile.h"
+#include "platform/transaction.h"
 
 #include <QDir>
 #include <QFile>
@@ -238,7 +239,10 @@ QByteArray odbcBytes(const Store& s)
 
 // Runs fn while holding the store's lock across processes: exclusive for a
 // writer, shared for a reader (readers never wait for each other). The
-// kernel drops the lock of a process that was killed. A writer that cannot
+// kernel drops the lock of a process that was killed. Another program that
+// holds the lock is waited for as long as for a database lock: a
+// writer then fails naming the lock file; a reader reads anyway (every write
+// replaces a whole file, so what it reads is whole). A writer that cannot
 // take the lock (folder unwritable) fails; a reader reads anyway.
 template <class Fn> auto locked(bool exclusive, Fn fn, decltype(fn()) refused)
 {
@@ -247,9 +251,12 @@ template <class Fn> auto locked(bool exclusive, Fn fn, decltype(fn()) refused)
         failWith(why);
         return refused;
     }
-    file_lock lock(user_folder() + QStringLiteral("/registry.lock"));
-    if (lock.lock(exclusive, -1, false, &why) != file_lock::result::held && exclusive) {
-        failWith(QStringLiteral("注册表文件夹“") + user_folder() + QStringLiteral("”中的锁文件无法建立：") + why);
+    file_lock lock(lock_file());
+    const file_lock::result r = lock.lock(exclusive, transaction::lock_wait_ms, false, &why);
+    if (r != file_lock::result::held && exclusive) {
+        failWith(r == file_lock::result::busy ? lock_in_use_text()
+                                              : QStringLiteral("注册表文件夹“") + user_folder() +
+                                                    QStringLiteral("”中的锁文件无法建立：") + why);
         return refused;
     }
     return fn();
@@ -299,6 +306,14 @@ QString user_folder()
 }
 
 QString odbc_ini_file() { return user_folder() + QStringLiteral("/odbc.ini"); }
+
+QString lock_file() { return user_folder() + QStringLiteral("/registry.lock"); }
+
+QString lock_in_use_text()
+{
+    return QStringLiteral("注册表的锁文件“") + lock_file() +
+           QStringLiteral("”正被其他程序使用（等待%1秒后仍被锁定，请关闭使用它的程序）").arg(transaction::lock_wait_ms / 1000);
+}
 
 bool make_user_folder(QString* why)
 {

@@ -24,6 +24,14 @@ QString user_folder();
 // folder now; otherwise false and why, naming the folder and the system's
 // answer for the step that failed ("配置文件夹“…”无法建立：…").
 bool make_user_folder(QString* why = nullptr);
+// The lock every access to the store and the data-source file takes (shared
+// to read, exclusive to write).
+QString lock_file();
+// An access waits for another program that holds lock_file() as long as a
+// statement waits for a database another program holds
+// (transaction::lock_wait_ms). What a write that waited in vain fails with
+// (last_failure()), naming the lock file and the wait.
+QString lock_in_use_text();
 // The user's unixODBC data-source file; prepare_odbc_environment() points
 // unixODBC at it (ODBCINI) and must run before any ODBC call.
 QString odbc_ini_file();

@@ -1,5 +1,6 @@
 #include "platform/transaction.h"
 
+#include "platform/lockwait.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
 
@@ -88,6 +89,20 @@ QString transaction::error_text(const QString& file, const QString& databaseText
     return is_lock_error(databaseText) ? in_use_text(file) : databaseText;
 }
 
+bool transaction::retried(const std::function<bool()>& attempt, const std::function<QString()>& failure)
+{
+    int pause = 1;
+    for (;;) {
+        if (attempt()) return true;
+        const QString text = failure();
+        // Nothing is done by a statement a lock stopped: it is tried again.
+        if (!is_lock_error(text) || !lockwait::pause(&pause)) {
+            setError(text);
+            return false;
+        }
+    }
+}
+
 void transaction::set_failure(const QString& databaseText) { setError(databaseText); }
 
 void transaction::setError(const QString& text, long dbcode)
@@ -124,9 +139,11 @@ int transaction::connect()
     const QString file = database_of(dsn);
     if (!file.isEmpty()) connection += QStringLiteral(";Database=") + connection_value(file);
     m_database = file.isEmpty() ? dsn : paths::resolve(file);
-    // A lock another program holds is waited for a bounded time, not the
-    // driver's default of 100 s.
-    connection += QStringLiteral(";Timeout=") + QString::number(lock_wait_ms);
+    // The driver does not wait for a lock another program holds (its own wait,
+    // a bound per locking attempt, made one statement wait it twice, and each
+    // statement of a step anew): the statements here wait, up to what the
+    // step the person took has left (lockwait).
+    connection += QStringLiteral(";Timeout=0");
     QSqlDatabase db = QSqlDatabase::contains(m_name) ? QSqlDatabase::database(m_name, false)
                                                      : QSqlDatabase::addDatabase(QStringLiteral("QODBC"), m_name);
     if (db.isOpen()) db.close();
@@ -167,10 +184,8 @@ QSqlQuery transaction::prepare(const QString& sql)
     }
     QSqlQuery q(QSqlDatabase::database(m_name, false));
     q.setForwardOnly(true);
-    if (!q.prepare(sql)) {
-        setError(q.lastError().text());
-        return q;
-    }
+    // A connection that has not read the tables yet reads them here.
+    if (!retried([&] { return q.prepare(sql); }, [&] { return q.lastError().text(); })) return q;
     setOk();
     return q;
 }
@@ -178,10 +193,7 @@ QSqlQuery transaction::prepare(const QString& sql)
 bool transaction::run(QSqlQuery& q, const QVariantList& binds)
 {
     for (int i = 0; i < binds.size(); ++i) q.bindValue(i, binds.at(i));
-    if (!q.exec()) {
-        setError(q.lastError().text());
-        return false;
-    }
+    if (!retried([&] { return q.exec(); }, [&] { return q.lastError().text(); })) return false;
     setOk();
     sqlnrows = q.numRowsAffected();
     return true;
@@ -265,10 +277,13 @@ bool transaction::begin()
 bool transaction::commit()
 {
     QSqlDatabase db = QSqlDatabase::database(m_name, false);
-    if (!db.isOpen() || !db.commit()) {
-        setError(db.isOpen() ? db.lastError().text() : QStringLiteral("数据库没有连接。"));
+    if (!db.isOpen()) {
+        setError(QStringLiteral("数据库没有连接。"));
         return false;
     }
+    // Readers of another program keep a commit waiting; the transaction stays
+    // open until it goes through or is rolled back.
+    if (!retried([&] { return db.commit(); }, [&] { return db.lastError().text(); })) return false;
     setOk();
     return true;
 }

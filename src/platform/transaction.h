@@ -9,13 +9,19 @@
 // source names at connect time (its "Database" value, read afresh) is given in
 // the connection itself.
 //
-// A lock another program holds on the database is waited for a bounded time
-// (lock_wait_ms); a statement it still stops fails with sqlerrtext saying
-// which file is in use (in_use() tells the case apart).
+// A lock another program holds on the database is waited for, up to what the
+// step the person took has left of its bound (platform/lockwait.h): a step
+// whose waits used the bound makes one try per further statement. A statement
+// a lock still stops fails with sqlerrtext saying which file is in use and
+// how long the step waited (in_use() tells the case apart).
+#include "platform/lockwait.h"
+
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 #include <QVariantList>
+
+#include <functional>
 
 class transaction {
 public:
@@ -33,10 +39,10 @@ public:
     QString sqlerrtext;
     long sqlnrows = 0;   // rows touched by the last insert/update/delete
 
-    // How long, at least, a statement (or a direct SQLite connection of the
-    // program) waits for a lock another program holds on the database before
-    // it fails. The SQLite ODBC driver may wait it twice for one statement.
-    static constexpr int lock_wait_ms = 3000;
+    // How long, in all, one step the person took waits for locks another
+    // program holds on the database (the statements of this class and the
+    // program's direct SQLite connections alike) before it fails.
+    static constexpr int lock_wait_ms = lockwait::bound_ms;
 
     // CONNECT / DISCONNECT USING this transaction. Both set sqlcode.
     int connect();
@@ -111,6 +117,9 @@ private:
     bool run(QSqlQuery& q, const QVariantList& binds);
     // The first row of an executed select into out, as selectinto() tells.
     bool fetchinto(QSqlQuery& q, QVariantList& out);
+    // Makes attempt until it succeeds, or fails other than by a lock, or the
+    // step has no wait left; false (sqlcode -1, failure's text) when it failed.
+    bool retried(const std::function<bool()>& attempt, const std::function<QString()>& failure);
     void setError(const QString& text, long dbcode = -1);
     void setOk(long code = 0);
     QString m_name;

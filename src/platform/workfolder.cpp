@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -14,6 +15,12 @@
 namespace {
 
 const QLatin1String kPrefix("qorvex-work-");
+
+std::function<void(const QString&)>& madeHook()
+{
+    static std::function<void(const QString&)> hook;
+    return hook;
+}
 
 // An exclusive flock() on the folder open as fd; false when another holds it.
 bool lockFolder(int fd, bool wait)
@@ -35,6 +42,8 @@ bool stillNamed(int fd, const QByteArray& path)
 
 } // namespace
 
+void set_work_folder_made_hook(std::function<void(const QString& folder)> hook) { madeHook() = std::move(hook); }
+
 work_folder::work_folder()
 {
     // Tried a few times: a folder a start removed between its making and its
@@ -45,7 +54,9 @@ work_folder::work_folder()
             m_error = QString::fromLocal8Bit(std::strerror(errno));
             return;
         }
+        if (madeHook()) madeHook()(QFile::decodeName(name));
         const int fd = ::open(name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0 && errno == ENOENT) continue; // removed before its lock: made anew
         if (fd < 0) {
             m_error = QString::fromLocal8Bit(std::strerror(errno));
             ::rmdir(name.constData());
@@ -68,8 +79,9 @@ work_folder::~work_folder()
     ::close(m_fd); // drops the lock
 }
 
-int remove_work_folder_leftovers()
+int remove_work_folder_leftovers(int minAgeSeconds)
 {
+    const time_t now = ::time(nullptr);
     static const QRegularExpression re(QStringLiteral("^qorvex-work-[A-Za-z0-9]{6}$"));
     const QDir temp(QDir::tempPath());
     int removed = 0;
@@ -81,9 +93,12 @@ int remove_work_folder_leftovers()
         const int fd = ::open(path.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
         if (fd < 0) continue;
         // Only our own user's: the temporary folder is shared, and another
-        // user's folder is his (root could remove it).
+        // user's folder is his (root could remove it). Only an old one: a
+        // young folder's owner may be between making and locking it (its lock
+        // is free then too). A clock set back makes folders young, never old.
         struct stat st;
-        if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && lockFolder(fd, false) && stillNamed(fd, path) &&
+        if (::fstat(fd, &st) == 0 && st.st_uid == ::geteuid() && now - st.st_mtime >= minAgeSeconds &&
+            lockFolder(fd, false) && stillNamed(fd, path) &&
             QDir(QFile::decodeName(path)).removeRecursively())
             ++removed;
         ::close(fd);

@@ -51,7 +51,7 @@ bool bankblob::open_direct()
         sqlite3_close_v2(db);
         return false;
     }
-    sqlite3_busy_timeout(db, transaction::lock_wait_ms);
+    sqlite3_busy_handler(db, lockwait::sqlite_busy, nullptr);
     m_db = db;
     return true;
 }

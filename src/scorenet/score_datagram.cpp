@@ -66,8 +66,8 @@ bool is_acknowledgement_text(const QByteArray& datagram)
     return datagram.size() >= 13 && datagram.startsWith("QVRX") && datagram.mid(5, 8) == "ScoreACK";
 }
 
-bool is_acknowledgement(const QByteArray& datagram, const ipv4_address& from, quint16 fromPort,
-                        const ipv4_address& sentTo, quint16 sentPort)
+bool is_acknowledgement(const QByteArray& datagram, const ip_address& from, quint16 fromPort,
+                        const ip_address& sentTo, quint16 sentPort)
 {
     if (sentTo.isNull() || from.isNull()) return false;
     if (from != sentTo || fromPort != sentPort) return false;

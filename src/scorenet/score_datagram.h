@@ -74,8 +74,8 @@ bool is_acknowledgement_text(const QByteArray& datagram);
 
 // The full test: the text test, and the reply comes from the address and port
 // the message was sent to. A null sentTo (nothing sent yet) never matches.
-bool is_acknowledgement(const QByteArray& datagram, const ipv4_address& from, quint16 fromPort,
-                        const ipv4_address& sentTo, quint16 sentPort);
+bool is_acknowledgement(const QByteArray& datagram, const ip_address& from, quint16 fromPort,
+                        const ip_address& sentTo, quint16 sentPort);
 
 // A received score message split into its parts (for the collection server).
 // Only a message of exactly the wire format is one: the head, fourteen fields

@@ -136,6 +136,9 @@ void win_main::cb_1_clicked()
                    mb_icon::stopsign);
     ib_busy = false;
     if (!send(ip, port)) {
+        // The person pressed the button: the box says why nothing went out.
+        messagebox(QStringLiteral("错误"), QStringLiteral("分数没有发送：") + m_failure + QStringLiteral("。"),
+                   mb_icon::stopsign);
         closewithreturn(QStringLiteral("error"));
         return;
     }
@@ -146,13 +149,29 @@ bool win_main::send(const QString& host, const QString& port)
 {
     m_sentTo.clear();
     m_sentPort = 0;
-    serversock->close();
-    if (!serversock->set_protocol(winsock::udp) || !serversock->set_localport(clientport) ||
-        !serversock->set_remotehost(host) || !serversock->set_remoteport(port) || !serversock->bind())
+    m_failure.clear();
+    m_lastError.clear();
+    const auto refused = [this](const QString& why) {
+        m_failure = why;
         return false;
+    };
+    const QString serverPort = QStringLiteral("服务器端口“") + port + QStringLiteral("”不是 1 到 65535 之间的整数");
+    serversock->close();
+    if (!serversock->set_protocol(winsock::udp)) return refused(m_lastError);
+    if (!serversock->set_localport(clientport))
+        return refused(QStringLiteral("收分设置文件“") + netini() + QStringLiteral("”中的本机端口 ClientPort“") +
+                       clientport + QStringLiteral("”不是 0 到 65535 之间的整数"));
+    if (!serversock->set_remotehost(host)) return refused(m_lastError);
+    if (!serversock->set_remoteport(port)) return refused(serverPort);
+    if (!serversock->bind())
+        return refused(QStringLiteral("本机端口 ") + clientport.trimmed() + QStringLiteral(" 无法使用：") + m_lastError);
     // Only a reply to this send counts: whatever waits on the port now is dropped.
     serversock->discard_pending();
-    if (!serversock->senddata(all_score)) return false;
+    if (!serversock->senddata(all_score)) {
+        if (serversock->remoteport() == 0) return refused(serverPort);
+        if (host.trimmed().isEmpty()) return refused(QStringLiteral("没有输入服务器地址"));
+        return refused(QStringLiteral("无法发往服务器“") + host + QStringLiteral("”：") + m_lastError);
+    }
     m_sentTo = serversock->sent_address();
     m_sentPort = serversock->sent_port();
     return true;
@@ -180,10 +199,11 @@ void win_main::serversock_sendcomplete() { ib_busy = false; }
 
 void win_main::serversock_ocx_error(int, const QString&) {}
 
-void win_main::serversock_error(unsigned, const QString&)
+void win_main::serversock_error(unsigned, const QString& errortext)
 {
     // A call that fails inside the reset ends the reset; it is not reset again.
     if (m_resetting) return;
+    m_lastError = errortext;
     m_resetting = true;
     ib_busy = true;
     serversock->close();

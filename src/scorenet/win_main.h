@@ -67,11 +67,14 @@ public:
 
 private:
     // Sets up the socket and sends all_score to host:port; false when a call
-    // on the control failed (its error event has reset the socket).
+    // on the control failed (its error event has reset the socket), with
+    // m_failure saying why.
     bool send(const QString& host, const QString& port);
 
     bool m_message_ok = false;
     bool m_resetting = false;
-    ipv4_address m_sentTo; // null until the message has gone out
+    QString m_failure;   // why the last send() failed, for the person
+    QString m_lastError; // the control's text of the last failed call
+    ip_address m_sentTo; // null until the message has gone out
     quint16 m_sentPort = 0;
 };

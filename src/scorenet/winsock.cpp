@@ -24,21 +24,49 @@ bool isLoopback(quint32 address) { return (address >> 24) == 127; }
 
 } // namespace
 
-ipv4_address ipv4_address::from_text(const QString& text)
+ip_address::ip_address(quint32 ipv4) : m_set(true)
 {
-    in_addr a{};
-    if (inet_pton(AF_INET, text.toLatin1().constData(), &a) != 1 || text.contains(QChar(0))) return {};
-    return ipv4_address(ntohl(a.s_addr));
+    m_bytes[10] = m_bytes[11] = 0xff;
+    const quint32 n = htonl(ipv4);
+    std::memcpy(m_bytes + 12, &n, 4);
 }
 
-QString ipv4_address::toString() const
+ip_address::ip_address(const quint8 (&ipv6)[16]) : m_set(true) { std::memcpy(m_bytes, ipv6, 16); }
+
+bool ip_address::is_ipv4() const
+{
+    static const quint8 mapped[12] = {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0xff, 0xff};
+    return m_set && std::memcmp(m_bytes, mapped, 12) == 0;
+}
+
+quint32 ip_address::ipv4() const
+{
+    quint32 n = 0;
+    std::memcpy(&n, m_bytes + 12, 4);
+    return ntohl(n);
+}
+
+ip_address ip_address::from_text(const QString& text)
+{
+    if (text.contains(QChar(0))) return {};
+    const QByteArray latin = text.toLatin1();
+    in_addr a{};
+    if (inet_pton(AF_INET, latin.constData(), &a) == 1) return ip_address(quint32(ntohl(a.s_addr)));
+    in6_addr a6{};
+    if (inet_pton(AF_INET6, latin.constData(), &a6) == 1) return ip_address(a6.s6_addr);
+    return {};
+}
+
+QString ip_address::toString() const
 {
     if (!m_set) return {};
-    return QStringLiteral("%1.%2.%3.%4")
-        .arg(m_value >> 24)
-        .arg((m_value >> 16) & 0xff)
-        .arg((m_value >> 8) & 0xff)
-        .arg(m_value & 0xff);
+    if (is_ipv4()) {
+        const quint32 v = ipv4();
+        return QStringLiteral("%1.%2.%3.%4").arg(v >> 24).arg((v >> 16) & 0xff).arg((v >> 8) & 0xff).arg(v & 0xff);
+    }
+    char text[INET6_ADDRSTRLEN] = {};
+    inet_ntop(AF_INET6, m_bytes, text, sizeof text);
+    return QString::fromLatin1(text);
 }
 
 winsock::winsock(QObject* parent) : QObject(parent) {}
@@ -88,7 +116,7 @@ QString winsock::localip() const
     freeifaddrs(all);
     std::stable_sort(found.begin(), found.end(),
                      [](const candidate& x, const candidate& y) { return x.index < y.index; });
-    return found.empty() ? QStringLiteral("127.0.0.1") : ipv4_address(found.front().address).toString();
+    return found.empty() ? QStringLiteral("127.0.0.1") : ip_address(found.front().address).toString();
 }
 
 bool winsock::set_protocol(int p)
@@ -146,18 +174,40 @@ bool winsock::bind()
     if (m_protocol != udp)
         return fail(err_wrong_protocol_or_state, QStringLiteral("Wrong protocol or connection state"));
     if (m_fd >= 0) return fail(err_invalid_operation, QStringLiteral("Invalid operation at current state"));
-    const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    // One IPv6 socket that takes IPv4 as well, on every interface, so that a
+    // server answers whichever of the PC's addresses it was reached on; an
+    // IPv4 socket where the system has no IPv6. The port is not shared with
+    // another socket.
+    bool ipv6 = true;
+    int fd = ::socket(AF_INET6, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    if (fd >= 0) {
+        const int off = 0;
+        if (::setsockopt(fd, IPPROTO_IPV6, IPV6_V6ONLY, &off, sizeof off) != 0) {
+            ::close(fd);
+            fd = -1;
+        }
+    }
+    if (fd < 0) {
+        ipv6 = false;
+        fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, 0);
+    }
     if (fd < 0) return fail(err_invalid_operation, systemError(errno));
-    // Every IPv4 interface; the port is not shared with another socket.
     sockaddr_in at{};
     at.sin_family = AF_INET;
     at.sin_addr.s_addr = htonl(INADDR_ANY);
     at.sin_port = htons(quint16(m_localport));
-    if (::bind(fd, reinterpret_cast<const sockaddr*>(&at), sizeof at) != 0) {
+    sockaddr_in6 at6{};
+    at6.sin6_family = AF_INET6;
+    at6.sin6_addr = in6addr_any;
+    at6.sin6_port = htons(quint16(m_localport));
+    const int bound = ipv6 ? ::bind(fd, reinterpret_cast<const sockaddr*>(&at6), sizeof at6)
+                           : ::bind(fd, reinterpret_cast<const sockaddr*>(&at), sizeof at);
+    if (bound != 0) {
         const int e = errno;
         ::close(fd);
         return fail(e == EADDRINUSE ? err_address_in_use : err_invalid_operation, systemError(e));
     }
+    m_ipv6 = ipv6;
     m_fd = fd;
     ++m_binding;
     m_notifier = new QSocketNotifier(qintptr(fd), QSocketNotifier::Read, this);
@@ -174,38 +224,43 @@ bool winsock::senddata(const QString& data)
         return fail(err_wrong_protocol_or_state, QStringLiteral("Wrong protocol or connection state"));
     if (m_fd < 0 && !bind()) return false;
     const QString host = m_remotehost.trimmed();
-    ipv4_address to = ipv4_address::from_text(host);
-    if (to.isNull()) {
-        in6_addr v6{};
-        if (inet_pton(AF_INET6, host.toLatin1().constData(), &v6) == 1) {
-            // An IPv6 address serves only when it carries an IPv4 one.
-            if (!IN6_IS_ADDR_V4MAPPED(&v6))
-                return fail(err_host_not_found, QStringLiteral("No IPv4 address: ") + m_remotehost);
-            quint32 a = 0;
-            std::memcpy(&a, v6.s6_addr + 12, 4);
-            to = ipv4_address(ntohl(a));
-        } else if (!host.isEmpty()) {
-            addrinfo hints{};
-            hints.ai_family = AF_INET;
-            hints.ai_socktype = SOCK_DGRAM;
-            addrinfo* found = nullptr;
-            if (getaddrinfo(host.toUtf8().constData(), nullptr, &hints, &found) == 0) {
-                for (const addrinfo* i = found; i && to.isNull(); i = i->ai_next)
-                    if (i->ai_family == AF_INET)
-                        to = ipv4_address(ntohl(reinterpret_cast<const sockaddr_in*>(i->ai_addr)->sin_addr.s_addr));
-                freeaddrinfo(found);
+    ip_address to = ip_address::from_text(host);
+    if (to.isNull() && !host.isEmpty()) {
+        // A host name: its IPv4 address, else its IPv6 one.
+        addrinfo hints{};
+        hints.ai_family = AF_UNSPEC;
+        hints.ai_socktype = SOCK_DGRAM;
+        addrinfo* found = nullptr;
+        if (getaddrinfo(host.toUtf8().constData(), nullptr, &hints, &found) == 0) {
+            ip_address v6;
+            for (const addrinfo* i = found; i && to.isNull(); i = i->ai_next) {
+                if (i->ai_family == AF_INET)
+                    to = ip_address(quint32(ntohl(reinterpret_cast<const sockaddr_in*>(i->ai_addr)->sin_addr.s_addr)));
+                else if (i->ai_family == AF_INET6 && v6.isNull())
+                    v6 = ip_address(reinterpret_cast<const sockaddr_in6*>(i->ai_addr)->sin6_addr.s6_addr);
             }
+            freeaddrinfo(found);
+            if (to.isNull()) to = v6;
         }
-        if (to.isNull()) return fail(err_host_not_found, QStringLiteral("Host not found: ") + m_remotehost);
     }
+    if (to.isNull()) return fail(err_host_not_found, QStringLiteral("Host not found: ") + m_remotehost);
+    if (!to.is_ipv4() && !m_ipv6)
+        return fail(err_network_unreachable, QStringLiteral("No IPv6 on this computer: ") + m_remotehost);
     if (m_remoteport == 0) return fail(err_invalid_operation, QStringLiteral("No remote port"));
     const QByteArray bytes = gbk::encode(data);
     sockaddr_in dest{};
     dest.sin_family = AF_INET;
-    dest.sin_addr.s_addr = htonl(to.value());
+    dest.sin_addr.s_addr = htonl(to.ipv4());
     dest.sin_port = htons(quint16(m_remoteport));
-    const ssize_t sent = ::sendto(m_fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL,
-                                  reinterpret_cast<const sockaddr*>(&dest), sizeof dest);
+    sockaddr_in6 dest6{};
+    dest6.sin6_family = AF_INET6;
+    std::memcpy(dest6.sin6_addr.s6_addr, to.bytes(), 16);
+    dest6.sin6_port = htons(quint16(m_remoteport));
+    const ssize_t sent =
+        m_ipv6 ? ::sendto(m_fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL,
+                          reinterpret_cast<const sockaddr*>(&dest6), sizeof dest6)
+               : ::sendto(m_fd, bytes.constData(), size_t(bytes.size()), MSG_NOSIGNAL,
+                          reinterpret_cast<const sockaddr*>(&dest), sizeof dest);
     if (sent != bytes.size()) return fail(err_network_unreachable, systemError(sent < 0 ? errno : EMSGSIZE));
     m_sentTo = to;
     m_sentPort = quint16(m_remoteport);
@@ -222,20 +277,31 @@ qint64 winsock::pendingSize() const
     return n < 0 ? -1 : qint64(n);
 }
 
-bool winsock::receive(QByteArray* data, ipv4_address* from, quint16* fromPort)
+bool winsock::receive(QByteArray* data, ip_address* from, quint16* fromPort)
 {
     const qint64 size = pendingSize();
     if (size < 0) return false;
     QByteArray bytes(qsizetype(size), Qt::Uninitialized);
-    sockaddr_in sender{};
+    sockaddr_storage sender{};
     socklen_t length = sizeof sender;
     const ssize_t n = ::recvfrom(m_fd, bytes.data(), size_t(bytes.size()), MSG_DONTWAIT,
                                  reinterpret_cast<sockaddr*>(&sender), &length);
     if (n < 0) return false;
     bytes.truncate(qsizetype(n));
     if (data) *data = bytes;
-    if (from) *from = sender.sin_family == AF_INET ? ipv4_address(ntohl(sender.sin_addr.s_addr)) : ipv4_address();
-    if (fromPort) *fromPort = ntohs(sender.sin_port);
+    ip_address address;
+    quint16 port = 0;
+    if (sender.ss_family == AF_INET) {
+        const auto* s4 = reinterpret_cast<const sockaddr_in*>(&sender);
+        address = ip_address(quint32(ntohl(s4->sin_addr.s_addr)));
+        port = ntohs(s4->sin_port);
+    } else if (sender.ss_family == AF_INET6) {
+        const auto* s6 = reinterpret_cast<const sockaddr_in6*>(&sender);
+        address = ip_address(s6->sin6_addr.s6_addr);
+        port = ntohs(s6->sin6_port);
+    }
+    if (from) *from = address;
+    if (fromPort) *fromPort = port;
     return true;
 }
 

@@ -1,6 +1,6 @@
 #pragma once
 // The hosted Winsock control ("MSWinsock.Winsock") of the score client, over a
-// plain IPv4 datagram socket: UDP only. Its members keep the control's names. A
+// plain datagram socket: UDP only, to IPv4 and IPv6 addresses alike. Its members keep the control's names. A
 // property set or a method call that fails raises the hosting layer's error
 // event (signal error) while the call runs and then returns false, so the
 // calling script can stop there as the runtime stops it.
@@ -17,21 +17,27 @@
 
 class QSocketNotifier;
 
-// An IPv4 address (host byte order); null until one is set.
-class ipv4_address {
+// An IPv4 or IPv6 address; null until one is set. An IPv4 address is kept in
+// its IPv4-mapped IPv6 form, so it equals the same address received on an IPv6
+// socket.
+class ip_address {
 public:
-    ipv4_address() = default;
-    explicit ipv4_address(quint32 value) : m_value(value), m_set(true) {}
-    // The address written in dotted form; null for any other text.
-    static ipv4_address from_text(const QString& text);
+    ip_address() = default;
+    explicit ip_address(quint32 ipv4); // host byte order
+    explicit ip_address(const quint8 (&ipv6)[16]);
+    // An IPv4 address in dotted form or an IPv6 address; null for any other text.
+    static ip_address from_text(const QString& text);
     bool isNull() const { return !m_set; }
-    quint32 value() const { return m_value; }
+    bool is_ipv4() const; // IPv4 (IPv4-mapped)
+    quint32 ipv4() const; // host byte order; only for an IPv4 address
+    const quint8* bytes() const { return m_bytes; } // the 16 bytes of the IPv6 form
+    // Dotted for an IPv4 address, the IPv6 text otherwise.
     QString toString() const;
-    void clear() { *this = ipv4_address(); }
-    bool operator==(const ipv4_address&) const = default;
+    void clear() { *this = ip_address(); }
+    bool operator==(const ip_address&) const = default;
 
 private:
-    quint32 m_value = 0;
+    quint8 m_bytes[16] = {};
     bool m_set = false;
 };
 
@@ -69,17 +75,17 @@ public:
 
     // Methods.
     bool close();                       // drops the socket; never fails
-    bool bind();                        // binds localport on every IPv4 interface
+    bool bind();                        // binds localport on every interface, IPv4 and IPv6
     bool senddata(const QString& data); // one datagram: the GBK bytes of data
     bool getdata(QByteArray& data);     // the announced datagram's bytes
     bool getdata(QString& data);        // the same, decoded from GBK
 
     bool is_bound() const { return m_fd >= 0; }
     // Where the last datagram went (null before the first send since close).
-    ipv4_address sent_address() const { return m_sentTo; }
+    ip_address sent_address() const { return m_sentTo; }
     quint16 sent_port() const { return m_sentPort; }
     // Who sent the last datagram fetched with getdata.
-    ipv4_address sender_address() const { return m_from; }
+    ip_address sender_address() const { return m_from; }
     quint16 sender_port() const { return m_fromPort; }
     // Drops every datagram waiting on the socket now.
     void discard_pending();
@@ -104,18 +110,19 @@ private:
     // Size of the next datagram waiting on the socket; -1 when none waits.
     qint64 pendingSize() const;
     // Takes the next waiting datagram off the socket.
-    bool receive(QByteArray* data, ipv4_address* from, quint16* fromPort);
+    bool receive(QByteArray* data, ip_address* from, quint16* fromPort);
 
     int m_fd = -1;
+    bool m_ipv6 = false; // the socket is an IPv6 one (taking IPv4 too)
     QPointer<QSocketNotifier> m_notifier;
     quint64 m_binding = 0; // counts binds: tells a socket bound anew from the one before
     int m_protocol = tcp;
     int m_localport = 0;
     QString m_remotehost;
     int m_remoteport = 0;
-    ipv4_address m_sentTo;
+    ip_address m_sentTo;
     quint16 m_sentPort = 0;
-    ipv4_address m_from;
+    ip_address m_from;
     quint16 m_fromPort = 0;
     bool m_announcing = false; // a dataarrival handler runs
     bool m_fetched = false;    // it fetched the announced datagram

@@ -20,10 +20,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 
 #include <atomic>
 #include <csignal>
 #include <sys/resource.h>
+#include <sys/time.h>
 #include <thread>
 #include <unistd.h>
 
@@ -343,6 +345,26 @@ private slots:
                                                  "E4:1:60:60", "OTHER:1:1:1"}));
     }
 
+    // Another copy's start cleans the temporary folder up at the moment a
+    // collection has made its work folder and not yet locked it: the folder,
+    // just made, stays, and the collection goes on in it.
+    void collectionWhileAnotherStartCleansUp()
+    {
+        QVERIFY(QDir().mkpath(inst->floppy()));
+        QStringList made;
+        int removed = -1;
+        set_work_folder_made_hook([&](const QString& folder) {
+            made << folder;
+            removed = remove_work_folder_leftovers();
+        });
+        const auto unhook = qScopeGuard([] { set_work_folder_made_hook({}); });
+        collect();
+        QCOMPARE(made.size(), 1);
+        QCOMPARE(removed, 0);
+        QCOMPARE(boxes->texts(), QStringList({kInsert, kDone}));
+        QCOMPARE(disk_rows(disk()), QStringList({"E1:1:85:85", "E2:10:-1379:-1379", "E3:100:12.5:12.5"}));
+    }
+
     // The new file reaches the disk through the durable replace: written and
     // synced beside the old one before it takes the name.
     void fileIsSyncedBeforeItTakesItsName()
@@ -532,6 +554,12 @@ private slots:
         QCOMPARE(leftover.size(), 1);
         QCOMPARE(work_folders().size(), 1);
         QVERIFY(QFileInfo::exists(temp() + QLatin1Char('/') + work_folders()[0] + QStringLiteral("/qorv.mdb")));
+        // Left two minutes ago: a folder that young may be one just made.
+        {
+            const QByteArray killedFolder = QFile::encodeName(temp() + QLatin1Char('/') + work_folders()[0]);
+            const timeval then[2] = {{::time(nullptr) - 120, 0}, {::time(nullptr) - 120, 0}};
+            QCOMPARE(::utimes(killedFolder.constData(), then), 0);
+        }
 
         // The start: the killed collection's folder goes; a living one, one
         // of another naming and (run as root) another user's stay.

@@ -471,9 +471,9 @@ private slots:
         QTest::newRow("roster held for writing") << "roster" << false << -1 << QStringList{warning, done} << true;
         QTest::newRow("exam database held")
             << "exam" << true << -1
-            << QStringList{warning, "<exam>\n原有的考生数据没有改变。", done, "读取数据失败！\n<exam>"} << false;
+            << QStringList{warning, "<exam>\n原有的考生数据没有改变。", "读取数据失败！\n<exam>"} << false;
         QTest::newRow("exam database held for writing")
-            << "exam" << false << -1 << QStringList{warning, "<exam>\n原有的考生数据没有改变。", done} << false;
+            << "exam" << false << -1 << QStringList{warning, "<exam>\n原有的考生数据没有改变。"} << false;
         QTest::newRow("exam database held briefly") << "exam" << true << 1000 << QStringList{warning, done} << true;
     }
     void heldByAnotherProgram()
@@ -498,7 +498,9 @@ private slots:
         QElapsedTimer t;
         t.start();
         w->cb_6->click();
-        QVERIFY2(t.elapsed() < 60000, "the import waited for the lock");
+        // One step: the bound once (and the boxes' answers), never a wait per statement.
+        const qint64 took = t.elapsed();
+        QVERIFY2(took < transaction::lock_wait_ms + 3000, qPrintable(QString::number(took)));
         QVERIFY(holder.release());
         QCOMPARE(real.texts.size(), texts.size());
         for (int i = 0; i < texts.size(); ++i) {
@@ -525,10 +527,10 @@ private slots:
                      "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
         boxes->answers = {1};
         import(file("r.mdb"));
-        QCOMPARE(boxes->calls.size(), 3);
+        // No box of a finished import after the failure.
+        QCOMPARE(boxes->calls.size(), 2);
         QCOMPARE(boxes->calls[1].title, QStringLiteral("数据库连接错误!"));
         QVERIFY(boxes->calls[1].text.contains(QStringLiteral("refused")));
-        QCOMPARE(boxes->calls[2].text, QStringLiteral("导入操作结束！"));
         oldRosterIntact();
     }
 
@@ -550,14 +552,13 @@ private slots:
         // Answered on real message boxes: the failure is shown before the end.
         boxes.reset();
         real_boxes real;
-        real.answers = {"是", "确定", "确定"};
+        real.answers = {"是", "确定"};
         QCOMPARE(setrlimit(RLIMIT_FSIZE, &limited), 0);
         import(file("big.mdb"));
         setrlimit(RLIMIT_FSIZE, &old);
         std::signal(SIGXFSZ, oldSignal);
-        QCOMPARE(real.texts.size(), 3);
+        QCOMPARE(real.texts.size(), 2);
         QVERIFY2(real.texts[1].endsWith(QStringLiteral("原有的考生数据没有改变。")), qPrintable(real.texts[1]));
-        QCOMPARE(real.texts[2], QStringLiteral("导入操作结束！"));
         oldRosterIntact();
         boxes = std::make_unique<messagebox_recorder>();
     }

@@ -6,6 +6,7 @@
 #include "app/w_setup.h"
 #include "platform/component.h"
 #include "platform/durable.h"
+#include "platform/paths.h"
 #include "platform/profile.h"
 #include "platform/registry.h"
 #include "platform/runtime.h"
@@ -32,6 +33,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <sys/time.h>
 #include <unistd.h>
 
 // The start-up from the set-up window to the first window, its three failures
@@ -62,6 +64,11 @@ class tst_startup : public QObject {
         const bool opened = application().open_event() != qorvex::first_window::none;
         set_messagebox_handler(nullptr);
         return opened ? boxes.seen + QStringList{QStringLiteral("opened")} : boxes.seen;
+    }
+    static bool age_folder(const QString& folder, int seconds)
+    {
+        const timeval then[2] = {{::time(nullptr) - seconds, 0}, {::time(nullptr) - seconds, 0}};
+        return ::utimes(QFile::encodeName(folder).constData(), then) == 0;
     }
     static QByteArray contents(const QString& file)
     {
@@ -280,8 +287,11 @@ private slots:
                      qPrintable(boxes.calls.value(0).text));
         if (damage == "count") QVERIFY2(boxes.calls.value(0).text.contains("word"), "the box names the key");
         if (damage == "db answers") QVERIFY2(boxes.calls.value(0).text.contains("chk_answ"), "the box names the column");
-        if (damage.startsWith("install "))
+        if (damage.startsWith("install ")) {
             QVERIFY2(boxes.calls.value(0).text.contains(install), qPrintable(boxes.texts().join(" | ")));
+            // Without install.ini the exam volume is the home folder: this test's own.
+            QCOMPARE(paths::exam_volume(), inst.home());
+        }
         if (damage == "store" || damage == "fifo store")
             QVERIFY2(boxes.calls.value(0).text.contains(store) && !boxes.calls.value(0).text.contains(odbc),
                      "the box names the store, not the data-source file");
@@ -759,6 +769,204 @@ private slots:
         }
     }
 
+    // Two installations (exam rooms) of one user: while a copy of one runs,
+    // the other's start stops with a box naming the running one and writes
+    // nothing (the user's data sources stay the running room's); a copy of
+    // the same installation, however its folder is spelt, is not stopped by
+    // this (its exam root decides, as before); an ended copy and another
+    // user's stop nobody.
+    void otherInstallation_data()
+    {
+        QTest::addColumn<QString>("holderProgram"); // "other", "link" (to this one), "this"
+        QTest::addColumn<QString>("holderRoot");    // "this" exam root or an "other" one
+        QTest::addColumn<bool>("otherUser");
+        QTest::addColumn<bool>("killed");           // the running copy was killed before the start
+        QTest::addColumn<QString>("box");           // "" = the start goes on
+        const QString room = QStringLiteral("同一用户同时只能运行一个安装文件夹中的考试系统");
+        const QString root = QStringLiteral("同一考试文件夹只能运行一个考试系统");
+        QTest::newRow("another installation running") << "other" << "other" << false << false << room;
+        QTest::newRow("another installation ended") << "other" << "other" << false << true << "";
+        QTest::newRow("another user's installation") << "other" << "other" << true << false << "";
+        QTest::newRow("this installation on another exam root") << "this" << "other" << false << false << "";
+        QTest::newRow("this installation through a link") << "link" << "other" << false << false << "";
+        QTest::newRow("this installation on this exam root") << "this" << "this" << false << false << root;
+    }
+    void otherInstallation()
+    {
+        QFETCH(QString, holderProgram);
+        QFETCH(QString, holderRoot);
+        QFETCH(bool, otherUser);
+        QFETCH(bool, killed);
+        QFETCH(QString, box);
+        messagebox_recorder boxes;
+        test_installation inst;
+        QVERIFY(inst.ok());
+        // Room A: another program folder, its data source written by its own start.
+        const QString roomA = inst.root() + "/roomA/";
+        QVERIFY(QDir().mkpath(roomA + "VELBRAN"));
+        QCOMPARE(write_odbc_data_source("velbran_system", roomA + "VELBRAN/qorv.mdb"), 0);
+        const QString link = inst.root() + "/prog-link";
+        QVERIFY(QFile::link(inst.program(), link));
+        const QString program = holderProgram == "other" ? roomA : holderProgram == "link" ? link : inst.program();
+        const QString root = inst.volume() + "/testdir";
+        const QString holderExamRoot = holderRoot == "this" ? root : inst.root() + "/roomA-volume/testdir";
+        QVERIFY(QDir().mkpath(inst.root() + "/roomA-volume"));
+        QProcess first;
+        if (otherUser) {
+            QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+            env.insert("XDG_CONFIG_HOME", inst.root() + "/otheruser");
+            first.setProcessEnvironment(env);
+        }
+        first.start(QCoreApplication::applicationDirPath() + "/lockholder", {holderExamRoot, program});
+        QVERIFY(first.waitForReadyRead(10000));
+        QCOMPARE(first.readLine().trimmed(), QByteArray("held"));
+        if (killed) {
+            first.kill();
+            QVERIFY(first.waitForFinished(10000));
+        }
+        const QByteArray odbcBefore = contents(registry::odbc_ini_file());
+        const QString store = inst.config() + "/qorvex/registry.dat";
+        const QByteArray storeBefore = contents(store);
+
+        const auto which = application().open_event();
+        if (box.isEmpty()) {
+            QCOMPARE(which, qorvex::first_window::w_login_lx);
+            QVERIFY2(boxes.calls.isEmpty(), qPrintable(boxes.texts().join(" | ")));
+            QVariant db;
+            QCOMPARE(registry::get("HKEY_CURRENT_USER\\Software\\ODBC\\ODBC.INI\\velbran_system", "Database", db), 1);
+            QCOMPARE(db.toString(), inst.program() + "VELBRAN/qorv.mdb");
+        } else {
+            QCOMPARE(which, qorvex::first_window::none);
+            QCOMPARE(openedLx, 0);
+            QCOMPARE(boxes.calls.size(), 1);
+            QCOMPARE(boxes.calls[0].title, QStringLiteral("错误"));
+            QCOMPARE(boxes.calls[0].icon, mb_icon::stopsign);
+            const QString& text = boxes.calls[0].text;
+            QVERIFY2(text.startsWith("考试系统已经在运行（进程号 " + QString::number(first.processId())) &&
+                         text.contains(box),
+                     qPrintable(text));
+            if (holderProgram == "other")
+                QVERIFY2(text.contains("安装文件夹“" + QFileInfo(roomA).canonicalFilePath() + "”"), qPrintable(text));
+            QVERIFY(!sqlca.connected());
+            QVERIFY2(contents(registry::odbc_ini_file()) == odbcBefore, "the running room's data source stays");
+            QVERIFY2(contents(store) == storeBefore, "the running room's components stay");
+            QVERIFY(!QFile::exists(root));
+        }
+        application().close_event();
+        if (first.state() != QProcess::NotRunning) {
+            first.closeWriteChannel();
+            QVERIFY(first.waitForFinished(10000));
+        }
+    }
+
+    // The refusal as the real box shows it, answered with its OK button.
+    void otherInstallationRealBox()
+    {
+        test_installation inst;
+        QVERIFY(inst.ok());
+        const QString roomA = inst.root() + "/roomA";
+        QVERIFY(QDir().mkpath(roomA) && QDir().mkpath(inst.root() + "/roomA-volume"));
+        QProcess first;
+        first.start(QCoreApplication::applicationDirPath() + "/lockholder",
+                    {inst.root() + "/roomA-volume/testdir", roomA});
+        QVERIFY(first.waitForReadyRead(10000));
+        QCOMPARE(first.readLine().trimmed(), QByteArray("held"));
+        install_qt_messagebox();
+        real_box box;
+        box.answer_with(Qt::Key_Return);
+        QCOMPARE(application().open_event(), qorvex::first_window::none);
+        set_messagebox_handler(nullptr);
+        first.closeWriteChannel();
+        QVERIFY(first.waitForFinished(10000));
+        QVERIFY(box.seen);
+        QCOMPARE(box.title, QStringLiteral("错误"));
+        QVERIFY2(box.text.contains("已经在运行") && box.text.contains("安装文件夹“" + QFileInfo(roomA).canonicalFilePath() + "”"),
+                 qPrintable(box.text));
+        QCOMPARE(openedLx, 0);
+        QVERIFY(!QFile::exists(registry::odbc_ini_file()));
+    }
+
+    // Two installations' copies starting at the same moment: never both go on.
+    void twoInstallationsStartingAtOnce()
+    {
+        test_installation inst;
+        QVERIFY(inst.ok());
+        for (int round = 0; round < 20; ++round) {
+            QProcess a, b;
+            const QString base = inst.root() + QStringLiteral("/round%1").arg(round);
+            QVERIFY(QDir().mkpath(base + "/va") && QDir().mkpath(base + "/vb"));
+            a.start(QCoreApplication::applicationDirPath() + "/lockholder", {base + "/va/testdir", base + "/roomA"});
+            b.start(QCoreApplication::applicationDirPath() + "/lockholder", {base + "/vb/testdir", base + "/roomB"});
+            QVERIFY(a.waitForReadyRead(10000) && b.waitForReadyRead(10000));
+            const QByteArray ra = a.readLine().trimmed(), rb = b.readLine().trimmed();
+            QVERIFY2((ra == "held") != (rb == "held"), qPrintable(QStringLiteral("round %1: %2 %3").arg(round).arg(
+                                                                 QString::fromLatin1(ra), QString::fromLatin1(rb))));
+            a.closeWriteChannel();
+            b.closeWriteChannel();
+            QVERIFY(a.waitForFinished(10000) && b.waitForFinished(10000));
+        }
+    }
+
+    // Another program that holds the registry's lock file: the start waits
+    // for it as long as for a database (a hold inside that bound is only a
+    // pause), then stops with a box naming the file and the wait; nothing is
+    // written.
+    void registryLockHeldByAnotherProgram_data()
+    {
+        QTest::addColumn<int>("holdMs"); // below 0: for good
+        QTest::newRow("held for 1 s") << 1000;
+        QTest::newRow("held for good") << -1;
+    }
+    void registryLockHeldByAnotherProgram()
+    {
+        QFETCH(int, holdMs);
+        test_installation inst;
+        QVERIFY(inst.ok());
+        QVERIFY(registry::make_user_folder());
+        database_holder holder;
+        QVERIFY(holder.take_flock(registry::lock_file(), holdMs));
+        install_qt_messagebox();
+        QString title, text;
+        qint64 boxAt = -1;
+        QElapsedTimer t;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, this, [&] {
+            if (auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget()); box && title.isEmpty()) {
+                boxAt = t.elapsed();
+                title = box->windowTitle();
+                text = box->text();
+                QTest::keyClick(box, Qt::Key_Return);
+            }
+        });
+        answer.start(20);
+        t.start();
+        const auto which = application().open_event();
+        const qint64 ended = t.elapsed();
+        answer.stop();
+        set_messagebox_handler(nullptr);
+        qInfo("registry lock held %d ms: box after %lld ms, start ended after %lld ms", holdMs, boxAt, ended);
+        if (holdMs >= 0) {
+            QCOMPARE(which, qorvex::first_window::w_login_lx);
+            QVERIFY2(title.isEmpty(), qPrintable(text));
+            QVERIFY2(ended >= holdMs - 100, "the start waited for the holder");
+        } else {
+            QCOMPARE(which, qorvex::first_window::none);
+            QCOMPARE(title, QStringLiteral("错误"));
+            QVERIFY2(text.startsWith("注册表的锁文件“" + registry::lock_file() + "”正被其他程序使用") &&
+                         text.contains(QStringLiteral("等待%1秒后仍被锁定").arg(transaction::lock_wait_ms / 1000)) &&
+                         text.endsWith("考试系统无法启动。"),
+                     qPrintable(text));
+            // The box says the wait it took: at least the bound, and not much more.
+            QVERIFY2(boxAt >= transaction::lock_wait_ms - 50 && boxAt < transaction::lock_wait_ms + 1500,
+                     qPrintable(QString::number(boxAt)));
+            QVERIFY2(ended < 3 * transaction::lock_wait_ms + 2000, qPrintable(QString::number(ended)));
+            QCOMPARE(openedLx, 0);
+            QVERIFY(!QFile::exists(registry::odbc_ini_file()));
+            QVERIFY(!sqlca.connected());
+        }
+        application().close_event();
+    }
+
     // A config folder that cannot be made is named with its own error (not
     // the lock file's that follows from it), not taken for a running copy;
     // the real box shows it.
@@ -887,11 +1095,15 @@ private slots:
         const QString temp = inst.root() + "/tmp";
         const QString elsewhere = inst.root() + "/elsewhere";
         QVERIFY(QDir().mkpath(temp + "/qorvex-work-K1ll3d/sub") && QDir().mkpath(elsewhere));
+        // A folder just made whose owner has not locked it yet stays.
+        QVERIFY(QDir().mkpath(temp + "/qorvex-work-M4d3n0"));
         QVERIFY(QDir().mkpath(temp + "/qorvex-work-toolong") && QDir().mkpath(temp + "/other-AbC123"));
         QVERIFY(QFile(temp + "/qorvex-work-K1ll3d/qorv.mdb").open(QIODevice::WriteOnly));
         QVERIFY(QFile(temp + "/qorvex-work-K1ll3d/sub/qorv.mdb-journal").open(QIODevice::WriteOnly));
         QVERIFY(QFile(elsewhere + "/keep").open(QIODevice::WriteOnly));
         QVERIFY(QFile::link(elsewhere, temp + "/qorvex-work-L1nk3d"));
+        // The killed job's folder was last changed two minutes ago.
+        QVERIFY(age_folder(temp + "/qorvex-work-K1ll3d", 120));
         // Another user's, run as root (who could remove it): it is his.
         const bool root = ::geteuid() == 0;
         if (root) {
@@ -911,7 +1123,7 @@ private slots:
         if (oldTemp.isNull()) qunsetenv("TMPDIR");
         else qputenv("TMPDIR", oldTemp);
         QVERIFY2(boxes.calls.isEmpty(), qPrintable(boxes.texts().join(" | ")));
-        QStringList left{"other-AbC123", "qorvex-work-L1nk3d", "qorvex-work-toolong"};
+        QStringList left{"other-AbC123", "qorvex-work-L1nk3d", "qorvex-work-M4d3n0", "qorvex-work-toolong"};
         if (root) left.insert(1, "qorvex-work-0therU");
         QCOMPARE(QDir(temp).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System), left);
         QVERIFY(QFile::exists(elsewhere + "/keep"));

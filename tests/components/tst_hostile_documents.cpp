@@ -93,6 +93,22 @@ constexpr long kChildPeakLimitMb = 1500; // the sanitizer's shadow memory and qu
 constexpr long kChildPeakLimitMb = 256;
 #endif
 
+// A relationships part naming each (type, target) in turn, ids rId1, rId2, ...
+QByteArray relationships_xml(const QList<QPair<QByteArray, QByteArray>>& typeTarget)
+{
+    QByteArray r = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
+    for (qsizetype i = 0; i < typeTarget.size(); ++i)
+        r += "<Relationship Id=\"rId" + QByteArray::number(i + 1) + "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/" +
+             typeTarget[i].first + "\" Target=\"" + typeTarget[i].second + "\"/>";
+    return r + "</Relationships>";
+}
+
+// The same relationship n times.
+QList<QPair<QByteArray, QByteArray>> named_again(const QByteArray& type, const QByteArray& target, int n)
+{
+    return QList<QPair<QByteArray, QByteArray>>(n, {type, target});
+}
+
 // A presentation as PowerPoint's packages hold it, its slide list naming the
 // slide parts in listed (numbers from 1): each slide part holds a title "ok"
 // and slideShapes, and names the one layout, whose shape tree holds
@@ -102,13 +118,7 @@ QList<QPair<QString, QByteArray>> presentation(const QList<int>& listed, const Q
     const QByteArray ns = "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\" "
                           "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\" "
                           "xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\"";
-    auto rels = [](const QList<QPair<QByteArray, QByteArray>>& typeTarget) {
-        QByteArray r = "<Relationships xmlns=\"http://schemas.openxmlformats.org/package/2006/relationships\">";
-        for (qsizetype i = 0; i < typeTarget.size(); ++i)
-            r += "<Relationship Id=\"rId" + QByteArray::number(i + 1) + "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/" +
-                 typeTarget[i].first + "\" Target=\"" + typeTarget[i].second + "\"/>";
-        return r + "</Relationships>";
-    };
+    const auto rels = relationships_xml;
     const QByteArray title = "<p:sp><p:nvSpPr><p:cNvPr id=\"2\" name=\"Title\"/><p:cNvSpPr/><p:nvPr><p:ph type=\"title\"/></p:nvPr></p:nvSpPr><p:spPr/>"
                              "<p:txBody><a:bodyPr/><a:lstStyle/><a:p><a:r><a:t>ok</a:t></a:r></a:p></p:txBody></p:sp>";
     int parts = 0;
@@ -444,6 +454,202 @@ private slots:
         QCOMPARE(g.points, points);
         // Seconds on a quiet machine; the bound is loose for a loaded one.
         QVERIFY2(g.ms < 30000, qPrintable(QString::number(g.ms)));
+        QVERIFY2(g.peak_mb < kChildPeakLimitMb, qPrintable(QString::number(g.peak_mb)));
+    }
+
+    // A part that relationships, sheets or objects name many times is walked
+    // at each naming, so each naming counts against the document's budget
+    // (its elements and text as if its copy stood there): a document whose
+    // namings pass the budget is refused, quickly and in little memory, by
+    // the bound it passes; a sound document that names a part a few times
+    // grades as before. Measured in a process of its own.
+    void part_named_many_times_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<double>("points");
+        QTest::addColumn<QString>("refusal"); // the bound the report names; empty: graded
+        const QString memory = "beyond the memory limit", text = "characters of text";
+        QTest::newRow("1000 header relationships naming one header of 5000 paragraphs") << "headers" << 0.0 << memory;
+        QTest::newRow("10,000 shared-strings relationships naming one part") << "sharedstrings" << 0.0 << memory;
+        QTest::newRow("2000 styles relationships naming one styles part") << "styles" << 0.0 << memory;
+        QTest::newRow("3000 sheets naming one worksheet of merges and far rows") << "sheets" << 0.0 << memory;
+        QTest::newRow("1000 sheets naming one worksheet whose drawing names one chart 100 times") << "sheetcharts" << 0.0 << memory;
+        QTest::newRow("2000 chart relationships naming one chart of a long linked title") << "charttitle" << 0.0 << text;
+        QTest::newRow("10,000 settings relationships naming one large part") << "settings" << 0.0 << memory;
+        QTest::newRow("10,000 presentation-properties relationships naming one large part") << "presprops" << 0.0 << memory;
+        QTest::newRow("10,000 theme relationships naming one theme of 10,000 fonts") << "themes" << 0.0 << memory;
+        QTest::newRow("2000 objects naming one chart object of a long title") << "objects" << 0.0 << text;
+        QTest::newRow("a title of 20,000 runs against 20,000 theme fonts") << "titlefonts" << 4.0 << QString();
+        QTest::newRow("2000 paragraphs in a section whose style holds 250,000 elements") << "sectionstyle" << 4.0 << QString();
+        QTest::newRow("sound: three header relationships naming one header") << "sharedheader" << 4.0 << QString();
+        QTest::newRow("sound: shared strings and styles named once") << "sharedonce" << 4.0 << QString();
+        QTest::newRow("sound: 40,000 paragraphs, a header of 1000 named three times") << "large" << 4.0 << QString();
+    }
+    void part_named_many_times()
+    {
+        QFETCH(QString, kind);
+        QFETCH(double, points);
+        QFETCH(QString, refusal);
+        const QString root = tmp.path() + "/work";
+        QString module, file, item = "check=text_present\ntext=ok";
+        using parts_t = QList<QPair<QString, QByteArray>>;
+        using rels_t = QList<QPair<QByteArray, QByteArray>>;
+        const QByteArray R = "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
+        const QByteArray A = "xmlns:a=\"http://schemas.openxmlformats.org/drawingml/2006/main\"";
+        const QByteArray W = "xmlns:w=\"http://schemas.openxmlformats.org/wordprocessingml/2006/main\" " + R;
+        const QByteArray X = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" " + R;
+        const QByteArray C = "xmlns:c=\"http://schemas.openxmlformats.org/drawingml/2006/chart\" " + A;
+        const QByteArray P = "xmlns:p=\"http://schemas.openxmlformats.org/presentationml/2006/main\" " + A + " " + R;
+        auto zip = [&](const QString& m, const QString& f, const parts_t& parts) {
+            module = m;
+            file = f;
+            return write_zip(root + "/" + file, parts);
+        };
+        auto docx = [&](const rels_t& rels, const parts_t& parts, const QByteArray& body = {}) {
+            return zip("word", "wordkt/word1.docx",
+                       parts_t{{"[Content_Types].xml", "<Types/>"},
+                               {"word/document.xml", "<w:document " + W + "><w:body>" + body + "<w:p><w:r><w:t>ok</w:t></w:r></w:p></w:body></w:document>"},
+                               {"word/_rels/document.xml.rels", relationships_xml(rels)}} + parts);
+        };
+        // A workbook of the given sheets (rId1 is the worksheet) whose first
+        // cell shows "ok" inline or, with shared, as shared string 0.
+        const QByteArray oneSheet = "<sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/>";
+        auto worksheet = [&](const QByteArray& rows, const QByteArray& after, bool shared = false) -> QByteArray {
+            return "<worksheet " + X + "><sheetData><row r=\"1\">" +
+                   (shared ? "<c r=\"A1\" t=\"s\"><v>0</v></c>" : "<c r=\"A1\" t=\"inlineStr\"><is><t>ok</t></is></c>") + "</row>" + rows +
+                   "</sheetData>" + after + "</worksheet>";
+        };
+        auto xlsx = [&](const rels_t& rels, const QByteArray& sheets, const parts_t& parts) {
+            return zip("excel", "Excelkt/excel1.xlsx",
+                       parts_t{{"[Content_Types].xml", "<Types/>"},
+                               {"xl/workbook.xml", "<workbook " + X + "><sheets>" + sheets + "</sheets></workbook>"},
+                               {"xl/_rels/workbook.xml.rels", relationships_xml(rels)}} + parts);
+        };
+        const rels_t sheetRel{{"worksheet", "worksheets/sheet1.xml"}};
+        auto barChart = [&](const QByteArray& title, int series) {
+            QByteArray ser;
+            for (int i = 0; i < series; ++i) ser += "<c:ser><c:val><c:numRef><c:f>S!$B$1:$B$5</c:f></c:numRef></c:val></c:ser>";
+            return "<c:chartSpace " + C + "><c:chart>" + title + "<c:plotArea><c:barChart><c:barDir val=\"col\"/>" + ser +
+                   "</c:barChart></c:plotArea></c:chart></c:chartSpace>";
+        };
+        const QByteArray para = "<w:p><w:r><w:t>Header ok</w:t></w:r></w:p>";
+        if (kind == "headers")
+            QVERIFY(docx(named_again("header", "header1.xml", 1000), {{"word/header1.xml", "<w:hdr " + W + ">" + para.repeated(5000) + "</w:hdr>"}}));
+        if (kind == "sharedstrings") {
+            item = "check=text_present\ntext=nowhere"; // every cell's text is read
+            QVERIFY(xlsx(sheetRel + named_again("sharedStrings", "sharedStrings.xml", 10000), oneSheet,
+                         {{"xl/worksheets/sheet1.xml", worksheet({}, {}, true)},
+                          {"xl/sharedStrings.xml", "<sst " + X + "><si><t>ok</t></si>" + QByteArray("<si><t>shared</t></si>").repeated(2000) + "</sst>"}}));
+        }
+        if (kind == "styles")
+            QVERIFY(xlsx(sheetRel + named_again("styles", "styles.xml", 2000), oneSheet,
+                         {{"xl/worksheets/sheet1.xml", worksheet({}, {})},
+                          {"xl/styles.xml", "<styleSheet " + X + "><fonts><font><name val=\"Arial\"/><sz val=\"11\"/></font></fonts><cellXfs>" +
+                                                QByteArray("<xf fontId=\"0\" numFmtId=\"2\"/>").repeated(3000) + "</cellXfs></styleSheet>"}}));
+        if (kind == "sheets") {
+            QByteArray far;
+            for (int r = 6001; r <= 7000; ++r)
+                far += "<row r=\"" + QByteArray::number(r) + "\">" + QByteArray("<c><v>1</v></c>").repeated(5) + "</row>";
+            QByteArray merges;
+            for (int r = 1; r <= 2000; ++r) merges += "<mergeCell ref=\"B" + QByteArray::number(r) + ":C" + QByteArray::number(r) + "\"/>";
+            QVERIFY(xlsx(sheetRel, oneSheet.repeated(3000),
+                         {{"xl/worksheets/sheet1.xml", worksheet(far, "<mergeCells>" + merges + "</mergeCells>")}}));
+        }
+        if (kind == "sheetcharts")
+            QVERIFY(xlsx(sheetRel, oneSheet.repeated(1000),
+                         {{"xl/worksheets/sheet1.xml", worksheet({}, {})},
+                          {"xl/worksheets/_rels/sheet1.xml.rels", relationships_xml({{"drawing", "../drawings/drawing1.xml"}})},
+                          {"xl/drawings/_rels/drawing1.xml.rels", relationships_xml(named_again("chart", "../charts/chart1.xml", 100))},
+                          {"xl/charts/chart1.xml", barChart({}, 100)}}));
+        if (kind == "charttitle")
+            QVERIFY(xlsx(sheetRel, oneSheet,
+                         {{"xl/worksheets/sheet1.xml", worksheet({}, {})},
+                          {"xl/worksheets/_rels/sheet1.xml.rels", relationships_xml({{"drawing", "../drawings/drawing1.xml"}})},
+                          {"xl/drawings/_rels/drawing1.xml.rels", relationships_xml(named_again("chart", "../charts/chart1.xml", 2000))},
+                          {"xl/charts/chart1.xml", barChart("<c:title><c:tx><c:strRef><c:f>S!$A$1</c:f><c:strCache><c:pt idx=\"0\"><c:v>" +
+                                                                QByteArray(200000, 't') + "</c:v></c:pt></c:strCache></c:strRef></c:tx></c:title>", 1)}}));
+        if (kind == "settings")
+            QVERIFY(docx(named_again("settings", "settings.xml", 10000),
+                         {{"word/settings.xml", "<w:settings " + W + ">" + QByteArray("<w:x/>").repeated(20000) +
+                                                    "<w:themeFontLang w:eastAsia=\"zh-CN\"/></w:settings>"}}));
+        if (kind == "presprops" || kind == "titlefonts") {
+            parts_t parts = presentation({1}, {}, {});
+            for (auto& p : parts)
+                if (p.first == "ppt/_rels/presentation.xml.rels" && kind == "presprops")
+                    p.second = relationships_xml(rels_t{{"slideMaster", "slideMasters/slideMaster1.xml"}, {"slide", "slides/slide1.xml"}} +
+                                                 named_again("presProps", "presProps.xml", 10000));
+            if (kind == "presprops")
+                parts.append({"ppt/presProps.xml", "<p:presentationPr " + P + ">" + QByteArray("<p:x/>").repeated(20000) +
+                                                       "<p:showPr loop=\"1\"/></p:presentationPr>"});
+            if (kind == "titlefonts") { // each run's East Asian face is the theme's font of its language's script
+                item = "check=slide_title\nslide=1\nfont=宋体";
+                QByteArray fonts;
+                for (int i = 0; i < 20000; ++i) fonts += "<a:font script=\"S" + QByteArray::number(i) + "\" typeface=\"F\"/>";
+                const QByteArray list = "<a:latin typeface=\"Arial\"/><a:ea typeface=\"\"/>" + fonts + "<a:font script=\"Hans\" typeface=\"宋体\"/>";
+                parts.append({"ppt/slideMasters/_rels/slideMaster1.xml.rels", relationships_xml({{"theme", "../theme/theme1.xml"}})});
+                parts.append({"ppt/theme/theme1.xml", "<a:theme " + A + "><a:themeElements><a:fontScheme><a:majorFont>" + list +
+                                                          "</a:majorFont><a:minorFont>" + list + "</a:minorFont></a:fontScheme></a:themeElements></a:theme>"});
+                for (auto& p : parts)
+                    if (p.first == "ppt/slides/slide1.xml")
+                        p.second.replace("<a:r><a:t>ok</a:t></a:r>",
+                                         QByteArray("<a:r><a:rPr lang=\"zh-CN\"><a:ea typeface=\"+mj-ea\"/></a:rPr><a:t>环</a:t></a:r>").repeated(20000));
+            }
+            QVERIFY(zip("ppt", "Powpitkt/ppt1.pptx", parts));
+        }
+        if (kind == "themes") {
+            QByteArray fonts;
+            for (int i = 0; i < 5000; ++i) fonts += "<a:font script=\"S" + QByteArray::number(i) + "\" typeface=\"F\"/>";
+            const QByteArray list = "<a:latin typeface=\"Arial\"/><a:ea typeface=\"\"/>" + fonts;
+            QVERIFY(docx(named_again("theme", "theme/theme1.xml", 10000),
+                         {{"word/theme/theme1.xml", "<a:theme " + A + "><a:themeElements><a:fontScheme><a:majorFont>" + list +
+                                                        "</a:majorFont><a:minorFont>" + list + "</a:minorFont></a:fontScheme></a:themeElements></a:theme>"}}));
+        }
+        const QByteArray odfStyles = "<office:document-styles xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\"/>";
+        if (kind == "objects")
+            QVERIFY(zip("excel", "Excelkt/excel1.ods",
+                        {{"mimetype", "application/vnd.oasis.opendocument.spreadsheet"},
+                         {"content.xml", flat_odf("spreadsheet", {}, "<table:table table:name=\"S\"><table:table-row><table:table-cell><text:p>ok</text:p>" +
+                                                                         QByteArray("<draw:frame><draw:object xlink:href=\"./Object 1\"/></draw:frame>").repeated(2000) +
+                                                                         "</table:table-cell></table:table-row></table:table>")},
+                         {"styles.xml", odfStyles},
+                         {"Object 1/content.xml", flat_odf("chart", {}, "<chart:chart chart:class=\"chart:bar\"><chart:title><text:p>" +
+                                                                            QByteArray(200000, 't') + "</text:p></chart:title></chart:chart>")}}));
+        if (kind == "sectionstyle") // each paragraph looks its section's columns up
+            QVERIFY(zip("word", "wordkt/word1.odt",
+                        {{"mimetype", "application/vnd.oasis.opendocument.text"},
+                         {"content.xml", flat_odf("text", "<style:style style:name=\"Sect1\" style:family=\"section\"><style:section-properties>" +
+                                                              QByteArray("<style:x/>").repeated(250000) + "</style:section-properties></style:style>",
+                                                  "<text:section text:style-name=\"Sect1\">" + QByteArray("<text:p>ok</text:p>").repeated(2000) + "</text:section>")},
+                         {"styles.xml", odfStyles}}));
+        if (kind == "sharedheader" || kind == "large") {
+            item = "check=header\ntext=Header ok";
+            const int paras = kind == "large" ? 1000 : 1;
+            QVERIFY(docx(named_again("header", "header1.xml", 3) +
+                             rels_t{{"styles", "styles.xml"}, {"settings", "settings.xml"}, {"theme", "theme/theme1.xml"}},
+                         {{"word/header1.xml", "<w:hdr " + W + ">" + para.repeated(paras) + "</w:hdr>"},
+                          {"word/styles.xml", "<w:styles " + W + "><w:style w:type=\"paragraph\" w:default=\"1\" w:styleId=\"Normal\"><w:name w:val=\"Normal\"/></w:style></w:styles>"},
+                          {"word/settings.xml", "<w:settings " + W + "><w:themeFontLang w:eastAsia=\"zh-CN\"/></w:settings>"},
+                          {"word/theme/theme1.xml", "<a:theme " + A + "><a:themeElements><a:fontScheme><a:majorFont><a:latin typeface=\"Arial\"/><a:ea typeface=\"\"/>"
+                                                    "<a:font script=\"Hans\" typeface=\"宋体\"/></a:majorFont></a:fontScheme></a:themeElements></a:theme>"}},
+                         QByteArray("<w:p><w:r><w:t>body text</w:t></w:r></w:p>").repeated(kind == "large" ? 40000 : 1)));
+        }
+        if (kind == "sharedonce")
+            QVERIFY(xlsx(sheetRel + rels_t{{"sharedStrings", "sharedStrings.xml"}, {"styles", "styles.xml"}}, oneSheet,
+                         {{"xl/worksheets/sheet1.xml", worksheet({}, {}, true)},
+                          {"xl/sharedStrings.xml", "<sst " + X + "><si><t>ok</t></si></sst>"},
+                          {"xl/styles.xml", "<styleSheet " + X + "><cellXfs><xf numFmtId=\"0\"/></cellXfs></styleSheet>"}}));
+        QVERIFY2(QFileInfo(root + "/" + file).size() < 256 * 1024, qPrintable(QString::number(QFileInfo(root + "/" + file).size())));
+        const QString ans = module + "1.key";
+        QVERIFY(write_file(bak + "/" + ans, answer_file(module, QFileInfo(file).fileName(), {item + "\npoints=4"})));
+        const child_grading g = grade_in_child(module, bak, root + "/" + QFileInfo(file).path(), ans);
+        QFile r(bak + "/" + ans + ".report.txt");
+        const QString report = r.open(QIODevice::ReadOnly) ? QString::fromUtf8(r.readAll()) : QString();
+        qInfo().noquote() << kind << g.ms << "ms," << g.peak_mb << "MB peak:" << report.section('\n', -2).trimmed();
+        QCOMPARE(g.points, points);
+        if (!refusal.isEmpty()) QVERIFY2(report.contains(refusal), qPrintable(report));
+        // Unbounded these took 7 to 47 s and up to 3 GB; bounded, well under a
+        // second on a quiet machine (the bound is loose for a loaded one).
+        QVERIFY2(g.ms < 10000, qPrintable(QString::number(g.ms)));
         QVERIFY2(g.peak_mb < kChildPeakLimitMb, qPrintable(QString::number(g.peak_mb)));
     }
 

@@ -382,6 +382,62 @@ private slots:
         if (exam) QCOMPARE(savedInDb(), QStringLiteral("000"));
     }
 
+    // An answer whose click could not be written and that a later click
+    // wrote is off the list of unsaved answers: at a hand-in that still
+    // cannot write exam.ini, the question and the grading window name only
+    // the answer that is missing.
+    void laterClickTakesAnswerOffTheList_data()
+    {
+        QTest::addColumn<bool>("timeUp");
+        QTest::newRow("confirmed") << false;
+        QTest::newRow("time up") << true;
+    }
+    void laterClickTakesAnswerOffTheList()
+    {
+        QFETCH(bool, timeUp);
+        themode = false;
+        selsin = 1;
+        QVERIFY(deskfix::put_choice_paper(1, 3));
+        auto* main = open_window<w_main>();
+        QPointer<w_control> bar = window_var<w_control>();
+        bar->timer(0);
+        uo_selsin* page = main->tabpage_9;
+        const QString examini = deskfix::exam_ini();
+        auto full = std::make_unique<deskfix::examini_writes_fail>();
+        page->lb_1->setCurrentRow(1);
+        page->rb_2->click();
+        full.reset();
+        page->rb_3->click(); // written now
+        QCOMPARE(profilestring(examini, "selsin", "ans2", "<none>"), QStringLiteral("0010"));
+        full = std::make_unique<deskfix::examini_writes_fail>();
+        page->lb_1->setCurrentRow(2);
+        QCOMPARE(page->cur, 3L);
+        page->rb_1->click();
+        QCOMPARE(boxes->calls.size(), 2);
+        QVERIFY(boxes->calls[1].text.startsWith(QStringLiteral("第3题的答案没有保存成功")));
+        boxes->clear();
+        if (timeUp) {
+            bar->si_min = 0;
+            bar->si_sec = 0;
+            bar->timer_event();
+            QVERIFY(boxes->calls.isEmpty());
+        } else {
+            boxes->answers << 1;
+            QTest::mouseClick(bar->st_4, Qt::LeftButton);
+            QTRY_COMPARE(boxes->calls.size(), 1);
+            const QString question = boxes->calls[0].text;
+            QVERIFY2(question.contains(QStringLiteral("单选题目第3题的答案")) && !question.contains(QStringLiteral("第2")),
+                     qPrintable(question));
+        }
+        QTRY_VERIFY(gradingOpen());
+        const QString note = window_var<w_pingfen>()->handin_note();
+        QVERIFY2(note.contains(QStringLiteral("单选题目第3题的答案")) && !note.contains(QStringLiteral("第2")),
+                 qPrintable(note));
+        full.reset();
+        QCOMPARE(profilestring(examini, "selsin", "ans2", "<none>"), QStringLiteral("0010"));
+        QCOMPARE(profilestring(examini, "selsin", "ans3", "<none>"), QStringLiteral("<none>"));
+    }
+
     // The hand-in record cannot be made (the examinee's row is gone): the
     // grading window says so, and the grading still opens.
     void handInRecordFailureIsSaid()

@@ -9,6 +9,7 @@
 // (done once more in this process, under the sanitizers in their build) has no fault. The run lasts
 // QORVEX_FUZZ_SECONDS (default 3) with a fixed seed, so a failure repeats; the
 // sanitizer build runs it longer.
+#include "checker_abort.h"
 #include "grading/htmlcheck.h"
 #include "material.h"
 #include "pagequestions.h"
@@ -111,6 +112,8 @@ class tst_mutated_pages : public QObject {
     }
 
 private slots:
+    void init() { fail_on_checker_abort(); }
+
     void initTestCase()
     {
         use_built_page_checker();

@@ -1,3 +1,4 @@
+#include "checker_abort.h"
 #include "material.h"
 #include "grading/htmlcheck.h"
 #include "grading/ue_pagegrade.h"
@@ -8,6 +9,7 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
@@ -129,6 +131,7 @@ private slots:
 
     void init()
     {
+        fail_on_checker_abort();
         QDir(tmp.path() + "/work").removeRecursively();
         for (const material_file& m : seed_material()) write(tmp.path() + "/work/" + m.path, m.content);
     }
@@ -902,6 +905,7 @@ private slots:
         QTest::newRow("solved page just under the tag bound") << "solvedunder" << 10.0f;
         QTest::newRow("deep nesting under the tag bound") << "deep" << 0.0f;
         QTest::newRow("formatting tags opened again in every paragraph") << "deepformat" << 2.5f;
+        QTest::newRow("formatting elements past the element bound") << "formatelements" << 0.0f;
         QTest::newRow("binary noise") << "noise" << 0.0f;
         QTest::newRow("page is a folder") << "folder" << 0.0f;
         QTest::newRow("page is a FIFO") << "fifo" << 0.0f;
@@ -925,16 +929,23 @@ private slots:
         } else if (kind == "solvedtags" || kind == "solvedunder") {
             edit(2, solution(2));
             const QByteArray solved = seeded(2);
-            const int room = htmlcheck::kMaxTags - int(solved.count('<'));
-            write(page, solved + QByteArray("<i></i>").repeated(room / 2 + (kind == "solvedtags" ? 1 : 0)));
+            // Start tags count, end tags and a "<" in text do not.
+            const int room = htmlcheck::kMaxTags - int(QString::fromUtf8(solved).count(QRegularExpression("<[a-zA-Z]")));
+            write(page, solved + QByteArray("<i>1 < 2</i>").repeated(room + (kind == "solvedtags" ? 1 : 0)));
         } else if (kind == "tags") {
-            write(page, "<title>课程表</title>" + QByteArray("<b>").repeated(20000));
+            write(page, "<title>课程表</title>" + QByteArray("<b>").repeated(htmlcheck::kMaxTags + 1));
         } else if (kind == "deep") {
             // The link lies far below the depth bound: what lies deeper is left out.
             write(page, "<title>x</title><body>" + QByteArray("<div>").repeated(9000) +
                             "<a href=\"index.html\">返回首页</a>");
         } else if (kind == "deepformat") {
             // Formatting tags the parser opens again inside each new paragraph.
+            // (each paragraph holds the formatting elements of all before it,
+            // up to three of a kind: 32,000 elements of 10,000 start tags)
+            write(page, "<title>x</title><body>" + QByteArray("<p><b><i><u>").repeated(2498) +
+                            "<a href=\"index.html\">返回首页</a>");
+        } else if (kind == "formatelements") {
+            // Within the start tag bound, past the element bound.
             write(page, "<title>x</title><body>" + QByteArray("<p><b><i><u>").repeated(htmlcheck::kMaxTags / 4 - 2) +
                             "<a href=\"index.html\">返回首页</a>");
         } else if (kind == "noise") {
@@ -1015,7 +1026,7 @@ private slots:
                                                    << QByteArray() << 0.0f << QStringLiteral("words");
         QTest::newRow("2,000 class rules, an element of 300,000 classes")
             << QByteArray(".b { color: red }").repeated(2000) << "<p class=\"" + QByteArray("a ").repeated(300000) + "\">x</p>"
-            << 0.0f << QStringLiteral("ancestor chains");
+            << 0.0f << QStringLiteral("matching takes more than");
         QTest::newRow("a stray brace among media rules")
             << QByteArray("@media screen { td { border: 1px solid black } } } p { color: #333 }") << QByteArray() << 10.0f << QString();
         // At-rule blocks nested past their bound, few words: only the nesting stops them.
@@ -1072,6 +1083,132 @@ private slots:
         if (!page.ok())
             QVERIFY2(page.error().contains("style sheets too costly") && page.error().contains(bound),
                      qPrintable(page.error()));
+        QVERIFY2(clock.elapsed() < 60000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(checkerPeakMb() < kCheckerPeakBoundMb, qPrintable(QStringLiteral("%1 MB").arg(checkerPeakMb())));
+    }
+
+    // Pages as editors and frameworks make them, large but sound, are styled
+    // as a browser shows them (the sample's first question solved with a
+    // style sheet: 10 points only when its rules apply); beside each, a page
+    // of the same shape past a bound is refused, for the bound it passes.
+    void soundPagesAndBombs_data()
+    {
+        QTest::addColumn<QByteArray>("head");
+        QTest::addColumn<QByteArray>("body"); // after the solved page's content
+        QTest::addColumn<edits>("files");     // linked sheets
+        QTest::addColumn<float>("points");
+        QTest::addColumn<QString>("bound"); // what a refusal names
+        const QByteArray looks = "h1 { text-align: center }\nbody { background: #ffc none }\n";
+        const auto style = [&looks](const QByteArray& rules) { return "<style>" + looks + rules + "</style>"; };
+        // Layout tables nested n deep, each holding a menu cell and the next.
+        const auto nested = [](int n, const QByteArray& inner) {
+            QByteArray s = inner;
+            for (int i = 0; i < n; ++i) s = "<table><tr><td><p>菜单</p></td><td>" + s + "</td></tr></table>";
+            return s;
+        };
+        const QByteArray cell = QByteArray("<p><a href=\"a.html\">链接</a> <font><b>粗</b></font></p>").repeated(3);
+        QTest::newRow("6 nested layout tables, two descendant rules")
+            << style("table td table td p a { color: red }\ntd td td p font b { color: blue }") << nested(6, cell)
+            << edits{} << 10.0f << QString();
+        QTest::newRow("7 nested layout tables, a descendant rule")
+            << style("table td table td p a { color: red }") << nested(7, cell) << edits{} << 10.0f << QString();
+        // (the first compound never matches: the engine tries every chain of 6 of the 80 cells around each link)
+        QTest::newRow("40 nested layout tables, a descendant rule that never matches")
+            << style("p td td td td td td a { color: red }") << nested(40, cell) << edits{} << 0.0f
+            << QStringLiteral("matching takes more than");
+
+        // A framework's sheet: 3,000 rules of the usual forms, for 300 elements.
+        QByteArray framework;
+        for (int i = 0; i < 3000; ++i) {
+            const QByteArray n = QByteArray::number(i);
+            switch (i % 6) {
+            case 0: framework += ".btn-" + n + ":hover, .btn-" + n + ":focus { color: #333; background-color: #fff }\n"; break;
+            case 1: framework += ".col-md-" + n + " > .row .cell-" + n + " { padding: 0 15px; float: left }\n"; break;
+            case 2: framework += "div.nav-" + n + " ul li a { display: block; margin: 0 }\n"; break;
+            case 3: framework += "table.t-" + n + " tr td + td { border-left: 1px solid #ddd }\n"; break;
+            case 4: framework += ".card-" + n + " .card-body p ~ p { margin-top: 4px }\n"; break;
+            default: framework += "ul li:nth-child(2n) a.item-" + n + " { color: #333 }\n"; break;
+            }
+        }
+        QByteArray navs;
+        for (int i = 0; i < 50; ++i)
+            navs += "<div class=\"nav-" + QByteArray::number(6 * i + 2) + " row\"><ul><li><a class=\"item-" +
+                    QByteArray::number(6 * i + 5) + "\" href=\"#\">x</a></li><li><a href=\"#\">y</a></li></ul></div>\n";
+        QTest::newRow("a framework's 3,000 rules, 300 elements") << style(framework) << navs << edits{} << 10.0f << QString();
+        QTest::newRow("a framework's 3,000 rules, 4,300 elements")
+            << style(framework) << navs + QByteArray("<i></i>").repeated(4000) << edits{} << 10.0f << QString();
+        QTest::newRow("a framework's 3,000 rules, 8,300 elements")
+            << style(framework) << navs + QByteArray("<i></i>").repeated(8000) << edits{} << 0.0f
+            << QStringLiteral("matching takes more than");
+
+        // A long table: rows of four cells (six start tags a row).
+        const auto rows = [](int n) {
+            QByteArray s = "<table>\n";
+            for (int r = 0; r < n; ++r)
+                s += "<tr><td>" + QByteArray::number(r) + "</td><td>名</td><td>" + QByteArray::number(3 * r) +
+                     "</td><td><a href=\"#r\">x</a></td></tr>\n";
+            return s + "</table>\n";
+        };
+        const QByteArray striped = "tr:nth-child(odd) td { background: #eee }\ntd + td { border-left: 1px solid }\n"
+                                   "table tr td a { color: red }";
+        QTest::newRow("a table of 1,300 rows") << style(striped) << rows(1300) << edits{} << 10.0f << QString();
+        QTest::newRow("a table of 3,320 rows, at the tag bound") << style(striped) << rows(3320) << edits{} << 10.0f << QString();
+        QTest::newRow("a table of 3,340 rows, past the tag bound")
+            << style(striped) << rows(3340) << edits{} << 0.0f << QStringLiteral("more than %1 tags").arg(htmlcheck::kMaxTags);
+
+        // A 200-row table in two layout tables, ten rules naming its parts.
+        QByteArray links = "<div id=\"main\"><table><tr><td><table><tr><td><table class=\"t0\">\n";
+        for (int r = 0; r < 200; ++r)
+            links += "<tr><td><a class=\"k" + QByteArray::number(r % 10) + "\" href=\"#\">" + QByteArray::number(r) +
+                     "</a></td><td>名</td></tr>\n";
+        links += "</table></td></tr></table></td></tr></table></div>\n";
+        QByteArray named;
+        for (int k = 0; k < 10; ++k)
+            named += "#main table.t0 tr td a.k" + QByteArray::number(k) + " { color: #00" + QByteArray::number(k) + " }\n";
+        QTest::newRow("a 200-row table in layout tables, 10 rules naming its parts")
+            << style(named + "#main tr ~ tr ~ tr td a { font-weight: bold }") << links << edits{} << 10.0f << QString();
+        // (every three rows before each link's row are tried)
+        QTest::newRow("a 200-row table in layout tables, a sibling rule that never matches")
+            << style(named + "#nope tr ~ tr ~ tr ~ tr td a { font-weight: bold }") << links << edits{} << 0.0f
+            << QStringLiteral("matching takes more than");
+
+        // Linked sheets: 80 KB of rules in three files, a page of some 130 tags.
+        QString big;
+        for (int i = 0; i < 1000; ++i)
+            big += QStringLiteral(".doc-%1 p code, .doc-%1 pre > span.k { font-family: monospace; color: #%2 }\n")
+                       .arg(i)
+                       .arg(i % 900 + 100);
+        QByteArray doc;
+        for (int i = 0; i < 40; ++i) doc += "<div class=\"doc-" + QByteArray::number(i) + "\"><p><code>x</code></p></div>\n";
+        const QByteArray three = "<link rel=\"stylesheet\" href=\"a.css\"><link rel=\"stylesheet\" href=\"css/b.css\">"
+                                 "<link rel=\"stylesheet\" href=\"c.css\">";
+        QTest::newRow("three linked sheets of 80 KB")
+            << three << doc << edits{{"a.css", big}, {"css/b.css", big}, {"c.css", QString::fromUtf8(looks)}} << 10.0f
+            << QString();
+        QTest::newRow("a linked sheet whose rule tries every chain of ancestors")
+            << three << doc + QByteArray("<div>").repeated(200) + "<span>x</span>"
+            << edits{{"a.css", big}, {"css/b.css", "p" + QString(" div").repeated(12) + " span { color: red }"},
+                     {"c.css", QString::fromUtf8(looks)}}
+            << 0.0f << QStringLiteral("matching takes more than");
+    }
+    void soundPagesAndBombs()
+    {
+        QFETCH(QByteArray, head);
+        QFETCH(QByteArray, body);
+        QFETCH(edits, files);
+        QFETCH(float, points);
+        QFETCH(QString, bound);
+        const QString dir = fropkt() + "web1/";
+        for (const auto& [name, content] : files) write(dir + name, content.toUtf8());
+        write(dir + "index.html", "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>我的学校</title>" + head +
+                                      "</head>\n<body>\n<h1>欢迎访问我的学校</h1><hr><p><a href=\"mailto:school@example.edu.cn\">"
+                                      "联系我们</a></p>\n" + body + "</body></html>\n");
+        QElapsedTimer clock;
+        clock.start();
+        QCOMPARE(grade(1, fropkt()), points);
+        const htmlcheck::page page = htmlcheck::page::load(fropkt(), "web1/index.html");
+        QCOMPARE(page.ok(), points > 0);
+        if (!page.ok()) QVERIFY2(page.error().contains(bound), qPrintable(page.error()));
         QVERIFY2(clock.elapsed() < 60000, qPrintable(QString::number(clock.elapsed())));
         QVERIFY2(checkerPeakMb() < kCheckerPeakBoundMb, qPrintable(QStringLiteral("%1 MB").arg(checkerPeakMb())));
     }

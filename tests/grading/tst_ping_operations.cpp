@@ -1,3 +1,4 @@
+#include "checker_abort.h"
 #include "app/globals.h"
 #include "grading/ue_pagegrade.h"
 #include "grading/uo_ping.h"
@@ -50,6 +51,7 @@ class tst_ping_operations : public QObject {
 private slots:
     void init()
     {
+        fail_on_checker_abort();
         boxes = std::make_unique<messagebox_recorder>();
         inst = std::make_unique<test_installation>();
         QVERIFY2(inst->ok(), qPrintable(inst->error()));

@@ -12,6 +12,7 @@
 #include "platform/runtime.h"
 #include "support/answerfile_damage.h"
 #include "platform/transaction.h"
+#include "shared/handin.h"
 #include "support/testenv.h"
 
 #include <QDir>
@@ -80,6 +81,12 @@ class tst_w_pingfen : public QObject {
         QVERIFY(sqlca.exec("INSERT INTO ksxx (examcode, stuname) VALUES (?, ?)", {gs_examcode, QStringLiteral("张三")}));
         QVERIFY(sqlca.exec("INSERT INTO ksksxx (examcode, lefttime, hasping, t_wzlr) VALUES (?, '000', 0, 1)",
                            {gs_examcode}));
+        insertScoreRow(withNullScore);
+    }
+
+    // The examinee's score row as the preparation leaves it: every score at its start value.
+    void insertScoreRow(bool withNullScore = false)
+    {
         QVariantList binds{gs_examcode, 1};
         for (int i = 0; i < 10; ++i) binds << gd_zero;
         if (withNullScore) binds[7] = QVariant(QMetaType::fromType<double>()); // sc_mail
@@ -117,7 +124,7 @@ class tst_w_pingfen : public QObject {
 
     // Opens the grading window; in exam mode the lock comes first and is
     // released with the grading password.
-    w_pingfen* openGrading()
+    w_pingfen* openGrading(const QString& note = QString())
     {
         bool lockSeen = false;
         if (themode)
@@ -129,7 +136,7 @@ class tst_w_pingfen : public QObject {
                 window_var<w_lock>()->sle_1->setText(profilestring(inifile, "system", "pingpw", "?"));
                 window_var<w_lock>()->cb_1->click();
             });
-        w_pingfen* w = open_window<w_pingfen>();
+        w_pingfen* w = open_window<w_pingfen>(note);
         if (themode && !lockSeen) return nullptr;
         return w;
     }
@@ -491,6 +498,7 @@ private slots:
             << "CREATE TRIGGER full BEFORE UPDATE OF hasping ON ksksxx BEGIN SELECT RAISE(FAIL, 'database or disk is full'); END"
             << "评分完成标记";
         QTest::newRow("examinee row gone") << "DELETE FROM ksksxx" << "的考试记录";
+        QTest::newRow("score row gone") << "DELETE FROM ksfshk" << "单选题目";
     }
     void examStoreFails()
     {
@@ -517,8 +525,10 @@ private slots:
         QVERIFY(w->cb_1->isEnabled() && w->cb_2->isEnabled());
 
         // Grading again after the cause is gone stores and sends.
-        if (breakSql.startsWith("DELETE"))
+        if (breakSql == "DELETE FROM ksksxx")
             QVERIFY(sqlca.exec("INSERT INTO ksksxx (examcode, lefttime, hasping) VALUES (?, '000', 0)", {gs_examcode}));
+        else if (breakSql == "DELETE FROM ksfshk")
+            insertScoreRow();
         else
             QVERIFY(sqlca.exec("DROP TRIGGER full"));
         boxes->clear();
@@ -717,9 +727,19 @@ private slots:
     }
 
     // A paper without choice questions may leave exam.ini empty (text entry
-    // saved never): it is graded, marked and sent as before.
-    void emptyAnswerFileOfTextOnlyPaper()
+    // saved never): it is graded, marked and sent as before. A lost one is
+    // refused in exam mode as for a paper with choice questions (every
+    // preparation makes the file): a real box names it, nothing is stored,
+    // marked or sent, and grading again once it is back sends.
+    void answerFileOfTextOnlyPaper_data()
     {
+        QTest::addColumn<bool>("lost");
+        QTest::newRow("empty: graded and sent") << false;
+        QTest::newRow("lost: refused, nothing sent") << true;
+    }
+    void answerFileOfTextOnlyPaper()
+    {
+        QFETCH(bool, lost);
         themode = true;
         setUpPaper("20240010");
         selsin = 0;
@@ -729,11 +749,32 @@ private slots:
         QFile f(examini);
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
         f.close();
+        if (lost) QVERIFY(QFile::remove(examini));
         w_pingfen* w = openGrading();
         QVERIFY(w);
-        boxes->clear();
-        QTest::mouseClick(w->cb_1, Qt::LeftButton);
-        expectSentAndMarked();
+        boxes.reset();
+        install_qt_messagebox();
+        every_box answer;
+        if (lost) {
+            QTest::mouseClick(w->cb_1, Qt::LeftButton);
+            QCOMPARE(answer.texts.size(), 1);
+            QCOMPARE(answer.titles[0], QStringLiteral("错误"));
+            QVERIFY2(answer.texts[0].contains(QStringLiteral("“") + examini + QStringLiteral("”")) &&
+                         answer.texts[0].contains(QStringLiteral("文件不存在")) &&
+                         answer.texts[0].contains(QStringLiteral("分数没有发送")),
+                     qPrintable(answer.texts[0]));
+            QCOMPARE(datagrams, 0);
+            QCOMPARE(restarts, 0);
+            QVERIFY(hasping().toInt() != 1);
+            QVariantList row;
+            QVERIFY(sqlca.selectinto("SELECT sc_wzlr FROM ksfshk WHERE examcode = ?", {gs_examcode}, row));
+            QCOMPARE(row.value(0).toDouble(), gd_zero);
+            QVERIFY(!folderHidden());
+            QVERIFY(w->cb_1->isEnabled() && w->cb_2->isEnabled());
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.close();
+        }
+        gradeAgainSends(w, answer);
     }
 
     // Another program holding the exam database while the paper is graded
@@ -806,6 +847,65 @@ private slots:
         sqlca.connect();
         QCOMPARE(hasping().toInt(), 1);
         QCOMPARE(stored(), 25.0);
+    }
+
+    // A hand-in whose record the database could not take (its mark beside
+    // exam.ini) is recorded by the grading as soon as the database takes
+    // writes: the row keeps no remaining time and the mark is gone. While
+    // another program holds the database nothing is stored and the mark
+    // stays; grading again once it is gone records it. Without a mark the
+    // row's time is left as it is.
+    void handInRecordedAtGrading_data()
+    {
+        QTest::addColumn<bool>("mark");
+        QTest::addColumn<bool>("held");
+        QTest::newRow("no mark: the time stays") << false << false;
+        QTest::newRow("mark: recorded") << true << false;
+        QTest::newRow("mark, database held: recorded at the next grading") << true << true;
+    }
+    void handInRecordedAtGrading()
+    {
+        QFETCH(bool, mark);
+        QFETCH(bool, held);
+        themode = true;
+        setUpPaper("20240011");
+        startServer(true);
+        QVERIFY(sqlca.exec("UPDATE ksksxx SET lefttime = '8830' WHERE examcode = ?", {gs_examcode}));
+        if (mark) QCOMPARE(setprofilestring(handin::mark_file(), "handin", "examcode", gs_examcode), 1);
+        const QString db = inst->program() + "VELBRAN/qorv.mdb";
+        const QString note = mark ? QStringLiteral("交卷记录没有保存成功：") : QString();
+        w_pingfen* w = openGrading(note);
+        QVERIFY(w);
+        boxes.reset();
+        install_qt_messagebox();
+        every_box answer;
+        auto lefttime = [this] {
+            QVariantList row;
+            return sqlca.selectinto("SELECT lefttime FROM ksksxx WHERE examcode = ?", {gs_examcode}, row)
+                       ? row.value(0).toString()
+                       : QStringLiteral("?");
+        };
+        if (held) {
+            database_holder holder;
+            QVERIFY(holder.take(db));
+            QTest::mouseClick(w->cb_1, Qt::LeftButton);
+            QVERIFY(holder.release());
+            QVERIFY2(!answer.texts.isEmpty() && answer.texts.last().startsWith(QStringLiteral("下列成绩没有保存成功")),
+                     qPrintable(answer.texts.join(" | ")));
+            QCOMPARE(datagrams, 0);
+            QVERIFY(hasping().toInt() != 1);
+            QCOMPARE(lefttime(), QStringLiteral("8830"));
+            QVERIFY(handin::pending());
+            QVERIFY(!w->handin_note().contains(QStringLiteral("补存")));
+            QVERIFY(w->cb_1->isEnabled());
+        }
+        QString shown; // the note while the grading runs (the window is gone after the send)
+        connect(w->st_1, &uo_ping::progress, this, [&shown, w] { shown = w->handin_note(); });
+        gradeAgainSends(w, answer);
+        if (QTest::currentTestFailed()) return;
+        QCOMPARE(lefttime(), mark ? QStringLiteral("000") : QStringLiteral("8830"));
+        QVERIFY(!handin::pending());
+        QCOMPARE(shown.endsWith(QStringLiteral("交卷记录已经补存。")), mark);
     }
 
     // A page checker that cannot run is a damaged installation, not a page

@@ -9,6 +9,7 @@
 #include "pages/uo_selsin.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
+#include "shared/handin.h"
 #include "support/answerfile_damage.h"
 
 #include <QDir>
@@ -593,6 +594,114 @@ private slots:
         QVERIFY(!window_var<w_main>() || window_var<w_main>()->is_closed());
         QVERIFY(!window_var<w_control>() || window_var<w_control>()->is_closed());
         QCOMPARE(profilestring(examini, "selsin", "ans1", ""), QStringLiteral("0100"));
+        lockOpener.stop();
+    }
+
+    // Another program holds the exam database across the hand-in and the
+    // grading, so the hand-in cannot be recorded in the examinee's row; the
+    // program ends. The hand-in stands all the same: the next login leads to
+    // the grading lock and the grading window, never back to the paper.
+    // Once the database takes writes again the record is written (at that
+    // login) and the mark is gone; while writes are still kept out the
+    // grading window says so and the mark stays for the next chance.
+    void handInUnderLockNeverReopens_data()
+    {
+        QTest::addColumn<bool>("timeUp");
+        QTest::addColumn<bool>("stepUnderLock"); // the 30-second step met the lock too
+        QTest::addColumn<bool>("writesHeldAtRelogin");
+        QTest::newRow("confirmed, lock gone at the next login") << false << false << false;
+        QTest::newRow("time up, time saves failed too") << true << true << false;
+        QTest::newRow("confirmed, writes still kept out at the next login") << false << false << true;
+    }
+    void handInUnderLockNeverReopens()
+    {
+        QFETCH(bool, timeUp);
+        QFETCH(bool, stepUnderLock);
+        QFETCH(bool, writesHeldAtRelogin);
+        const QString db = inst->program() + "VELBRAN/qorv.mdb";
+        releaseLocks();
+        w_main* m = firstLogin();
+        QVERIFY(m && m->isVisible());
+        w_control* bar = window_var<w_control>();
+        QVERIFY(bar);
+        bar->timer(0);
+        goTo(m->tabpage_9, 1);
+        QTest::mouseClick(m->tabpage_9->rb_2, Qt::LeftButton, {}, QPoint(8, m->tabpage_9->rb_2->height() / 2));
+        // From here every box is a real one: Yes where it asks, else its default.
+        boxes.reset();
+        install_qt_messagebox();
+        every_real_box answer;
+        if (!stepUnderLock) bar->timer_event();
+        const QString kept = stepUnderLock ? QStringLiteral("9000") : QStringLiteral("8930");
+        database_holder holder;
+        QVERIFY(holder.take(db));
+        if (stepUnderLock) {
+            bar->timer_event();
+            QCOMPARE(answer.seen.size(), 1);
+            QVERIFY2(answer.seen[0].startsWith(QStringLiteral("错误|剩余时间没有保存")), qPrintable(answer.seen[0]));
+        }
+        answer.seen.clear();
+        if (timeUp) {
+            bar->si_min = 0;
+            bar->si_sec = 0;
+            bar->timer_event();
+        } else {
+            QTest::mouseClick(bar->st_4, Qt::LeftButton);
+        }
+        QTRY_VERIFY(window_var<w_pingfen>() && window_var<w_pingfen>()->isVisible());
+        QCOMPARE(locks, 1);
+        if (timeUp) QVERIFY(answer.seen.isEmpty());
+        else QVERIFY2(answer.seen.size() == 1 && answer.seen[0].startsWith(QStringLiteral("考试系统|真的要退出么")),
+                      qPrintable(answer.seen.join(" | ")));
+        const QString note = window_var<w_pingfen>()->handin_note();
+        QVERIFY2(note.startsWith("交卷记录没有保存成功：" + transaction::in_use_text(db)) &&
+                     note.contains(QStringLiteral("再次登录时进入评分")),
+                 qPrintable(note));
+        QVERIFY(handin::pending());
+        // The program ends; then the lock ends.
+        close_all();
+        QTRY_VERIFY(!window_var<w_pingfen>() || window_var<w_pingfen>()->is_closed());
+        QVERIFY(holder.release());
+        sqlca.connect();
+        QVariantList row{QVariant(), QVariant()};
+        QVERIFY(sqlca.selectinto("SELECT lefttime, hasping FROM ksksxx WHERE examcode = ?", {first}, row));
+        QCOMPARE(row[0].toString(), kept);
+        QCOMPARE(row[1].toInt(), 0);
+
+        // The second login: the grading, not the paper.
+        database_holder writer;
+        if (writesHeldAtRelogin) QVERIFY(writer.take(db, false));
+        gs_time = "9000";
+        answer.seen.clear();
+        QPointer<w_login_ks> login = open_window<w_login_ks>();
+        login->sle_1->setText(first);
+        QTest::mouseClick(login->cb_1, Qt::LeftButton);
+        QTRY_VERIFY(window_var<w_relogin_ks>() && window_var<w_relogin_ks>()->isVisible());
+        QPointer<w_relogin_ks> re = window_var<w_relogin_ks>().data();
+        re->sle_1->setText("pemdor");
+        QTest::mouseClick(re->cb_1, Qt::LeftButton);
+        QTRY_VERIFY(!re || re->is_closed());
+        QCOMPARE(locks, 2);
+        QVERIFY(window_var<w_pingfen>() && window_var<w_pingfen>()->isVisible());
+        QVERIFY(!window_var<w_main>() || window_var<w_main>()->is_closed());
+        QVERIFY(!window_var<w_control>() || window_var<w_control>()->is_closed());
+        QVERIFY2(answer.seen.size() == 1 && answer.seen[0].contains(QStringLiteral("二次登录信息：")),
+                 qPrintable(answer.seen.join(" | ")));
+        QCOMPARE(profilestring(paths::exam_ini_file(testdir, first), "selsin", "ans1", ""), QStringLiteral("0100"));
+        const QString again = window_var<w_pingfen>()->handin_note();
+        if (writesHeldAtRelogin) {
+            QVERIFY2(again.startsWith("交卷记录没有保存成功：" + transaction::in_use_text(db)), qPrintable(again));
+            QVERIFY(handin::pending());
+            QVERIFY(writer.release());
+        } else {
+            QVERIFY2(again.isEmpty(), qPrintable(again));
+            QVERIFY(!handin::pending());
+        }
+        QVERIFY(sqlca.selectinto("SELECT lefttime, hasping FROM ksksxx WHERE examcode = ?", {first}, row));
+        QCOMPARE(row[0].toString(), writesHeldAtRelogin ? kept : QStringLiteral("000"));
+        QCOMPARE(row[1].toInt(), 0);
+        answer.poll.stop();
+        set_messagebox_handler(nullptr);
         lockOpener.stop();
     }
 

@@ -5,6 +5,8 @@
 #include "pages/uo_selmul.h"
 #include "pages/uo_selsin.h"
 #include "pages/uo_typing.h"
+#include "platform/lockwait.h"
+#include "platform/profile.h"
 #include "platform/transaction.h"
 
 #include <QAbstractButton>
@@ -596,6 +598,61 @@ private slots:
         }
         QCOMPARE(fx.boxes->calls.size(), 1);
         QCOMPARE(fx.ini(section, "ans1"), single ? QString("0100") : QString("0101"));
+    }
+
+    // An answer click whose write cannot be made: one real box within the
+    // bound, naming the answer file and the cause. Another program holding
+    // the file: click again (once it lets go, the next click stores the
+    // answer). A file the write would take past its size bound: it is full,
+    // no click can help, the invigilator is called.
+    void answerFileInUseOrFull_data() {
+        QTest::addColumn<bool>("full");
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<QString>("todo");
+        QTest::newRow("held by another program") << false << "正被其他程序使用（等待3秒后仍被锁定）"
+                                                 << "请再单击一次你的选择；如果仍然不成功，请立即报告监考老师。";
+        QTest::newRow("full") << true << "”已满：写入后文件将有" << "再单击也无法保存，请立即报告监考老师。";
+    }
+    void answerFileInUseOrFull() {
+        QFETCH(bool, full);
+        QFETCH(QString, cause);
+        QFETCH(QString, todo);
+        QVERIFY(page_fixture::sel_k_series(1, 3));
+        fx.draw("selsin", 3);
+        if (full) {
+            // Up to the bound but for a few bytes: no answer fits any more.
+            const QByteArray head = fx.examini_bytes() + "[pad]\r\nx=";
+            QFile f(fx.examini());
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            QVERIFY(f.write(head + QByteArray(max_settings_file_size - head.size() - 6, 'a') + "\r\n") > 0);
+        }
+        const QByteArray before = fx.examini_bytes();
+        auto page = make_page(true);
+        page->show();
+        QVERIFY(QTest::qWaitForWindowExposed(page.get()));
+        file_holder holder;
+        if (!full) QVERIFY(holder.take(fx.examini()));
+        fx.boxes.reset();
+        install_qt_messagebox();
+        every_real_box answer;
+        QElapsedTimer t;
+        t.start();
+        QTest::mouseClick(page->rb_2, Qt::LeftButton);
+        const qint64 took = t.elapsed();
+        QCOMPARE(answer.seen.size(), 1);
+        const QString text = answer.seen[0];
+        QVERIFY2(text.startsWith("错误|第1题的答案没有保存成功！\n答案文件“" + fx.examini() + "”") &&
+                     text.contains(cause) && text.endsWith(todo),
+                 qPrintable(text));
+        const qint64 low = full ? 0 : lockwait::bound_ms - 100;
+        QVERIFY2(took >= low && took < lockwait::bound_ms + 1500, qPrintable(QString::number(took)));
+        QCOMPARE(page->cur, 1);
+        QCOMPARE(fx.examini_bytes(), before);
+        if (full) return;
+        QVERIFY(holder.release());
+        QTest::mouseClick(page->rb_2, Qt::LeftButton);
+        QCOMPARE(answer.seen.size(), 1);
+        QCOMPARE(fx.ini("selsin", "ans1"), QString("0100"));
     }
 
     // The font controls act on the page's own question text box only.

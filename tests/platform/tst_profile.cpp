@@ -1,9 +1,12 @@
 #include "platform/durable.h"
 #include "platform/gbk.h"
+#include "platform/lockwait.h"
 #include "platform/profile.h"
 #include "support/testenv.h"
 
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QFile>
 #include <QTemporaryDir>
 #include <QTest>
@@ -445,6 +448,106 @@ private slots:
         delete waiter;
         QCOMPARE(rc.load(), 1);
         QCOMPARE(read(f), QByteArray("[a]\r\nx=held\r\ny=2\r\n"));
+    }
+
+    // Another program holding the file's lock past the bound: the write is
+    // refused after the bound (never made without the lock: the file stays
+    // byte for byte) and says the file is in use. A step of several writes
+    // waits the bound once; a new step waits again. A lock that ends within
+    // the bound only delays the write.
+    void writeRefusedPastTheBound_data()
+    {
+        QTest::addColumn<int>("holdMs"); // below 0: held past every wait
+        QTest::addColumn<int>("writes"); // made in one step
+        QTest::newRow("held, one write") << -1 << 1;
+        QTest::newRow("held, five writes") << -1 << 5;
+        QTest::newRow("released within the bound") << 1000 << 1;
+    }
+    void writeRefusedPastTheBound()
+    {
+        QFETCH(int, holdMs);
+        QFETCH(int, writes);
+        const QByteArray before = "[a]\r\nx=1\r\n";
+        const QString f = write("busy.ini", before);
+        file_holder holder;
+        QVERIFY(holder.take(f, holdMs));
+        QElapsedTimer t;
+        t.start();
+        for (int i = 0; i < writes; ++i) {
+            const int rc = setprofilestring(f, "a", "y", QString::number(i));
+            if (holdMs >= 0) {
+                QCOMPARE(rc, 1);
+                continue;
+            }
+            QCOMPARE(rc, -1);
+            QCOMPARE(profile_write_failure(), profile_failure::in_use);
+            QVERIFY2(profile_write_problem().contains("正被其他程序使用"), qPrintable(profile_write_problem()));
+        }
+        const qint64 step = t.elapsed();
+        const qint64 low = holdMs >= 0 ? holdMs - 300 : lockwait::bound_ms - 100;
+        const qint64 high = holdMs >= 0 ? holdMs + 1000 : lockwait::bound_ms + 1000;
+        QVERIFY2(step >= low && step < high, qPrintable(QString::number(step)));
+        if (holdMs >= 0) {
+            QCOMPARE(profilestring(f, "a", "y", ""), QStringLiteral("0"));
+            return;
+        }
+        QCOMPARE(read(f), before);
+        lockwait::new_step();
+        t.restart();
+        QCOMPARE(setprofilestring(f, "a", "y", "2"), -1);
+        QVERIFY2(t.elapsed() >= lockwait::bound_ms - 100, qPrintable(QString::number(t.elapsed())));
+        QCOMPARE(read(f), before);
+        QVERIFY(holder.release());
+        lockwait::new_step();
+        QCOMPARE(setprofilestring(f, "a", "y", "2"), 1);
+        QCOMPARE(read(f), QByteArray("[a]\r\nx=1\r\ny=2\r\n"));
+    }
+
+    // The lock is taken on what the name stands for when it is got: a file
+    // its holder replaced, or made (while the folder was locked), between the
+    // writer's open and its lock is let go and the new file locked; the write
+    // goes on top of what is there then.
+    void lockFollowsTheName_data()
+    {
+        QTest::addColumn<bool>("exists"); // the file is there at first
+        QTest::newRow("file replaced meanwhile") << true;
+        QTest::newRow("file made meanwhile") << false;
+    }
+    void lockFollowsTheName()
+    {
+        QFETCH(bool, exists);
+        const QString f = dir.filePath("moving.ini");
+        QFile::remove(f);
+        if (exists) write("moving.ini", "[a]\r\nx=1\r\n");
+        int opens = 0;
+        set_durable_step_hook([&](const char* s) {
+            // Right after the first open: another writer puts its file in place.
+            if (QByteArray(s) == "open" && ++opens == 1) QVERIFY(durable_replace(f, "[a]\r\nx=other\r\n"));
+        });
+        const int rc = setprofilestring(f, "a", "y", "2");
+        set_durable_step_hook({});
+        QCOMPARE(rc, 1);
+        QCOMPARE(opens, 2);
+        QCOMPARE(read(f), QByteArray("[a]\r\nx=other\r\ny=2\r\n"));
+    }
+
+    // The replacement is synced, then renamed into place, then its folder is
+    // synced (the rename is on disk only then).
+    void folderSyncedAfterRename()
+    {
+        const QString f = write("synced.ini", "[a]\r\nx=1\r\n");
+        QStringList done;
+        set_durable_fsync([&](int fd) {
+            done << QFileInfo(QFile::symLinkTarget(QString("/proc/self/fd/%1").arg(fd))).fileName() +
+                        (QFileInfo::exists(f) && read(f).contains("x=2") ? " after" : " before");
+            return ::fsync(fd);
+        });
+        const int rc = setprofilestring(f, "a", "x", "2");
+        set_durable_fsync({});
+        QCOMPARE(rc, 1);
+        QCOMPARE(done.size(), 2);
+        QVERIFY2(done[0].startsWith("synced.ini.tmp-") && done[0].endsWith(" before"), qPrintable(done.join(',')));
+        QCOMPARE(done[1], QFileInfo(dir.path()).fileName() + " after");
     }
 
     // Two writers of one file at once: every key of both ends up in it.

@@ -1,6 +1,7 @@
 #include "platform/durable.h"
 #include "platform/profile.h"
 #include "platform/registry.h"
+#include "platform/transaction.h"
 #include "support/testenv.h"
 
 #include <QDir>
@@ -55,6 +56,75 @@ private slots:
         QCOMPARE(registry::set_string(key, "after", "1"), 1);
         QVERIFY2(t.elapsed() < 60000, "a lock nobody holds is taken, not waited for");
         QCOMPARE(registry::get(key, "after", v), 1);
+    }
+
+    // Another program that holds the lock file: every access waits for it as
+    // long as for a database, no longer. A write then fails naming the lock
+    // file and the wait, and leaves both files as they were; a read reads
+    // anyway (every write replaces a whole file). A hold inside the bound is
+    // only a pause. Each wait is measured.
+    void lockHeldByAnotherProgram_data()
+    {
+        QTest::addColumn<QString>("access");
+        QTest::addColumn<int>("holdMs"); // below 0: for good
+        for (const char* access : {"set_string", "set_number", "data source", "batch", "remove_key", "get", "get data source"}) {
+            QTest::addRow("%s, held for good", access) << access << -1;
+            QTest::addRow("%s, held for 1 s", access) << access << 1000;
+        }
+    }
+    void lockHeldByAnotherProgram()
+    {
+        QFETCH(QString, access);
+        QFETCH(int, holdMs);
+        const QString key = QStringLiteral("HKEY_CURRENT_USER\\Software\\Qorvex\\Held");
+        const QString ds = QStringLiteral("HKEY_CURRENT_USER\\Software\\ODBC\\ODBC.INI\\held_ds");
+        QCOMPARE(registry::set_string(key, "v", "before"), 1);
+        // A new store file: get() cannot answer from the copy it read last.
+        QCOMPARE(registry::set_string(key, "row", QTest::currentDataTag()), 1);
+        QCOMPARE(registry::set_string(ds, "DBQ", "/before.mdb"), 1);
+        const QString store = dir.path() + "/qorvex/registry.dat";
+        auto bytes = [](const QString& f) { QFile r(f); r.open(QIODevice::ReadOnly); return r.readAll(); };
+        const QByteArray storeBefore = bytes(store), odbcBefore = bytes(registry::odbc_ini_file());
+        database_holder holder;
+        QVERIFY(holder.take_flock(registry::lock_file(), holdMs));
+        QElapsedTimer t;
+        t.start();
+        int rc = 0;
+        QVariant v;
+        if (access == "set_string") rc = registry::set_string(key, "v", "after");
+        if (access == "set_number") rc = registry::set_number(key, "n", 7);
+        if (access == "data source") rc = registry::set_string(ds, "DBQ", "/after.mdb");
+        if (access == "batch") {
+            registry::batch both;
+            QCOMPARE(both.set_string(key, "v", "after"), 1);
+            QCOMPARE(both.set_string(ds, "DBQ", "/after.mdb"), 1);
+            rc = both.commit();
+        }
+        if (access == "remove_key") rc = registry::remove_key(key);
+        if (access == "get") rc = registry::get(key, "v", v);
+        if (access == "get data source") rc = registry::get(ds, "DBQ", v);
+        const qint64 waited = t.elapsed();
+        qInfo("%s, lock held %d ms: waited %lld ms", qPrintable(access), holdMs, waited);
+        const bool read = access.startsWith("get");
+        if (holdMs >= 0) {
+            QCOMPARE(rc, 1);
+            QVERIFY2(waited >= holdMs - 100 && waited < transaction::lock_wait_ms, qPrintable(QString::number(waited)));
+        } else {
+            QVERIFY2(waited >= transaction::lock_wait_ms - 50 && waited < transaction::lock_wait_ms + 1500,
+                     qPrintable(QString::number(waited)));
+            QCOMPARE(rc, read ? 1 : -1);
+            if (!read) {
+                QCOMPARE(registry::last_failure(), registry::lock_in_use_text());
+                QVERIFY2(registry::last_failure().contains("“" + registry::lock_file() + "”") &&
+                             registry::last_failure().contains(
+                                 QStringLiteral("等待%1秒后仍被锁定").arg(transaction::lock_wait_ms / 1000)),
+                         qPrintable(registry::last_failure()));
+                QVERIFY(bytes(store) == storeBefore);
+                QVERIFY(bytes(registry::odbc_ini_file()) == odbcBefore);
+            }
+        }
+        if (read) QCOMPARE(v.toString(), access == "get" ? QStringLiteral("before") : QStringLiteral("/before.mdb"));
+        QVERIFY(holder.release() || holdMs >= 0);
     }
 
     // Neither file is read unless it is a regular file: a FIFO, a device or a

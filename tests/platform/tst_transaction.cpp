@@ -1,5 +1,6 @@
 #include "app/datasource.h"
 #include "installation.h"
+#include "platform/lockwait.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
 #include "platform/transaction.h"
@@ -296,6 +297,64 @@ private slots:
             QVERIFY(run());
             QVERIFY(!db.in_use());
         }
+        db.disconnect();
+    }
+
+    // A step the person took waits for another program's lock once, up to
+    // the bound, however many statements it runs: the first waits the bound,
+    // each further one makes one try, and all fail naming the file. The wait
+    // said in the box is the wait made. A new step waits the bound again.
+    void stepWaitsTheBoundOnce_data()
+    {
+        QTest::addColumn<QString>("statement"); // select or update
+        QTest::addColumn<int>("statements");    // run in one step
+        QTest::newRow("one select") << "select" << 1;
+        QTest::newRow("one update") << "update" << 1;
+        QTest::newRow("five selects") << "select" << 5;
+        QTest::newRow("five updates") << "update" << 5;
+    }
+    void stepWaitsTheBoundOnce()
+    {
+        QFETCH(QString, statement);
+        QFETCH(int, statements);
+        const QString file = dir.filePath("step.mdb");
+        QFile::remove(file);
+        QVERIFY(sample::run_sql(file, "CREATE TABLE t (k TEXT PRIMARY KEY, n INTEGER);\n"
+                                      "INSERT INTO t VALUES ('a', 1);"));
+        QCOMPARE(write_odbc_data_source("step_test", file), 0);
+        transaction db;
+        db.dbms = "ODBC";
+        db.dbparm = "ConnectString='DSN=step_test;PWD=x'";
+        QCOMPARE(db.connect(), 0);
+        auto run = [&] {
+            QVariantList out;
+            return statement == "select" ? db.selectinto("SELECT n FROM t WHERE k = ?", {"a"}, out)
+                                         : db.exec("UPDATE t SET n = n + 1 WHERE k = ?", {"a"});
+        };
+        database_holder holder;
+        QVERIFY(holder.take(file, true));
+        QElapsedTimer t;
+        t.start();
+        for (int i = 0; i < statements; ++i) {
+            QVERIFY(!run());
+            QVERIFY(db.in_use());
+            QCOMPARE(db.sqlerrtext, transaction::in_use_text(file));
+        }
+        const qint64 step = t.elapsed();
+        // The bound, and not much more: never one wait per statement.
+        QVERIFY2(step >= transaction::lock_wait_ms - 100 && step < transaction::lock_wait_ms + 1000,
+                 qPrintable(QString::number(step)));
+        QVERIFY(transaction::in_use_text(file).contains(QString("等待%1秒").arg(transaction::lock_wait_ms / 1000)));
+        // The next step waits again.
+        lockwait::new_step();
+        t.restart();
+        QVERIFY(!run());
+        const qint64 next = t.elapsed();
+        QVERIFY2(next >= transaction::lock_wait_ms - 100 && next < transaction::lock_wait_ms + 1000,
+                 qPrintable(QString::number(next)));
+        QVERIFY(holder.release());
+        lockwait::new_step();
+        QVERIFY(run());
         db.disconnect();
     }
 

@@ -265,23 +265,26 @@ private slots:
         QFETCH(QByteArray, reply);
         QFETCH(bool, ack);
         QCOMPARE(is_acknowledgement_text(reply), ack);
-        const ipv4_address server = ipv4_address::from_text(QStringLiteral("127.0.0.1"));
+        const ip_address server = ip_address::from_text(QStringLiteral("127.0.0.1"));
         QCOMPARE(is_acknowledgement(reply, server, 9000, server, 9000), ack);
     }
 
     void acknowledgementSender()
     {
         const QByteArray ack(acknowledgement);
-        const ipv4_address server = ipv4_address::from_text(QStringLiteral("192.168.1.20"));
+        const ip_address server = ip_address::from_text(QStringLiteral("192.168.1.20"));
         QVERIFY(is_acknowledgement(ack, server, 9000, server, 9000));
-        QVERIFY(is_acknowledgement(ack, v4(QHostAddress(QStringLiteral("::ffff:192.168.1.20"))), 9000, server, 9000));
-        QVERIFY(!is_acknowledgement(ack, ipv4_address::from_text(QStringLiteral("192.168.1.21")), 9000, server, 9000));
+        QVERIFY(is_acknowledgement(ack, address_of(QHostAddress(QStringLiteral("::ffff:192.168.1.20"))), 9000, server, 9000));
+        QVERIFY(!is_acknowledgement(ack, ip_address::from_text(QStringLiteral("192.168.1.21")), 9000, server, 9000));
         QVERIFY(!is_acknowledgement(ack, server, 9001, server, 9000));
-        QVERIFY(!is_acknowledgement(ack, server, 9000, ipv4_address(), 0)); // nothing sent yet
-        QVERIFY(!is_acknowledgement(ack, ipv4_address(), 9000, server, 9000));
+        QVERIFY(!is_acknowledgement(ack, server, 9000, ip_address(), 0)); // nothing sent yet
+        QVERIFY(!is_acknowledgement(ack, ip_address(), 9000, server, 9000));
+        const ip_address v6 = ip_address::from_text(QStringLiteral("::1"));
+        QVERIFY(is_acknowledgement(ack, address_of(QHostAddress::LocalHostIPv6), 9000, v6, 9000));
+        QVERIFY(!is_acknowledgement(ack, ip_address::from_text(QStringLiteral("127.0.0.1")), 9000, v6, 9000));
     }
 
-    void ipv4Text_data()
+    void addressText_data()
     {
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("read"); // null: not an address
@@ -292,18 +295,21 @@ private slots:
         QTest::newRow("part too large") << "256.1.1.1" << QString();
         QTest::newRow("blank around") << " 10.0.0.1" << QString();
         QTest::newRow("host name") << "localhost" << QString();
-        QTest::newRow("IPv6") << "::1" << QString();
+        QTest::newRow("IPv6 loopback") << "::1" << "::1";
+        QTest::newRow("IPv6") << "2001:db8::20" << "2001:db8::20";
+        QTest::newRow("IPv4-mapped IPv6") << "::ffff:10.0.0.1" << "10.0.0.1";
+        QTest::newRow("IPv6 with a zone") << "fe80::1%eth0" << QString();
         QTest::newRow("empty") << "" << QString();
         QTest::newRow("NUL inside") << QString::fromLatin1("10.0.0.1\0x", 10) << QString();
     }
-    void ipv4Text()
+    void addressText()
     {
         QFETCH(QString, text);
         QFETCH(QString, read);
-        const ipv4_address a = ipv4_address::from_text(text);
+        const ip_address a = ip_address::from_text(text);
         QCOMPARE(a.isNull(), read.isNull());
         QCOMPARE(a.toString(), read);
-        if (!read.isNull()) QCOMPARE(v4(QHostAddress(read)), a);
+        if (!read.isNull()) QCOMPARE(address_of(QHostAddress(read)), a);
     }
 
     void parseRoundTrip()

@@ -81,8 +81,8 @@ private slots:
         QVERIFY(client.send(score_datagram::payload(msg), QHostAddress::LocalHost, port));
         QTRY_COMPARE(client.datagrams.size(), 1);
         QCOMPARE(client.datagrams[0].data, QByteArray("QVRX-ScoreACK"));
-        QVERIFY(score_datagram::is_acknowledgement(client.datagrams[0].data, v4(client.datagrams[0].from),
-                                                   client.datagrams[0].port, v4(QHostAddress(QHostAddress::LocalHost)), port));
+        QVERIFY(score_datagram::is_acknowledgement(client.datagrams[0].data, address_of(client.datagrams[0].from),
+                                                   client.datagrams[0].port, address_of(QHostAddress(QHostAddress::LocalHost)), port));
         QTRY_VERIFY(out.contains("acknowledged"));
         const QString text = QString::fromUtf8(out);
         QVERIFY2(text.contains(QStringLiteral(
@@ -216,8 +216,8 @@ private slots:
         QTRY_COMPARE(client.datagrams.size(), 1);
         QCOMPARE(client.datagrams[0].from, server);
         QCOMPARE(client.datagrams[0].port, anyPort);
-        QVERIFY(score_datagram::is_acknowledgement(client.datagrams[0].data, v4(client.datagrams[0].from),
-                                                   client.datagrams[0].port, v4(server), anyPort));
+        QVERIFY(score_datagram::is_acknowledgement(client.datagrams[0].data, address_of(client.datagrams[0].from),
+                                                   client.datagrams[0].port, address_of(server), anyPort));
         any.kill();
         any.waitForFinished(5000);
     }

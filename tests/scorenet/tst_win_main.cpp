@@ -271,6 +271,7 @@ private slots:
     void badServerPortGivesErrorAtOnce_data()
     {
         QTest::addColumn<QString>("port");
+        QTest::newRow("one past the highest") << "65536";
         QTest::newRow("too large") << "70000";
         QTest::newRow("not a number") << "abc";
         QTest::newRow("zero") << "0";
@@ -283,6 +284,87 @@ private slots:
         QCOMPARE(open(QStringLiteral("autosend")), QStringLiteral("error"));
         QVERIFY(elapsed() < at_once_ms);
         QVERIFY(!watch.shown);
+    }
+
+    // The score server on another address than 127.0.0.1, IPv4 or IPv6: the
+    // message goes there from the client port and its acknowledgement counts.
+    void serverOnAnotherAddress_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::newRow("127.0.0.2") << "127.0.0.2";
+        QTest::newRow("IPv6 ::1") << "::1";
+    }
+    void serverOnAnotherAddress()
+    {
+        QFETCH(QString, address);
+        udp_peer other{QHostAddress(address)};
+        if (!other.ok()) QSKIP("cannot bind the server's address");
+        other.reply = k_ack;
+        writeNet(QStringLiteral("[Server]\r\nServerIP=%1\r\nServerPort=%2\r\n").arg(address).arg(other.port()));
+        QCOMPARE(open(QStringLiteral("autosend")), QStringLiteral("sendok"));
+        QVERIFY(elapsed() < at_once_ms);
+        QCOMPARE(other.datagrams.size(), 1);
+        QCOMPARE(other.datagrams[0].port, k_client_port);
+        QVERIFY(other.datagrams[0].data.startsWith("QVRX-TheScore-"));
+        QCOMPARE(server->datagrams.size(), 0);
+    }
+
+    // Replies that land on the client port together: every one is read, so
+    // the acknowledgement is found whether it comes first or second.
+    void repliesArrivingTogether_data()
+    {
+        QTest::addColumn<QByteArray>("first");
+        QTest::addColumn<QByteArray>("second");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("foreign, then the acknowledgement") << QByteArray("QVRX-nothing") << k_ack << "sendok";
+        QTest::newRow("the acknowledgement, then foreign") << k_ack << QByteArray("QVRX-nothing") << "sendok";
+        QTest::newRow("two acknowledgements") << k_ack << k_ack << "sendok";
+        QTest::newRow("two foreign") << QByteArray("QVRX-nothing") << QByteArray("QVRX-Scoreack") << "error";
+    }
+    void repliesArrivingTogether()
+    {
+        QFETCH(QByteArray, first);
+        QFETCH(QByteArray, second);
+        QFETCH(QString, result);
+        server->reply.clear();
+        // Sent back to back: both wait on the client port when the window looks.
+        server->on_receive = [&](const udp_peer::received& r) {
+            server->send(first, r.from, r.port);
+            server->send(second, r.from, r.port);
+        };
+        QCOMPARE(open(QStringLiteral("autosend")), result);
+        if (result == QLatin1String("sendok")) QVERIFY(elapsed() < at_once_ms);
+        QCOMPARE(server->datagrams.size(), 1);
+    }
+
+    // A port typed by the person that no port can be: nothing is sent, and a
+    // box (a real one) says which port and why; the opener gets "error".
+    void manualSendWithAnImpossiblePort_data()
+    {
+        QTest::addColumn<QString>("port");
+        QTest::newRow("65536") << "65536";
+        QTest::newRow("0") << "0";
+        QTest::newRow("not a number") << "88a";
+    }
+    void manualSendWithAnImpossiblePort()
+    {
+        QFETCH(QString, port);
+        install_qt_messagebox();
+        real_box box;
+        onWindow([&](win_main* w) {
+            w->sle_port->setText(port);
+            box.answer_with(Qt::Key_Return);
+            QTest::mouseClick(w->cb_1, Qt::LeftButton);
+        });
+        const QString result = open(QStringLiteral("handsend"));
+        set_messagebox_handler(nullptr);
+        QCOMPARE(result, QStringLiteral("error"));
+        QVERIFY(box.seen);
+        QCOMPARE(box.title, QStringLiteral("错误"));
+        QVERIFY2(box.text.contains(QStringLiteral("“") + port + QStringLiteral("”")) &&
+                     box.text.contains(QStringLiteral("1 到 65535")),
+                 qPrintable(box.text));
+        QCOMPARE(server->datagrams.size(), 0);
     }
 
     void hostNameAsServerAddress()

@@ -13,7 +13,7 @@
 
 namespace {
 
-// A control bound to a free port on every IPv4 interface.
+// A control bound to a free port on every interface.
 bool bindFree(winsock& s)
 {
     return s.set_protocol(winsock::udp) && s.set_localport(QStringLiteral("0")) && s.bind();
@@ -126,7 +126,7 @@ private slots:
         const quint16 port = boundPort(s, peer);
         QVERIFY(port != 0);
         QByteArray got;
-        ipv4_address from;
+        ip_address from;
         quint16 fromPort = 0;
         connect(&s, &winsock::dataarrival, this, [&](long n) {
             QCOMPARE(n, 4L);
@@ -208,6 +208,133 @@ private slots:
         QVERIFY(b.set_protocol(winsock::udp));
         QVERIFY(b.set_localport(QString::number(port)));
         QVERIFY(b.bind());
+    }
+
+    // Port properties take a whole number 0..65535 and refuse anything else
+    // with the property-value error naming the property.
+    void portValues_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("taken");
+        QTest::newRow("highest") << "65535" << true;
+        QTest::newRow("one past the highest") << "65536" << false;
+        QTest::newRow("far past") << "4294967302" << false;
+        QTest::newRow("negative") << "-1" << false;
+        QTest::newRow("blanks around") << " 6666 " << true;
+        QTest::newRow("fraction") << "6666.0" << false;
+        QTest::newRow("empty") << "" << false;
+    }
+    void portValues()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, taken);
+        winsock s;
+        QSignalSpy err(&s, &winsock::error);
+        QCOMPARE(s.set_remoteport(text), taken);
+        QCOMPARE(s.set_localport(text), taken);
+        QCOMPARE(err.size(), taken ? 0 : 2);
+        if (taken) {
+            QCOMPARE(s.remoteport(), text.trimmed().toInt());
+            QCOMPARE(s.localport(), text.trimmed().toInt());
+            return;
+        }
+        QCOMPARE(s.remoteport(), 0);
+        QCOMPARE(err.at(0).at(0).toUInt(), unsigned(winsock::err_invalid_property_value));
+        QVERIFY(err.at(0).at(1).toString().contains(QStringLiteral("remoteport")));
+        QVERIFY(err.at(1).at(1).toString().contains(QStringLiteral("localport")));
+    }
+
+    // A server on any address the PC reaches it by, IPv4 or IPv6, gets the
+    // datagram and its reply is fetched with the address the datagram went to.
+    void serverOnEveryAddressAnswers_data()
+    {
+        QTest::addColumn<QString>("server");     // the address the server listens on
+        QTest::addColumn<QString>("remotehost"); // as the control is given it
+        QTest::addColumn<QString>("sentTo");
+        QTest::newRow("IPv4 loopback") << "127.0.0.1" << "127.0.0.1" << "127.0.0.1";
+        QTest::newRow("another loopback address") << "127.0.0.2" << "127.0.0.2" << "127.0.0.2";
+        QTest::newRow("IPv6 loopback") << "::1" << "::1" << "::1";
+        QTest::newRow("IPv6 loopback, long form") << "::1" << "0:0:0:0:0:0:0:1" << "::1";
+        QTest::newRow("IPv4-mapped") << "127.0.0.1" << "::ffff:127.0.0.1" << "127.0.0.1";
+    }
+    void serverOnEveryAddressAnswers()
+    {
+        QFETCH(QString, server);
+        QFETCH(QString, remotehost);
+        QFETCH(QString, sentTo);
+        udp_peer peer{QHostAddress(server)};
+        if (!peer.ok()) QSKIP("cannot bind the server's address");
+        peer.reply = "QVRX-ScoreACK";
+        winsock s;
+        QSignalSpy err(&s, &winsock::error);
+        QVERIFY(bindFree(s));
+        QByteArray got;
+        ip_address from;
+        quint16 fromPort = 0;
+        connect(&s, &winsock::dataarrival, this, [&](long) {
+            QVERIFY(s.getdata(got));
+            from = s.sender_address();
+            fromPort = s.sender_port();
+        });
+        QVERIFY(s.set_remotehost(remotehost));
+        QVERIFY(s.set_remoteport(QString::number(peer.port())));
+        QVERIFY(s.senddata(QStringLiteral("score")));
+        QCOMPARE(err.size(), 0);
+        QCOMPARE(s.sent_address().toString(), sentTo);
+        QTRY_COMPARE(peer.datagrams.size(), 1);
+        QCOMPARE(peer.datagrams[0].data, QByteArray("score"));
+        QTRY_COMPARE(got, QByteArray("QVRX-ScoreACK"));
+        QCOMPARE(from, s.sent_address());
+        QCOMPARE(fromPort, peer.port());
+    }
+
+    // The control listens on every address of the PC: a server answering at
+    // another of its addresses (as one on the network answers at the PC's
+    // network address) reaches it, over IPv4 and IPv6.
+    void answersAtEveryAddressOfThePcArrive_data()
+    {
+        QTest::addColumn<QString>("to");
+        QTest::newRow("127.0.0.1") << "127.0.0.1";
+        QTest::newRow("127.0.0.3") << "127.0.0.3";
+        QTest::newRow("::1") << "::1";
+    }
+    void answersAtEveryAddressOfThePcArrive()
+    {
+        QFETCH(QString, to);
+        udp_peer peer;
+        udp_peer sender{QHostAddress(to).protocol() == QAbstractSocket::IPv6Protocol ? QHostAddress(QHostAddress::LocalHostIPv6)
+                                                                                    : QHostAddress(QHostAddress::LocalHost)};
+        QVERIFY(peer.ok() && sender.ok());
+        winsock s;
+        QVERIFY(bindFree(s));
+        const quint16 port = boundPort(s, peer);
+        QVERIFY(port != 0);
+        QByteArray got;
+        connect(&s, &winsock::dataarrival, this, [&](long) { QVERIFY(s.getdata(got)); });
+        QVERIFY(sender.send("QVRX-ScoreACK", QHostAddress(to), port));
+        QTRY_COMPARE(got, QByteArray("QVRX-ScoreACK"));
+        QCOMPARE(s.sender_port(), sender.port());
+    }
+
+    // Two datagrams that are waiting together are both announced and fetched,
+    // in the order they came.
+    void twoDatagramsArrivingTogetherAreBothRead()
+    {
+        udp_peer peer;
+        winsock s;
+        QVERIFY(bindFree(s));
+        const quint16 port = boundPort(s, peer);
+        QList<QByteArray> fetched;
+        connect(&s, &winsock::dataarrival, this, [&](long) {
+            QByteArray d;
+            QVERIFY(s.getdata(d));
+            fetched << d;
+        });
+        QVERIFY(peer.send("first", QHostAddress::LocalHost, port));
+        QVERIFY(peer.send("second", QHostAddress::LocalHost, port));
+        QThread::msleep(100); // both wait on the socket before any event runs
+        QTRY_COMPARE(fetched.size(), 2);
+        QCOMPARE(fetched, QList<QByteArray>({"first", "second"}));
     }
 
     void hostName() { QCOMPARE(winsock().localhostname(), QHostInfo::localHostName()); }

@@ -12,12 +12,17 @@
 
 #include <functional>
 
-// The socket control's form of an IPv4 address (also of an IPv4-mapped one).
-inline ipv4_address v4(const QHostAddress& a)
+// The socket control's form of an address (an IPv4-mapped one as IPv4).
+inline ip_address address_of(const QHostAddress& a)
 {
     bool ok = false;
     const quint32 v = a.toIPv4Address(&ok);
-    return ok ? ipv4_address(v) : ipv4_address();
+    if (ok) return ip_address(v);
+    if (a.protocol() != QAbstractSocket::IPv6Protocol) return ip_address();
+    const Q_IPV6ADDR b = a.toIPv6Address();
+    quint8 bytes[16];
+    for (int i = 0; i < 16; ++i) bytes[i] = b[i];
+    return ip_address(bytes);
 }
 
 class udp_peer : public QObject {

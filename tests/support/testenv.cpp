@@ -4,6 +4,7 @@
 #include "app/gf_jiami.h"
 #include "app/globals.h"
 #include "app/qorvex.h"
+#include "platform/lockwait.h"
 #include "platform/paths.h"
 #include "platform/registry.h"
 
@@ -26,7 +27,8 @@
 #include <memory>
 #include <vector>
 
-test_installation::test_installation(const sample::options& optIn, const QString& progName) : m_prog(progName)
+test_installation::test_installation(const sample::options& optIn, const QString& progName)
+    : m_prog(progName), m_oldHome(qgetenv("HOME"))
 {
     if (!m_dir.isValid()) {
         m_error = QStringLiteral("no temporary folder");
@@ -39,6 +41,11 @@ test_installation::test_installation(const sample::options& optIn, const QString
     QDir().mkpath(volume());
     QDir().mkpath(config());
     QDir().mkpath(root() + QStringLiteral("/data"));
+    QDir().mkpath(home());
+    // What falls back to the home folder (an exam volume or floppy folder
+    // install.ini does not name) stays inside the test's own folder, so two
+    // runs of the tests by one user never meet there.
+    qputenv("HOME", home().toLocal8Bit());
     qputenv("XDG_CONFIG_HOME", config().toLocal8Bit());
     qputenv("XDG_DATA_HOME", (root() + QStringLiteral("/data")).toLocal8Bit());
     registry::prepare_odbc_environment();
@@ -50,12 +57,15 @@ test_installation::~test_installation()
 {
     globals_reset();
     paths::set_program_folder(QString());
+    if (m_oldHome.isNull()) qunsetenv("HOME");
+    else qputenv("HOME", m_oldHome);
 }
 
 QString test_installation::program() const { return root() + QLatin1Char('/') + m_prog + QLatin1Char('/'); }
 QString test_installation::volume() const { return root() + QStringLiteral("/volume"); }
 QString test_installation::floppy() const { return root() + QStringLiteral("/floppy"); }
 QString test_installation::config() const { return root() + QStringLiteral("/config"); }
+QString test_installation::home() const { return root() + QStringLiteral("/home"); }
 
 bool test_installation::register_components()
 {
@@ -175,11 +185,45 @@ database_holder::~database_holder() { release(); }
 
 bool database_holder::take(const QString& file, bool exclusive, int holdMs)
 {
+    return hold(file, exclusive ? QStringLiteral("exclusive") : QStringLiteral("immediate"), holdMs);
+}
+
+bool database_holder::take_flock(const QString& file, int holdMs) { return hold(file, QStringLiteral("flock"), holdMs); }
+
+bool database_holder::hold(const QString& file, const QString& kind, int holdMs)
+{
     release();
+    // What the test does next is a step of its own: the whole wait again.
+    lockwait::new_step();
     m_holder = std::make_unique<QProcess>();
-    m_holder->start(QStringLiteral(QORVEX_DBHOLDER),
-                    {file, exclusive ? QStringLiteral("exclusive") : QStringLiteral("immediate"), QString::number(holdMs)});
+    m_holder->start(QStringLiteral(QORVEX_DBHOLDER), {file, kind, QString::number(holdMs)});
     return m_holder->waitForReadyRead(60000) && m_holder->readLine().trimmed() == "held";
+}
+
+file_holder::file_holder() = default;
+file_holder::~file_holder() { release(); }
+
+bool file_holder::take(const QString& file, int holdMs)
+{
+    release();
+    lockwait::new_step();
+    m_holder = std::make_unique<QProcess>();
+    // Holds until its input closes, or for holdMs.
+    const QString hold = holdMs < 0 ? QStringLiteral("echo held; cat >/dev/null")
+                                    : QStringLiteral("echo held; sleep %1").arg(holdMs / 1000.0);
+    m_holder->start(QStringLiteral("flock"), {QStringLiteral("-x"), file, QStringLiteral("-c"), hold});
+    return m_holder->waitForReadyRead(60000) && m_holder->readLine().trimmed() == "held";
+}
+
+bool file_holder::release()
+{
+    if (!m_holder) return false;
+    m_holder->closeWriteChannel();
+    const bool ended = m_holder->state() == QProcess::NotRunning || m_holder->waitForFinished(60000);
+    if (!ended) m_holder->kill();
+    m_holder->waitForFinished(10000);
+    m_holder.reset();
+    return ended;
 }
 
 bool database_holder::release()

@@ -34,6 +34,7 @@ public:
     QString volume() const;   // exam volume
     QString floppy() const;   // floppy folder
     QString config() const;   // user config folder (XDG_CONFIG_HOME)
+    QString home() const;     // home folder (HOME) while the installation lives
 
     // Registers every component file of ocx/ now, for tests that skip the
     // set-up window (which runs the registrations and waits for them).
@@ -50,6 +51,7 @@ private:
     QString m_prog;
     bool m_ok = false;
     QString m_error;
+    QByteArray m_oldHome;
 };
 
 // Records every message box and answers it: from the queued answers, else
@@ -96,8 +98,28 @@ public:
     database_holder& operator=(const database_holder&) = delete;
     // Returns once the transaction is held; false when it could not be taken.
     bool take(const QString& file, bool exclusive = true, int holdMs = -1);
+    // The same with an exclusive flock() on a lock file (made when missing).
+    bool take_flock(const QString& file, int holdMs = -1);
     // Ends the hold now (if it lasts) and waits for the holder to end; true
     // when it had held and released.
+    bool release();
+
+private:
+    bool hold(const QString& file, const QString& kind, int holdMs);
+    std::unique_ptr<QProcess> m_holder;
+};
+
+// Another program holding a file's write lock (an exclusive flock(), as the
+// program's ini writes take it, by the flock tool), from take() until holdMs
+// have passed (below 0: until release() or the end of this object).
+class file_holder {
+public:
+    file_holder();
+    ~file_holder();
+    file_holder(const file_holder&) = delete;
+    file_holder& operator=(const file_holder&) = delete;
+    // Returns once the lock is held; false when it could not be taken.
+    bool take(const QString& file, int holdMs = -1);
     bool release();
 
 private:
