@@ -281,7 +281,7 @@ private slots:
         // around them, and a selector list that keeps its other selectors.
         QTest::newRow("a: pseudo-element rules in @media, comments and strings")
             << 1
-            << homeStyled("@media screen { /* a { */ p::after { content: \"} h1 { text-align: left }\" } "
+            << homeStyled("@media screen { /* a { */ p::after { content: \"} h1 { text-align: left !important }\" } "
                           "h1::before, h1 { color: navy } }\n"
                           "a[title=\"::before\"], hr:not(.x)::after { color: red }")
             << home << 10.0f;
@@ -1090,6 +1090,13 @@ private slots:
             << "p{" + QByteArray("border:0;").repeated(20000) + "}" << QByteArray() << 10.0f << QString();
         QTest::newRow("23,000 short border shorthands")
             << "p{" + QByteArray("border:0;").repeated(23000) + "}" << QByteArray() << 0.0f << QStringLiteral("shorthands");
+        // A rule with a long content for the pseudo-elements of every element
+        // of a page of many paragraphs: no check reads pseudo-elements, so
+        // they cost nothing (the engine made a box with the text of each).
+        QByteArray many;
+        for (int i = 0; i < 2000; ++i) many += "<p>" + QByteArray::number(i) + "</p>\n";
+        QTest::newRow("a long content for every ::before, 2,000 paragraphs")
+            << "*::before { content: \"" + QByteArray("a ").repeated(20000) + "\" }" << many << 10.0f << QString();
         // As a word processor exports a page: a rule for each of many
         // paragraph classes, the paragraphs, a page rule.
         QByteArray office = "body { font-family: \"宋体\"; font-size: 12pt; margin: 0 }\n";
