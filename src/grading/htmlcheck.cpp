@@ -571,8 +571,8 @@ qsizetype skipped(const QString& css, qsizetype i)
 // forms of before, after, first-line and first-letter).
 bool has_pseudo_element(const QString& s)
 {
-    static const QRegularExpression old(QStringLiteral("^:(before|after|first-line|first-letter)(?![\\w-])"),
-                                        QRegularExpression::CaseInsensitiveOption);
+    static const QStringList old{QStringLiteral("before"), QStringLiteral("after"), QStringLiteral("first-line"),
+                                 QStringLiteral("first-letter")};
     for (qsizetype i = 0; i < s.size(); ++i) {
         const qsizetype end = skipped(s, i);
         if (end != i) {
@@ -583,7 +583,11 @@ bool has_pseudo_element(const QString& s)
             for (++i; i < s.size() && s[i] != QLatin1Char(']'); ++i) i = std::max(i, skipped(s, i) - 1);
         } else if (s[i] == QLatin1Char(':')) {
             if (i + 1 < s.size() && s[i + 1] == QLatin1Char(':')) return true;
-            if (old.match(QStringView(s).mid(i)).hasMatch()) return true;
+            qsizetype end = i + 1;
+            while (end < s.size() && end - i <= 13 && (s[end].isLetterOrNumber() || s[end] == QLatin1Char('-') ||
+                                                       s[end] == QLatin1Char('_')))
+                ++end;
+            if (old.contains(s.mid(i + 1, end - i - 1), Qt::CaseInsensitive)) return true;
         }
     }
     return false;
