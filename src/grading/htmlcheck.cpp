@@ -556,8 +556,153 @@ QString media_checked(const QString& css)
     return from == 0 ? css : out + css.mid(from);
 }
 
+// Where the comment or quoted text that begins at i ends; i when none begins there.
+qsizetype skipped(const QString& css, qsizetype i)
+{
+    if (is_quote(css[i])) return quoted_end(css, i);
+    if (css[i] == QLatin1Char('/') && i + 1 < css.size() && css[i + 1] == QLatin1Char('*')) {
+        const qsizetype end = css.indexOf(QLatin1String("*/"), i + 2);
+        return end < 0 ? css.size() : end + 2;
+    }
+    return i;
+}
+
+// True when a selector names a pseudo-element ("::x", or the old one-colon
+// forms of before, after, first-line and first-letter).
+bool has_pseudo_element(const QString& s)
+{
+    static const QStringList old{QStringLiteral("before"), QStringLiteral("after"), QStringLiteral("first-line"),
+                                 QStringLiteral("first-letter")};
+    for (qsizetype i = 0; i < s.size(); ++i) {
+        const qsizetype end = skipped(s, i);
+        if (end != i) {
+            i = end - 1;
+        } else if (s[i] == QLatin1Char('\\')) {
+            ++i; // an escaped character
+        } else if (s[i] == QLatin1Char('[')) {
+            for (++i; i < s.size() && s[i] != QLatin1Char(']'); ++i) i = std::max(i, skipped(s, i) - 1);
+        } else if (s[i] == QLatin1Char(':')) {
+            if (i + 1 < s.size() && s[i + 1] == QLatin1Char(':')) return true;
+            qsizetype end = i + 1;
+            while (end < s.size() && end - i <= 13 && (s[end].isLetterOrNumber() || s[end] == QLatin1Char('-') ||
+                                                       s[end] == QLatin1Char('_')))
+                ++end;
+            if (old.contains(s.mid(i + 1, end - i - 1), Qt::CaseInsensitive)) return true;
+        }
+    }
+    return false;
+}
+
+// A rule's selector list without its selectors for pseudo-elements (split at
+// commas outside parentheses, brackets and quotes); "" when none is left.
+QString without_pseudo_selectors(const QString& prelude)
+{
+    QStringList kept;
+    bool dropped = false;
+    int depth = 0;
+    qsizetype from = 0;
+    for (qsizetype i = 0; i <= prelude.size(); ++i) {
+        if (i < prelude.size()) {
+            const qsizetype end = skipped(prelude, i);
+            const QChar c = prelude[i];
+            if (end != i) i = end - 1;
+            else if (c == QLatin1Char('\\')) ++i;
+            else if (c == QLatin1Char('(') || c == QLatin1Char('[')) ++depth;
+            else if ((c == QLatin1Char(')') || c == QLatin1Char(']')) && depth > 0) --depth;
+            if (i < prelude.size() && (c != QLatin1Char(',') || depth > 0)) continue;
+        }
+        const QString selector = prelude.mid(from, std::min(i, prelude.size()) - from);
+        if (has_pseudo_element(selector)) dropped = true;
+        else kept << selector;
+        from = i + 1;
+    }
+    if (!dropped) return prelude;
+    return kept.join(QLatin1Char(','));
+}
+
+// Style text without its rules for pseudo-elements: a selector list keeps
+// its other selectors, a rule left without any goes with its block, inside
+// @media and the like too. The engine builds a box for each element such a
+// rule matches, with the text of its content, and no check reads them: a
+// page of many elements and one rule with a long content would exhaust the
+// checker's memory. One pass with a stack of open blocks, however deep they
+// nest.
+QString without_pseudo_elements(const QString& css)
+{
+    static const QRegularExpression groups(QStringLiteral("^@(media|supports|document|-moz-document|layer|container)\\b"),
+                                           QRegularExpression::CaseInsensitiveOption);
+    QString out;
+    out.reserve(css.size());
+    QList<bool> open{true}; // each open block: true when it holds rules (the sheet, @media), false for declarations
+    qsizetype i = 0;
+    while (i < css.size()) {
+        const QChar c = css[i];
+        if (!open.last()) { // declarations, copied as they stand
+            const qsizetype end = skipped(css, i);
+            if (end != i) {
+                out += QStringView(css).mid(i, end - i);
+                i = end;
+                continue;
+            }
+            if (c == QLatin1Char('{')) open << false;
+            else if (c == QLatin1Char('}') && open.size() > 1) open.removeLast();
+            out += c;
+            ++i;
+            continue;
+        }
+        if (c.isSpace() || c == QLatin1Char('}')) {
+            if (c == QLatin1Char('}') && open.size() > 1) open.removeLast();
+            out += c;
+            ++i;
+            continue;
+        }
+        // A rule's prelude: up to its block (an at-rule's also up to a ";").
+        const bool at = c == QLatin1Char('@');
+        qsizetype end = i;
+        while (end < css.size()) {
+            const qsizetype past = skipped(css, end);
+            if (past != end) {
+                end = past;
+                continue;
+            }
+            const QChar e = css[end];
+            if (e == QLatin1Char('{') || e == QLatin1Char('}') || (at && e == QLatin1Char(';'))) break;
+            ++end;
+        }
+        const QString prelude = css.mid(i, end - i);
+        if (end == css.size() || css[end] != QLatin1Char('{')) { // no block follows
+            out += prelude;
+            i = end;
+            if (end < css.size() && css[end] == QLatin1Char(';')) {
+                out += QLatin1Char(';');
+                ++i;
+            }
+            continue;
+        }
+        const QString selectors = at || prelude.trimmed().isEmpty() ? prelude : without_pseudo_selectors(prelude);
+        if (selectors.trimmed().isEmpty() && !prelude.trimmed().isEmpty()) { // the rule goes, with its block
+            int depth = 0;
+            for (i = end; i < css.size(); ++i) {
+                const qsizetype past = skipped(css, i);
+                if (past != i) i = past - 1;
+                else if (css[i] == QLatin1Char('{')) ++depth;
+                else if (css[i] == QLatin1Char('}') && --depth == 0) break;
+            }
+            i = std::min(i + 1, css.size());
+            continue;
+        }
+        out += selectors + QLatin1Char('{');
+        open << (at && groups.match(prelude).hasMatch());
+        i = end + 1;
+    }
+    return out;
+}
+
 // Style text as the style engine gets it (room: as for longhands).
-QString for_engine(const QString& css, qint64& room) { return longhands(media_checked(without_display(css)), room); }
+QString for_engine(const QString& css, qint64& room)
+{
+    return longhands(media_checked(without_pseudo_elements(without_display(css))), room);
+}
 
 // Style sheets a page links or imports: at most this many references (links
 // and @import rules, whatever they lead to) and kMaxPageBytes read in all; a
@@ -961,9 +1106,8 @@ page page::load_here(const QString& folderIn, const QString& file)
         const GumboNode* node;
         int parent;
         int depth;
-        bool inTemplate; // in a template's content
     };
-    QList<item> stack{{out->root, -1, 0, false}};
+    QList<item> stack{{out->root, -1, 0}};
     int elements = 0;
     while (!stack.isEmpty()) {
         const item it = stack.takeLast();
@@ -972,7 +1116,7 @@ page page::load_here(const QString& folderIn, const QString& file)
         if (it.node->type == GUMBO_NODE_ELEMENT || it.node->type == GUMBO_NODE_TEMPLATE) {
             if (++elements > kMaxElements) break;
             n.tag = tag_name(it.node);
-            n.inert = it.inTemplate || it.node->v.element.tag_namespace != GUMBO_NAMESPACE_HTML;
+            n.inert = it.node->v.element.tag_namespace != GUMBO_NAMESPACE_HTML;
             const GumboVector& attrs = it.node->v.element.attributes;
             for (unsigned i = 0; i < attrs.length; ++i) {
                 const auto* a = static_cast<const GumboAttribute*>(attrs.data[i]);
@@ -988,11 +1132,12 @@ page page::load_here(const QString& folderIn, const QString& file)
         const int index = int(p.m_nodes.size());
         p.m_nodes.append(n);
         if (it.parent >= 0) p.m_nodes[it.parent].children.append(index);
-        if (n.tag == QLatin1String("#text") || it.depth >= kMaxDepth) continue;
+        // A template's content is no part of the document: a browser shows
+        // none of its elements and applies none of its style sheets.
+        if (n.tag == QLatin1String("#text") || it.depth >= kMaxDepth || it.node->type == GUMBO_NODE_TEMPLATE) continue;
         const GumboVector& children = it.node->v.element.children;
         for (unsigned i = children.length; i-- > 0;)
-            stack.append({static_cast<const GumboNode*>(children.data[i]), index, it.depth + 1,
-                          it.inTemplate || it.node->type == GUMBO_NODE_TEMPLATE});
+            stack.append({static_cast<const GumboNode*>(children.data[i]), index, it.depth + 1});
     }
     gumbo_destroy_output(&options, out);
     if (elements > kMaxElements) {
@@ -1039,7 +1184,7 @@ bool page::compute_styles()
         if (n.tag == QLatin1String("style")) {
             for (int c : n.children) sheet += m_nodes[c].text;
             sheet = with_imports(sheet, base, reads, {});
-        } else if (n.tag == QLatin1String("link") && is_sheet_link(n.attrs)) {
+        } else if (n.tag == QLatin1String("link") && !n.inert && is_sheet_link(n.attrs)) {
             sheet = linked_sheet(base, n.attrs.value(QStringLiteral("href")), reads, {});
         } else {
             continue;

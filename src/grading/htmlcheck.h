@@ -143,9 +143,9 @@ private:
         QList<int> children;
         bool styled = false;         // the style engine saw this element
         QMap<QString, QString> css;  // its specified values (styled only)
-        // Not an HTML element of the document: an SVG or MathML element, or
-        // one inside a template's content (a title or base element there has
-        // no effect in a browser).
+        // Not an HTML element: an SVG or MathML element (a title or base
+        // element there has no effect in a browser). A template's content is
+        // not in the list at all.
         bool inert = false;
     };
     static bool run_checker(const QString& folder, const QString& file, page& p);

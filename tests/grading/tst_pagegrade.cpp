@@ -277,9 +277,44 @@ private slots:
             << homeStyled("h1::first-line, h1::first-letter, h1::selection, h1::marker { text-align: left }\n"
                           "body::selection, body::-webkit-scrollbar, ::placeholder { background: #fff }")
             << home << 10.0f;
+        // Pseudo-element rules inside @media, with comments and strings
+        // around them, and a selector list that keeps its other selectors.
+        QTest::newRow("a: pseudo-element rules in @media, comments and strings")
+            << 1
+            << homeStyled("@media screen { /* a { */ p::after { content: \"} h1 { text-align: left !important }\" } "
+                          "h1::before, h1 { color: navy } }\n"
+                          "a[title=\"::before\"], hr:not(.x)::after { color: red }")
+            << home << 10.0f;
+        QTest::newRow("a: the element's selector kept beside a pseudo-element's")
+            << 1 << QByteArray("<title>我的学校</title><style>h1::first-line, h1 { text-align: center }\nbody { background: #ffffcc }</style>")
+            << home << 10.0f;
         QTest::newRow("a: centred ::before only")
             << 1 << QByteArray("<title>我的学校</title><style>h1::before { text-align: center }\nbody { background: #ffffcc }</style>")
             << home << 7.5f;
+        // A template's content is no part of the page: neither its style
+        // sheets nor its elements count. An SVG picture's style sheet applies
+        // to the page.
+        QTest::newRow("a: a style sheet in a template")
+            << 1 << homeStyled("") + "<template><style>h1 { text-align: left } body { background: #fff }</style></template>"
+            << home << 10.0f;
+        QTest::newRow("a: the centring only in a template's style sheet")
+            << 1 << QByteArray("<title>我的学校</title><template><style>h1 { text-align: center }</style></template>"
+                               "<style>body { background: #ffffcc }</style>")
+            << home << 7.5f;
+        QTest::newRow("a: the centred heading only in a template")
+            << 1 << QByteArray("<title>我的学校</title><style>body { background: #ffffcc }</style>")
+            << "<template><div><h1 align=\"center\">欢迎访问我的学校</h1></div></template><h1>欢迎访问我的学校</h1>" +
+                   home.mid(home.indexOf("<hr>"))
+            << 7.5f;
+        QTest::newRow("a: the link only in a template")
+            << 1 << homeStyled("")
+            << QByteArray("<h1>欢迎访问我的学校</h1><hr><template><p><a href=\"mailto:school@example.edu.cn\">联系我们</a></p></template>")
+            << 7.5f;
+        QTest::newRow("a: a style sheet in an SVG picture")
+            << 1 << QByteArray("<title>我的学校</title>")
+            << "<svg width=\"10\" height=\"10\"><style>h1 { text-align: center } body { background: #ffffcc }</style>"
+               "<rect width=\"10\" height=\"10\"/></svg>" + home
+            << 10.0f;
         QTest::newRow("a: element rule overridden by the heading's own style")
             << 1 << QByteArray("<title>我的学校</title><style>h1 { text-align: center }</style>")
             << QByteArray("<h1 style=\"text-align: left\">欢迎访问我的学校</h1>") << 2.5f;
@@ -591,6 +626,18 @@ private slots:
         QTest::newRow("the first base element with an address")
             << "<base target=\"_self\"><base href=\"style/\"><base href=\"other/\">" + link
             << edits{{"style/site.css", look}, {"other/site.css", "h1 { text-align: left }"}} << 10.0f;
+        QTest::newRow("a base element in a template")
+            << "<template><base href=\"other/\"></template>" + link
+            << edits{{"site.css", look}, {"other/site.css", "h1 { text-align: left }"}} << 10.0f;
+        QTest::newRow("a linked sheet in a template")
+            << "<template>" + link + "</template>" << edits{{"site.css", look}} << 5.0f;
+        QTest::newRow("a linked sheet in a template beside one on the page")
+            << link + "<template><link rel=\"stylesheet\" href=\"plain.css\"></template>"
+            << edits{{"site.css", look}, {"plain.css", "h1 { text-align: left }\nbody { background: #fff }"}} << 10.0f;
+        QTest::newRow("a link in an SVG picture is no style sheet link")
+            << QByteArray("<svg><link rel=\"stylesheet\" href=\"site.css\"/></svg>") << edits{{"site.css", look}} << 5.0f;
+        QTest::newRow("a base written with a backslash")
+            << "<base href=\"style\\\">" + link << edits{{"style/site.css", look}} << 10.0f;
         QTest::newRow("a base named without a final slash is a file")
             << "<base href=\"style\">" + link << edits{{"style/site.css", look}} << 5.0f;
         QTest::newRow("a base on the web")
@@ -1043,6 +1090,13 @@ private slots:
             << "p{" + QByteArray("border:0;").repeated(20000) + "}" << QByteArray() << 10.0f << QString();
         QTest::newRow("23,000 short border shorthands")
             << "p{" + QByteArray("border:0;").repeated(23000) + "}" << QByteArray() << 0.0f << QStringLiteral("shorthands");
+        // A rule with a long content for the pseudo-elements of every element
+        // of a page of many paragraphs: no check reads pseudo-elements, so
+        // they cost nothing (the engine made a box with the text of each).
+        QByteArray many;
+        for (int i = 0; i < 2000; ++i) many += "<p>" + QByteArray::number(i) + "</p>\n";
+        QTest::newRow("a long content for every ::before, 2,000 paragraphs")
+            << "*::before { content: \"" + QByteArray("a ").repeated(20000) + "\" }" << many << 10.0f << QString();
         // As a word processor exports a page: a rule for each of many
         // paragraph classes, the paragraphs, a page rule.
         QByteArray office = "body { font-family: \"宋体\"; font-size: 12pt; margin: 0 }\n";
