@@ -738,6 +738,8 @@ private slots:
         disk_file({{"OTHER", 1}});
         const QByteArray before = bytes(disk());
         const QString db = inst->program() + QStringLiteral("VELBRAN/qorv.mdb");
+        w = open_window<w_dbmanager>();
+        boxes->clear();
         database_holder holder;
         QVERIFY(holder.take(db));
         QElapsedTimer t;
@@ -746,9 +748,8 @@ private slots:
         const qint64 took = t.elapsed();
         QVERIFY(holder.release());
         QVERIFY2(took < transaction::lock_wait_ms + 1500, qPrintable(QString::number(took)));
-        QCOMPARE(boxes->calls.size(), 2);
+        QCOMPARE(boxes->texts(), QStringList({kInsert, QStringLiteral("无法连接数据库：") + transaction::in_use_text(db)}));
         QCOMPARE(boxes->calls[1].title, QStringLiteral("错误"));
-        QCOMPARE(boxes->calls[1].text, QStringLiteral("无法连接数据库：") + transaction::in_use_text(db));
         QCOMPARE(bytes(disk()), before);
     }
 
