@@ -83,7 +83,7 @@ bool pause(int* pause)
     t.start();
     QThread::msleep(unsigned(ms));
     waited(qMax<qint64>(ms, t.elapsed()));
-    *pause = qMin(*pause * 2, 20);
+    *pause = qMin(*pause * 2, 50);
     return true;
 }
 

@@ -25,7 +25,7 @@ int remaining_ms();
 void waited(qint64 ms);
 
 // Sleeps a short pause (*pause ms, at most what is left, then growing up to
-// 20 ms) and counts it against the step; false, without sleeping, when the
+// 50 ms) and counts it against the step; false, without sleeping, when the
 // step has nothing left to wait.
 bool pause(int* pause);
 

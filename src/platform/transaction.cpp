@@ -6,6 +6,7 @@
 
 #include <QAtomicInt>
 #include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlDriver>
@@ -92,9 +93,14 @@ QString transaction::error_text(const QString& file, const QString& databaseText
 bool transaction::retried(const std::function<bool()>& attempt, const std::function<QString()>& failure)
 {
     int pause = 1;
+    QElapsedTimer tried;
     for (;;) {
+        tried.start();
         if (attempt()) return true;
         const QString text = failure();
+        // A try a lock stopped (and the driver's own short wait in it) counts
+        // as waiting.
+        if (is_lock_error(text)) lockwait::waited(tried.elapsed());
         // Nothing is done by a statement a lock stopped: it is tried again.
         if (!is_lock_error(text) || !lockwait::pause(&pause)) {
             setError(text);
@@ -139,11 +145,11 @@ int transaction::connect()
     const QString file = database_of(dsn);
     if (!file.isEmpty()) connection += QStringLiteral(";Database=") + connection_value(file);
     m_database = file.isEmpty() ? dsn : paths::resolve(file);
-    // The driver does not wait for a lock another program holds (its own wait,
-    // a bound per locking attempt, made one statement wait it twice, and each
-    // statement of a step anew): the statements here wait, up to what the
-    // step the person took has left (lockwait).
-    connection += QStringLiteral(";Timeout=0");
+    // The driver barely waits for a lock another program holds (1 ms: its
+    // own wait made one statement wait its timeout twice, and each statement
+    // of a step anew; 0 is its default of 100 s): the statements here are
+    // tried again, up to what the step the person took has left (lockwait).
+    connection += QStringLiteral(";Timeout=1");
     QSqlDatabase db = QSqlDatabase::contains(m_name) ? QSqlDatabase::database(m_name, false)
                                                      : QSqlDatabase::addDatabase(QStringLiteral("QODBC"), m_name);
     if (db.isOpen()) db.close();

@@ -17,6 +17,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
@@ -755,6 +756,29 @@ private slots:
             QCOMPARE(bytes(disk()), before);
             QCOMPARE(dbq(), disk());
         }
+    }
+
+    // The exam database held by another program through the collection: one
+    // step, one box after the bound, saying which database cannot be
+    // connected and why (no doubled word), the disk's file as it was.
+    void examDatabaseHeld()
+    {
+        disk_file({{"OTHER", 1}});
+        const QByteArray before = bytes(disk());
+        const QString db = inst->program() + QStringLiteral("VELBRAN/qorv.mdb");
+        w = open_window<w_dbmanager>();
+        boxes->clear();
+        database_holder holder;
+        QVERIFY(holder.take(db));
+        QElapsedTimer t;
+        t.start();
+        collect();
+        const qint64 took = t.elapsed();
+        QVERIFY(holder.release());
+        QVERIFY2(took < transaction::lock_wait_ms + 1500, qPrintable(QString::number(took)));
+        QCOMPARE(boxes->texts(), QStringList({kInsert, QStringLiteral("无法连接数据库：") + transaction::in_use_text(db)}));
+        QCOMPARE(boxes->calls[1].title, QStringLiteral("错误"));
+        QCOMPARE(bytes(disk()), before);
     }
 
     void missingComponents_data()

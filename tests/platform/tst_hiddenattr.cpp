@@ -172,6 +172,38 @@ private slots:
         QVERIFY(!QFile::exists(ours[0]));
         for (const QString& f : others) QVERIFY2(QFile::exists(f), qPrintable(f));
     }
+
+    // A full disk: a folder that cannot be listed as hidden says why before
+    // any write (the free space), and the write fails leaving no list.
+    void fullDiskIsNamed_data()
+    {
+        QTest::addColumn<bool>("full");
+        QTest::newRow("room left") << false;
+        QTest::newRow("disk full") << true;
+    }
+    void fullDiskIsNamed()
+    {
+        QFETCH(bool, full);
+        QTemporaryDir dir;
+        const QByteArray mountPoint = QFile::encodeName(dir.path());
+        if (::system(("mount -t tmpfs -o size=64k tmpfs '" + mountPoint + "' 2>/dev/null").constData()) != 0)
+            QSKIP("no small file system can be mounted here");
+        const QString folder = dir.filePath("bak");
+        QVERIFY(QDir().mkpath(folder));
+        if (full) {
+            QFile filler(dir.filePath("filler"));
+            QVERIFY(filler.open(QIODevice::WriteOnly));
+            const QByteArray block(4096, 'x');
+            while (filler.write(block) == block.size() && filler.flush()) {
+            }
+        }
+        const QString why = hiddenattr::hide_problem(folder, true);
+        const bool hidden = hiddenattr::set_hidden(folder, true);
+        QCOMPARE(::system(("umount '" + mountPoint + "'").constData()), 0);
+        QCOMPARE(hidden, !full);
+        if (full) QVERIFY2(why.contains("磁盘空间不足"), qPrintable(why));
+        else QVERIFY2(why.isEmpty(), qPrintable(why));
+    }
 };
 
 QTEST_MAIN(tst_hiddenattr)

@@ -484,6 +484,7 @@ private slots:
             QVERIFY2(profile_write_problem().contains("正被其他程序使用"), qPrintable(profile_write_problem()));
         }
         const qint64 step = t.elapsed();
+        qInfo("%d write(s) in one step: %lld ms", writes, step);
         const qint64 low = holdMs >= 0 ? holdMs - 300 : lockwait::bound_ms - 100;
         const qint64 high = holdMs >= 0 ? holdMs + 1000 : lockwait::bound_ms + 1000;
         QVERIFY2(step >= low && step < high, qPrintable(QString::number(step)));

@@ -341,6 +341,7 @@ private slots:
             QCOMPARE(db.sqlerrtext, transaction::in_use_text(file));
         }
         const qint64 step = t.elapsed();
+        qInfo("%d statement(s) in one step: %lld ms", statements, step);
         // The bound, and not much more: never one wait per statement.
         QVERIFY2(step >= transaction::lock_wait_ms - 100 && step < transaction::lock_wait_ms + 1000,
                  qPrintable(QString::number(step)));
