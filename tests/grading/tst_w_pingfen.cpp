@@ -316,12 +316,14 @@ private slots:
         clicker.start(20);
         w_pingfen* w = openGrading();
         QVERIFY(w);
-        boxes->answers = {1, 1, 2, 1}; // OK, Yes (again), No, OK
+        boxes->answers = {1, 1, 1, 1, 2, 1}; // OK, OK (cause), Yes (again), OK (cause), No, OK
         QTest::mouseClick(w->cb_1, Qt::LeftButton);
-        QCOMPARE(boxes->texts(), (QStringList{"自动发送分数失败，请确认收分服务器的IP地址和端口重新发送。",
-                                              "发送分数失败，是否重新发送？", "发送分数失败，是否重新发送？",
+        // Each manual send names why it could not send before the question.
+        const QString cause = QStringLiteral("分数没有发送：本机端口 %1 无法使用：Address already in use。").arg(clientPort);
+        QCOMPARE(boxes->texts(), (QStringList{"自动发送分数失败，请确认收分服务器的IP地址和端口重新发送。", cause,
+                                              "发送分数失败，是否重新发送？", cause, "发送分数失败，是否重新发送？",
                                               "单击确定按钮重新启动计算机。"}));
-        const messagebox_call& ask = boxes->calls[1];
+        const messagebox_call& ask = boxes->calls[2];
         QCOMPARE(ask.title, QStringLiteral("考试系统"));
         QCOMPARE(ask.icon, mb_icon::question);
         QCOMPARE(ask.buttons, mb_buttons::yesno);
