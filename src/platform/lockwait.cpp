@@ -11,6 +11,7 @@ namespace {
 
 qint64 g_spent = 0;     // what the current step waited so far (main thread)
 int g_stepLevel = -1;   // the event-loop depth at which it first waited; -1: no wait yet
+bool g_told = false;    // the current step has shown a box saying a file is in use
 
 bool onMainThread()
 {
@@ -66,11 +67,17 @@ int remaining_ms()
     return int(qMax<qint64>(0, bound_ms - g_spent));
 }
 
+// The current step begins here unless it began already.
+static void begin_step()
+{
+    watch();
+    if (g_stepLevel < 0) g_stepLevel = loopLevel();
+}
+
 void waited(qint64 ms)
 {
     if (!onMainThread() || ms <= 0) return;
-    watch();
-    if (g_stepLevel < 0) g_stepLevel = loopLevel();
+    begin_step();
     g_spent += ms;
 }
 
@@ -94,10 +101,22 @@ int sqlite_busy(void*, int count)
     return pause(&next) ? 1 : 0;
 }
 
+QString in_use_words() { return QStringLiteral("正被其他程序使用"); }
+
+bool first_in_use_box(const QString& text)
+{
+    if (!onMainThread() || !text.contains(in_use_words())) return true;
+    if (g_told) return false;
+    begin_step();
+    g_told = true;
+    return true;
+}
+
 void new_step()
 {
     g_spent = 0;
     g_stepLevel = -1;
+    g_told = false;
 }
 
 } // namespace lockwait

@@ -10,6 +10,7 @@
 // was running when the step first waited goes back to waiting for events
 // (boxes the step shows run deeper loops and do not end it). Waits outside
 // the main thread are bounded each by itself.
+#include <QString>
 #include <QtGlobal>
 
 namespace lockwait {
@@ -34,6 +35,15 @@ bool pause(int* pause);
 // wait it more than once): sqlite3_busy_handler(db, lockwait::sqlite_busy,
 // nullptr) waits while the step has time left.
 int sqlite_busy(void* unused, int count);
+
+// The words every text saying that a file is in use by another program
+// holds ("…正被其他程序使用（等待3秒后仍被锁定）…").
+QString in_use_words();
+
+// A step tells the person once that a file is in use: true for the first box
+// of the current step that says so (in_use_words()), false for the later ones,
+// which are then not shown (their statements fail their own way all the same).
+bool first_in_use_box(const QString& text);
 
 // Begins a new step: the full bound again.
 void new_step();

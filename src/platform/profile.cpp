@@ -415,7 +415,8 @@ int profilebatch::commit()
     switch (locked) {
     case replace_lock::result::held: break;
     case replace_lock::result::busy:
-        return refuse(QStringLiteral("文件正被其他程序使用（等待%1秒后仍被锁定），请关闭使用它的程序")
+        return refuse((QStringLiteral("文件") + lockwait::in_use_words() +
+                       QStringLiteral("（等待%1秒后仍被锁定），请关闭使用它的程序"))
                           .arg(lockwait::bound_ms / 1000),
                       profile_failure::in_use);
     case replace_lock::result::failed: return refuse(notAFile(path, why));

@@ -311,8 +311,8 @@ QString lock_file() { return user_folder() + QStringLiteral("/registry.lock"); }
 
 QString lock_in_use_text()
 {
-    return QStringLiteral("注册表的锁文件“") + lock_file() +
-           QStringLiteral("”正被其他程序使用（等待%1秒后仍被锁定，请关闭使用它的程序）").arg(transaction::lock_wait_ms / 1000);
+    return QStringLiteral("注册表的锁文件“") + lock_file() + QStringLiteral("”") + lockwait::in_use_words() +
+           QStringLiteral("（等待%1秒后仍被锁定，请关闭使用它的程序）").arg(transaction::lock_wait_ms / 1000);
 }
 
 bool make_user_folder(QString* why)

@@ -81,8 +81,8 @@ bool transaction::is_lock_error(const QString& databaseText)
 
 QString transaction::in_use_text(const QString& file)
 {
-    return QStringLiteral("数据库文件“") + file + QStringLiteral("”正被其他程序使用（等待%1秒后仍被锁定），请关闭使用它的程序。")
-                                                      .arg(lock_wait_ms / 1000);
+    return QStringLiteral("数据库文件“") + file + QStringLiteral("”") + lockwait::in_use_words() +
+           QStringLiteral("（等待%1秒后仍被锁定），请关闭使用它的程序。").arg(lock_wait_ms / 1000);
 }
 
 QString transaction::error_text(const QString& file, const QString& databaseText)

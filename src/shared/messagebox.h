@@ -33,7 +33,9 @@ struct messagebox_call {
 };
 
 // Shows the box and returns the button pressed, 1 for the first (OK / Yes),
-// 2 for the second (No / Cancel), 3 for the third. With a closer, the box can
+// 2 for the second (No / Cancel), 3 for the third. An OK box saying that a
+// file is in use by another program, after one such box in the same step
+// (platform/lockwait), is not shown: it answers OK. With a closer, the box can
 // be closed by closer->close() while it is up.
 int messagebox(const QString& title, const QString& text, mb_icon icon = mb_icon::information,
                mb_buttons buttons = mb_buttons::ok, int default_button = 1, messagebox_closer* closer = nullptr);

@@ -456,7 +456,9 @@ private slots:
     // lasts stops the import after a bounded wait with a box naming the file
     // as in use, and the old roster stays whole. A roster held for writing
     // reads as usual; an exam database held for writing is read but not
-    // changed.
+    // changed. The click says once that the file is in use (the lists'
+    // reload after the failed import fails under the same lock, without a
+    // box of its own).
     void heldByAnotherProgram_data()
     {
         QTest::addColumn<QString>("held");      // "roster" or "exam"
@@ -471,7 +473,7 @@ private slots:
         QTest::newRow("roster held for writing") << "roster" << false << -1 << QStringList{warning, done} << true;
         QTest::newRow("exam database held")
             << "exam" << true << -1
-            << QStringList{warning, "<exam>\n原有的考生数据没有改变。", "读取数据失败！\n<exam>"} << false;
+            << QStringList{warning, "<exam>\n原有的考生数据没有改变。"} << false;
         QTest::newRow("exam database held for writing")
             << "exam" << false << -1 << QStringList{warning, "<exam>\n原有的考生数据没有改变。"} << false;
         QTest::newRow("exam database held briefly") << "exam" << true << 1000 << QStringList{warning, done} << true;

@@ -8,9 +8,11 @@
 #include "app/qorvex.h"
 #include "grading/w_pingfen.h"
 #include "platform/paths.h"
+#include "platform/transaction.h"
 #include "scorenet/win_main.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -334,6 +336,54 @@ private slots:
         w->cb_1->click();
         QCOMPARE(real.texts.size(), 4);
         QCOMPARE(memo_of("E002"), -1);
+        boxes = std::make_unique<messagebox_recorder>();
+    }
+
+    // Absence registration while another program holds the database: held
+    // for reading too (the roster read fails, and so does the lists' reload
+    // after it) or for writing only (the identity question, then the two
+    // rows fail together). The click waits about the bound in all and says
+    // so in one real box naming the file; nothing is written.
+    void absenceUnderLock_data()
+    {
+        QTest::addColumn<bool>("exclusive");
+        QTest::addColumn<QStringList>("answers");
+        QTest::addColumn<int>("question");
+        QTest::addColumn<QString>("boxStart");
+        QTest::newRow("held for reading too") << true << QStringList{} << 0 << "读取数据失败！";
+        QTest::newRow("held for writing") << false << QStringList{"是"} << 1 << "考号E001登录缺考失败。";
+    }
+    void absenceUnderLock()
+    {
+        QFETCH(bool, exclusive);
+        QFETCH(QStringList, answers);
+        QFETCH(int, question);
+        QFETCH(QString, boxStart);
+        const QString db = inst->program() + "VELBRAN/qorv.mdb";
+        roster(kCode);
+        boxes.reset();
+        real_boxes real;
+        real.answers = answers;
+        open();
+        w->sle_1->setText(kCode);
+        database_holder holder;
+        QVERIFY(holder.take(db, exclusive));
+        QElapsedTimer t;
+        t.start();
+        QTest::mouseClick(w->cb_1, Qt::LeftButton);
+        const qint64 stepMs = t.elapsed();
+        QTest::qWait(100);
+        holder.release();
+        qInfo("absence registration under a lock: %lld ms, %lld boxes", stepMs, qlonglong(real.texts.size()));
+        QVERIFY2(real.texts.size() == question + 1, qPrintable(real.texts.join(" | ")));
+        const QString told = real.texts.last();
+        QVERIFY2(told.startsWith(boxStart) && told.contains("“" + db + "”") &&
+                     told.contains(QStringLiteral("正被其他程序使用（等待3秒后仍被锁定）")),
+                 qPrintable(told));
+        QVERIFY2(stepMs >= transaction::lock_wait_ms - 100 && stepMs < transaction::lock_wait_ms + 1500,
+                 qPrintable(QString::number(stepMs)));
+        QCOMPARE(count_of("ksksxx"), 0);
+        QCOMPARE(count_of("ksfshk"), 0);
         boxes = std::make_unique<messagebox_recorder>();
     }
 

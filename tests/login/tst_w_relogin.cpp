@@ -13,6 +13,7 @@
 #include "support/answerfile_damage.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -764,6 +765,71 @@ private slots:
         QCOMPARE(profilestring(examini, "selsin", "num1", ""), drawn);
         QCOMPARE(row_count("ksksxx", first), 1);
         QCOMPARE(row_count("ksfshk", first), 1);
+    }
+
+    // Another program takes the database during a second login: before it
+    // (the remaining-time read fails, the window waits) or right after the
+    // remaining time was read (the examination window's reads fail: its
+    // question texts, its name lookup; it does not go on). Either way the
+    // step waits about the bound in all and says so in one real box naming
+    // the file.
+    void lockedDuringSecondLogin_data()
+    {
+        QTest::addColumn<bool>("midway");
+        QTest::addColumn<QString>("boxStart");
+        QTest::newRow("held from the start") << false << "错误|读取考生剩余时间出错！";
+        QTest::newRow("taken after the remaining time was read") << true << "错误|";
+    }
+    void lockedDuringSecondLogin()
+    {
+        QFETCH(bool, midway);
+        QFETCH(QString, boxStart);
+        const QString db = inst->program() + "VELBRAN/qorv.mdb";
+        releaseLocks();
+        w_main* m = firstLogin();
+        QVERIFY(m && m->isVisible());
+        window_var<w_control>()->timer(0);
+        close_all();
+        QTRY_VERIFY(!window_var<w_main>());
+        QVERIFY(sqlca.exec("UPDATE ksksxx SET lefttime = ? WHERE examcode = ?", {"4000", first}));
+
+        boxes.reset();
+        install_qt_messagebox();
+        gs_examcode = first;
+        QPointer<w_relogin_ks> w = open_window<w_relogin_ks>();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QTest::keyClicks(w->sle_1, "pemdor");
+        database_holder holder;
+        // Midway: the lock comes as the examination window is being made.
+        bool taken = false, held = false;
+        event_hook hook([&](QObject* o) {
+            if (!midway || taken || !o->inherits("w_main")) return;
+            taken = true;
+            held = holder.take(db);
+        });
+        if (!midway) QVERIFY(holder.take(db));
+        every_real_box answer;
+        QElapsedTimer t;
+        t.start();
+        QTest::mouseClick(w->cb_1, Qt::LeftButton);
+        const qint64 stepMs = t.elapsed();
+        QTest::qWait(300);
+        holder.release();
+        QCOMPARE(taken, midway);
+        QCOMPARE(held, midway);
+        qInfo("second login under a lock: %lld ms, %lld boxes", stepMs, qlonglong(answer.seen.size()));
+        QVERIFY2(answer.seen.size() == 1, qPrintable(answer.seen.join(" | ")));
+        QVERIFY2(answer.seen[0].startsWith(boxStart) && answer.seen[0].contains("“" + db + "”") &&
+                     answer.seen[0].contains(QStringLiteral("正被其他程序使用（等待3秒后仍被锁定）")),
+                 qPrintable(answer.seen[0]));
+        QVERIFY2(stepMs >= transaction::lock_wait_ms - 100 && stepMs < transaction::lock_wait_ms + 1500,
+                 qPrintable(QString::number(stepMs)));
+        // Nothing went on on what could not be read; the time is kept.
+        QTRY_VERIFY(!window_var<w_main>() || !window_var<w_main>()->isVisible());
+        QVariantList row{QVariant()};
+        QVERIFY(sqlca.selectinto("SELECT lefttime FROM ksksxx WHERE examcode = ?", {first}, row));
+        QCOMPARE(row[0].toString(), QStringLiteral("4000"));
+        lockOpener.stop();
     }
 };
 

@@ -17,6 +17,7 @@
 #include <QStringList>
 #include <QTemporaryDir>
 
+#include <functional>
 #include <memory>
 
 class test_installation {
@@ -124,6 +125,21 @@ public:
 
 private:
     std::unique_ptr<QProcess> m_holder;
+};
+
+// Calls f with the receiver of every event the application delivers while it
+// lives (to do something at a given moment of a step, such as taking a lock).
+class event_hook : public QObject {
+public:
+    explicit event_hook(std::function<void(QObject*)> f) : m_f(std::move(f)) { qApp->installEventFilter(this); }
+    bool eventFilter(QObject* watched, QEvent* e) override
+    {
+        m_f(watched);
+        return QObject::eventFilter(watched, e);
+    }
+
+private:
+    std::function<void(QObject*)> m_f;
 };
 
 // Waits (processing events) until pred holds or ms run out.
