@@ -13,6 +13,10 @@
 
 #include <memory>
 
+#include <cerrno>
+#include <cstring>
+#include <unistd.h>
+
 namespace {
 
 QString normalised(const QString& examRoot) { return QDir::cleanPath(QFileInfo(examRoot).absoluteFilePath()); }
@@ -29,6 +33,19 @@ QString lock_failure(const QString& file, const QString& why)
 {
     return QStringLiteral("文件夹“") + QFileInfo(file).absolutePath() + QStringLiteral("”中的锁文件“") +
            QFileInfo(file).fileName() + QStringLiteral("”无法建立：") + why;
+}
+
+// Replaces the content of the lock file open as fd with bytes.
+bool write_named(int fd, const QByteArray& bytes, QString* why)
+{
+    if (::ftruncate(fd, 0) != 0) {
+        *why = QString::fromLocal8Bit(std::strerror(errno));
+        return false;
+    }
+    const ssize_t n = ::pwrite(fd, bytes.constData(), size_t(bytes.size()), 0);
+    if (n == bytes.size()) return true;
+    *why = QString::fromLocal8Bit(std::strerror(n < 0 ? errno : ENOSPC));
+    return false;
 }
 
 QString running_copy(const QString& file)
@@ -110,15 +127,9 @@ instance_lock hold_installation_lock(const QString& programFolder, QString* deta
     }
     auto lock = std::make_shared<file_lock>(file);
     file_lock::result r = lock->lock(true, 0, false, &why);
-    // Written in place: the lock is on this very file.
-    if (r == file_lock::result::held) {
-        QFile f(file);
-        const QByteArray bytes = mine.toUtf8();
-        if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size() || !f.flush()) {
-            why = f.errorString();
-            r = file_lock::result::failed;
-        }
-    }
+    // Written in place, through the descriptor locked: the lock is on this
+    // very file.
+    if (r == file_lock::result::held && !write_named(lock->fd(), mine.toUtf8(), &why)) r = file_lock::result::failed;
     // A start that is writing the file holds it only for that moment.
     if (r != file_lock::result::failed) r = lock->lock(false, transaction::lock_wait_ms, false, &why);
     if (r == file_lock::result::failed) {
@@ -126,7 +137,7 @@ instance_lock hold_installation_lock(const QString& programFolder, QString* deta
         return instance_lock::failed;
     }
     QByteArray named;
-    if (r == file_lock::result::held) read_regular_file(file, 4096, named);
+    if (r == file_lock::result::held) read_fd_bounded(lock->fd(), 4096, named);
     const QString running = QString::fromUtf8(named);
     if (r == file_lock::result::held && running == mine) {
         held.insert(file + QLatin1Char('\n') + mine, lock);

@@ -70,6 +70,26 @@ mode_t newFileMode(const QByteArray& path)
 
 QString errorText(int err) { return QString::fromLocal8Bit(std::strerror(err)); }
 
+// How often a lock is tried again when its file vanished or was replaced
+// under us, however long the wait.
+constexpr int kLockRounds = 100;
+
+// Why the lock file at name cannot be used, in words for a box: what stands
+// there instead of a regular file (looked at without following a link), or
+// what the system answered (err) to the open.
+QString lock_path_problem(const QByteArray& name, int err)
+{
+    struct stat st {};
+    if (::lstat(name.constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        const QString what = S_ISLNK(st.st_mode)    ? QStringLiteral("符号链接（锁文件不经链接打开）")
+                             : S_ISDIR(st.st_mode)  ? QStringLiteral("文件夹")
+                             : S_ISFIFO(st.st_mode) ? QStringLiteral("管道（FIFO）")
+                                                    : QStringLiteral("设备或其他特殊文件");
+        return QStringLiteral("这是一个") + what + QStringLiteral("，不是普通文件");
+    }
+    return errorText(err);
+}
+
 } // namespace
 
 void set_durable_replace_hook(std::function<void(const QString&)> h) { hook() = std::move(h); }
@@ -151,6 +171,7 @@ replace_lock::result replace_lock::lock(int waitMs, QString* why)
         return result::failed;
     };
     int pause = 1;
+    int rounds = 0; // replaced under us: only so often
     for (;;) {
         // Non-blocking open: a FIFO put in the file's place cannot hold the
         // writer up (it is refused below as not a regular file).
@@ -192,7 +213,8 @@ replace_lock::result replace_lock::lock(int waitMs, QString* why)
                 return result::held;
             }
             ::close(fd);
-            continue;
+            if (++rounds < kLockRounds) continue;
+            break;
         }
         const int err = errno;
         ::close(fd);
@@ -225,22 +247,37 @@ file_lock::result file_lock::lock(bool exclusive, int waitMs, bool shared_with_o
     const QByteArray name = QFile::encodeName(m_path);
     const int op = exclusive ? LOCK_EX : LOCK_SH;
     QDeadlineTimer deadline(waitMs < 0 ? QDeadlineTimer::Forever : QDeadlineTimer(waitMs));
+    auto failed = [&](const QString& cause) {
+        if (why) *why = cause;
+        return result::failed;
+    };
+    // The lock file is never reached through a link (a link could lead
+    // anywhere, and the holder writes into what it locked), and an open
+    // never waits (a FIFO put under the name).
+    const int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
     int pause = 1;
+    // A file that vanishes between our opens, or is replaced while we wait,
+    // sends us round again; only so often, whatever another program does.
+    int rounds = 0;
     for (;;) {
-        int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | flags, 0666);
         if (fd >= 0) {
             // umask would keep other users out of a lock they must share.
             if (shared_with_others) ::fchmod(fd, 0666);
         } else if (errno == EEXIST) {
-            fd = ::open(name.constData(), O_RDWR | O_CLOEXEC);
+            fd = ::open(name.constData(), O_RDWR | flags);
             // A lock file made by another user may be ours to read only:
             // flock() works on a read-only descriptor.
-            if (fd < 0 && (errno == EACCES || errno == EROFS)) fd = ::open(name.constData(), O_RDONLY | O_CLOEXEC);
-            if (fd < 0 && errno == ENOENT) continue; // removed by its holder meanwhile
+            if (fd < 0 && (errno == EACCES || errno == EROFS)) fd = ::open(name.constData(), O_RDONLY | flags);
+            if (fd < 0 && errno == ENOENT && ++rounds < kLockRounds) continue; // removed by its holder meanwhile
         }
-        if (fd < 0) {
-            if (why) *why = errorText(errno);
-            return result::failed;
+        if (fd < 0) return failed(lock_path_problem(name, errno));
+        struct stat opened {};
+        const bool known = ::fstat(fd, &opened) == 0;
+        const int statErr = errno;
+        if (!known || !S_ISREG(opened.st_mode)) {
+            ::close(fd);
+            return failed(known ? lock_path_problem(name, EINVAL) : errorText(statErr));
         }
         int rc;
         while ((rc = ::flock(fd, waitMs < 0 ? op : op | LOCK_NB)) != 0 && errno == EINTR) {
@@ -248,21 +285,19 @@ file_lock::result file_lock::lock(bool exclusive, int waitMs, bool shared_with_o
         if (rc == 0) {
             // The file locked must still be the one named (its holder may
             // have removed it before we got the lock).
-            struct stat a, b;
-            if (!m_remove || (::fstat(fd, &a) == 0 && ::stat(name.constData(), &b) == 0 && a.st_ino == b.st_ino &&
-                              a.st_dev == b.st_dev)) {
+            struct stat named;
+            if (!m_remove || (::lstat(name.constData(), &named) == 0 && opened.st_ino == named.st_ino &&
+                              opened.st_dev == named.st_dev)) {
                 m_fd = fd;
                 return result::held;
             }
             ::close(fd);
-            continue;
+            if (++rounds < kLockRounds) continue;
+            break;
         }
         const int err = errno;
         ::close(fd);
-        if (err != EWOULDBLOCK) {
-            if (why) *why = errorText(err);
-            return result::failed;
-        }
+        if (err != EWOULDBLOCK) return failed(errorText(err));
         if (deadline.hasExpired()) break;
         QThread::msleep(unsigned(qBound(qint64(1), qint64(pause), qMax(qint64(1), deadline.remainingTime()))));
         pause = qMin(pause * 2, 20);

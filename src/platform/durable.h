@@ -91,11 +91,17 @@ public:
     // -1: as long as it takes). exclusive false takes a shared (reader) lock.
     // The lock file is made when missing; shared_with_others makes a new one
     // openable by every user (it is then locked through a read-only
-    // descriptor when it is not ours). failed: the file could not be made or
-    // opened; why says what the system answered.
+    // descriptor when it is not ours). The name is never followed as a link
+    // and the open never waits. failed: the file could not be made or opened,
+    // or something other than a regular file stands at the name (a link,
+    // even one to a file, a folder, a FIFO); why says what, in words for a
+    // box. The wait keeps its bound whatever stands there.
     result lock(bool exclusive, int waitMs, bool shared_with_others = false, QString* why = nullptr);
     void release();
     bool held() const { return m_fd >= 0; }
+    // While held: the lock file, open for reading (and for writing when it
+    // is ours to write); -1 otherwise.
+    int fd() const { return m_fd; }
     // The process that holds the lock on path, or 0 when it cannot be told.
     static qint64 holder(const QString& path);
 

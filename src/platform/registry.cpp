@@ -256,7 +256,8 @@ template <class Fn> auto locked(bool exclusive, Fn fn, decltype(fn()) refused)
     if (r != file_lock::result::held && exclusive) {
         failWith(r == file_lock::result::busy ? lock_in_use_text()
                                               : QStringLiteral("注册表文件夹“") + user_folder() +
-                                                    QStringLiteral("”中的锁文件无法建立：") + why);
+                                                    QStringLiteral("”中的锁文件“") + QFileInfo(lock_file()).fileName() +
+                                                    QStringLiteral("”无法建立：") + why);
         return refused;
     }
     return fn();

@@ -33,6 +33,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
 
@@ -964,6 +965,103 @@ private slots:
             QVERIFY(!QFile::exists(registry::odbc_ini_file()));
             QVERIFY(!sqlca.connected());
         }
+        application().close_event();
+    }
+
+    // Whatever stands where a lock file belongs never holds the start up: a
+    // link that leads nowhere, a link to another file, a FIFO or a folder
+    // ends the start at once in a box naming the lock file and what stands
+    // there, and a file a link leads to is left as it was.
+    void hostileThingAtALockPath_data()
+    {
+        QTest::addColumn<QString>("lock"); // "installation", "registry", "exam root"
+        QTest::addColumn<QString>("kind"); // "dangling link", "link to a file", "fifo", "folder"
+        QTest::addColumn<QString>("cause");
+        for (const char* lock : {"installation", "registry", "exam root"})
+            for (const auto& [kind, cause] : {std::pair{"dangling link", "符号链接"}, std::pair{"link to a file", "符号链接"},
+                                              std::pair{"fifo", "管道"}, std::pair{"folder", "文件夹"}})
+                QTest::addRow("%s, %s", lock, kind) << QString::fromLatin1(lock) << QString::fromLatin1(kind)
+                                                    << QString::fromUtf8(cause);
+    }
+    void hostileThingAtALockPath()
+    {
+        QFETCH(QString, lock);
+        QFETCH(QString, kind);
+        QFETCH(QString, cause);
+        test_installation inst;
+        QVERIFY(inst.ok());
+        QVERIFY(registry::make_user_folder());
+        const QString file = lock == "installation" ? installation_lock_file()
+                             : lock == "registry"   ? registry::lock_file()
+                                                    : root_instance_lock_file(inst.volume() + "/testdir");
+        const QString other = inst.root() + "/someone-elses.txt";
+        {
+            QFile f(other);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write("keep me\n") == 8);
+        }
+        if (kind == "dangling link") QVERIFY(QFile::link(inst.root() + "/nowhere", file));
+        if (kind == "link to a file") QVERIFY(QFile::link(other, file));
+        if (kind == "fifo") QCOMPARE(::mkfifo(QFile::encodeName(file).constData(), 0666), 0);
+        if (kind == "folder") QVERIFY(QDir().mkpath(file));
+        QElapsedTimer t;
+        t.start();
+        const QStringList boxes = stopped_start_boxes();
+        const qint64 took = t.elapsed();
+        qInfo("after %lld ms: %s", took, qPrintable(boxes.join(" | ")));
+        QVERIFY2(took < transaction::lock_wait_ms + 2000, qPrintable(QString::number(took)));
+        QVERIFY2(!boxes.contains("opened"), qPrintable(boxes.join(" | ")));
+        QVERIFY2(!boxes.isEmpty(), "the start ends in a box");
+        QVERIFY2(boxes.last().startsWith(QStringLiteral("错误|")) && boxes.last().contains(QFileInfo(file).fileName()) &&
+                     boxes.last().contains(QFileInfo(file).absolutePath()) && boxes.last().contains(cause) &&
+                     !boxes.last().contains(QStringLiteral("已经在运行")),
+                 qPrintable(boxes.join(" | ")));
+        QCOMPARE(contents(other), QByteArray("keep me\n"));
+        QCOMPARE(openedLx, 0);
+        QVERIFY(!sqlca.connected());
+        application().close_event();
+    }
+
+    // A start of this installation while another start of it holds the
+    // shared lock file for a moment (writing its folder there) waits for
+    // it within the bound and goes on; while a start of another
+    // installation does, it is refused naming that one.
+    void installationLockHeldForAMoment_data()
+    {
+        QTest::addColumn<bool>("same");
+        QTest::newRow("this installation starting") << true;
+        QTest::newRow("another installation starting") << false;
+    }
+    void installationLockHeldForAMoment()
+    {
+        QFETCH(bool, same);
+        messagebox_recorder boxes;
+        test_installation inst;
+        QVERIFY(inst.ok());
+        QVERIFY(registry::make_user_folder());
+        const QString roomA = inst.root() + "/roomA";
+        QVERIFY(QDir().mkpath(roomA));
+        const QString named = QFileInfo(same ? inst.program() : roomA).canonicalFilePath();
+        {
+            QFile f(installation_lock_file());
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(named.toUtf8()) == named.toUtf8().size());
+        }
+        database_holder holder;
+        QVERIFY(holder.take_flock(installation_lock_file(), 1000));
+        QElapsedTimer t;
+        t.start();
+        const auto which = application().open_event();
+        const qint64 took = t.elapsed();
+        if (same) {
+            QCOMPARE(which, qorvex::first_window::w_login_lx);
+            QVERIFY2(boxes.calls.isEmpty(), qPrintable(boxes.texts().join(" | ")));
+            QVERIFY2(took >= 800, qPrintable(QString::number(took)));
+        } else {
+            QCOMPARE(which, qorvex::first_window::none);
+            QCOMPARE(boxes.calls.size(), 1);
+            QVERIFY2(boxes.calls[0].text.contains("已经在运行") && boxes.calls[0].text.contains("安装文件夹“" + named + "”"),
+                     qPrintable(boxes.calls[0].text));
+        }
+        QVERIFY2(took < transaction::lock_wait_ms + 2000, qPrintable(QString::number(took)));
         application().close_event();
     }
 

@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QTemporaryDir>
@@ -139,6 +140,51 @@ private slots:
             QCOMPARE(b.lock(true, 0), file_lock::result::busy);
         }
         QVERIFY(!QFile::exists(f));
+    }
+
+    // Only a regular file is locked: whatever else stands at the name fails
+    // at once, says what it is, and is neither followed nor changed; a lock
+    // file that keeps vanishing under us does not keep us going round.
+    void lockPathThatIsNoFile_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("dangling link") << "dangling link" << QStringLiteral("符号链接");
+        QTest::newRow("link to a file") << "link to a file" << QStringLiteral("符号链接");
+        QTest::newRow("link loop") << "link loop" << QStringLiteral("符号链接");
+        QTest::newRow("fifo") << "fifo" << QStringLiteral("管道");
+        QTest::newRow("folder") << "folder" << QStringLiteral("文件夹");
+    }
+    void lockPathThatIsNoFile()
+    {
+        QFETCH(QString, kind);
+        QFETCH(QString, cause);
+        const QString f = dir.filePath(QStringLiteral("odd-%1.lock").arg(QTest::currentDataTag()).replace(' ', '-'));
+        const QString other = dir.filePath(QStringLiteral("target-%1").arg(QTest::currentDataTag()).replace(' ', '-'));
+        {
+            QFile t(other);
+            QVERIFY(t.open(QIODevice::WriteOnly) && t.write("keep") == 4);
+        }
+        if (kind == "dangling link") QVERIFY(QFile::link(dir.filePath("nowhere"), f));
+        if (kind == "link to a file") QVERIFY(QFile::link(other, f));
+        if (kind == "link loop") QVERIFY(QFile::link(f, f));
+        if (kind == "fifo") QCOMPARE(::mkfifo(QFile::encodeName(f).constData(), 0666), 0);
+        if (kind == "folder") QVERIFY(QDir().mkdir(f));
+        for (bool exclusive : {true, false})
+            for (bool shared : {false, true}) {
+                QElapsedTimer t;
+                t.start();
+                QString why;
+                file_lock lock(f);
+                QCOMPARE(lock.lock(exclusive, 3000, shared, &why), file_lock::result::failed);
+                QVERIFY2(t.elapsed() < 500, qPrintable(QString::number(t.elapsed())));
+                QVERIFY2(why.contains(cause), qPrintable(why));
+                QVERIFY(!lock.held());
+            }
+        QFile t(other);
+        QVERIFY(t.open(QIODevice::ReadOnly));
+        QCOMPARE(t.readAll(), QByteArray("keep"));
+        QCOMPARE(QFileInfo(other).permissions() & QFileDevice::WriteOther, QFileDevice::Permissions());
     }
 
     void lockInAMissingFolderFails()
