@@ -45,6 +45,24 @@ class tst_transaction : public QObject {
     QTemporaryDir dir;
     transaction tx;
 
+    // name.mdb holding the one row ('a', 1) behind the data source name_test;
+    // db is given that data source, and connected unless connect is false.
+    bool one_row_database(const QString& name, transaction& db, QString& file, bool connect = true)
+    {
+        file = dir.filePath(name + ".mdb");
+        QFile::remove(file);
+        db.dbms = "ODBC";
+        db.dbparm = QStringLiteral("ConnectString='DSN=%1_test;PWD=x'").arg(name);
+        return sample::run_sql(file, "CREATE TABLE t (k TEXT PRIMARY KEY, n INTEGER);\n"
+                                     "INSERT INTO t VALUES ('a', 1);") &&
+               write_odbc_data_source(name + "_test", file) == 0 && (!connect || db.connect() == 0);
+    }
+    // A wait for a lock that lasts: the bound, not much more.
+    static bool about_the_bound(qint64 ms)
+    {
+        return ms >= transaction::lock_wait_ms - 100 && ms < transaction::lock_wait_ms + 1000;
+    }
+
 private slots:
     void initTestCase()
     {
@@ -267,7 +285,8 @@ private slots:
             QTest::addRow("%s, held", s) << s << "exclusive" << -1 << false << false;
             QTest::addRow("%s, held for writing", s) << s << "write" << -1 << false << select;
             QTest::addRow("%s, read by another", s) << s << "read" << -1 << false << select;
-            if (!select) QTest::addRow("%s, read by another within the bound", s) << s << "read" << 1000 << false << true;
+            if (!select)
+                QTest::addRow("%s, read by another within the bound", s) << s << "read" << 1000 << false << true;
         }
         QTest::newRow("select, connected while held") << "select" << "exclusive" << -1 << true << false;
         QTest::newRow("update, connected while held") << "update" << "exclusive" << -1 << true << false;
@@ -279,15 +298,9 @@ private slots:
         QFETCH(int, holdMs);
         QFETCH(bool, connectHeld);
         QFETCH(bool, succeeds);
-        const QString file = dir.filePath("locked.mdb");
-        QFile::remove(file);
-        QVERIFY(sample::run_sql(file, "CREATE TABLE t (k TEXT PRIMARY KEY, n INTEGER);\n"
-                                      "INSERT INTO t VALUES ('a', 1);"));
-        QCOMPARE(write_odbc_data_source("lock_test", file), 0);
+        QString file;
         transaction db;
-        db.dbms = "ODBC";
-        db.dbparm = "ConnectString='DSN=lock_test;PWD=x'";
-        if (!connectHeld) QCOMPARE(db.connect(), 0);
+        QVERIFY(one_row_database("locked", db, file, !connectHeld));
         auto run = [&] {
             if (statement == "select") {
                 QVariantList out;
@@ -311,8 +324,7 @@ private slots:
         qInfo("%s: %lld ms", ok ? "went through" : "failed", waited);
         QCOMPARE(ok, succeeds);
         if (!succeeds) // the bound, not much more
-            QVERIFY2(waited >= transaction::lock_wait_ms - 100 && waited < transaction::lock_wait_ms + 1000,
-                     qPrintable(QString::number(waited)));
+            QVERIFY2(about_the_bound(waited), qPrintable(QString::number(waited)));
         else if (holdMs > 0) // the lock did stop it until it ended
             QVERIFY2(waited >= holdMs - 300, qPrintable(QString::number(waited)));
         if (!succeeds) {
@@ -356,15 +368,9 @@ private slots:
     {
         QFETCH(QString, statement);
         QFETCH(int, statements);
-        const QString file = dir.filePath("step.mdb");
-        QFile::remove(file);
-        QVERIFY(sample::run_sql(file, "CREATE TABLE t (k TEXT PRIMARY KEY, n INTEGER);\n"
-                                      "INSERT INTO t VALUES ('a', 1);"));
-        QCOMPARE(write_odbc_data_source("step_test", file), 0);
+        QString file;
         transaction db;
-        db.dbms = "ODBC";
-        db.dbparm = "ConnectString='DSN=step_test;PWD=x'";
-        QCOMPARE(db.connect(), 0);
+        QVERIFY(one_row_database("step", db, file));
         auto run = [&] {
             QVariantList out;
             return statement == "select" ? db.selectinto("SELECT n FROM t WHERE k = ?", {"a"}, out)
@@ -382,16 +388,14 @@ private slots:
         const qint64 step = t.elapsed();
         qInfo("%d statement(s) in one step: %lld ms", statements, step);
         // The bound, and not much more: never one wait per statement.
-        QVERIFY2(step >= transaction::lock_wait_ms - 100 && step < transaction::lock_wait_ms + 1000,
-                 qPrintable(QString::number(step)));
+        QVERIFY2(about_the_bound(step), qPrintable(QString::number(step)));
         QVERIFY(transaction::in_use_text(file).contains(QString("等待%1秒").arg(transaction::lock_wait_ms / 1000)));
         // The next step waits again.
         lockwait::new_step();
         t.restart();
         QVERIFY(!run());
         const qint64 next = t.elapsed();
-        QVERIFY2(next >= transaction::lock_wait_ms - 100 && next < transaction::lock_wait_ms + 1000,
-                 qPrintable(QString::number(next)));
+        QVERIFY2(about_the_bound(next), qPrintable(QString::number(next)));
         QVERIFY(holder.release());
         lockwait::new_step();
         QVERIFY(run());
@@ -416,15 +420,9 @@ private slots:
     {
         QFETCH(QString, sql);
         QFETCH(QString, says);
-        const QString file = dir.filePath("fault.mdb");
-        QFile::remove(file);
-        QVERIFY(sample::run_sql(file, "CREATE TABLE t (k TEXT PRIMARY KEY, n INTEGER);\n"
-                                      "INSERT INTO t VALUES ('a', 1);"));
-        QCOMPARE(write_odbc_data_source("fault_test", file), 0);
+        QString file;
         transaction db;
-        db.dbms = "ODBC";
-        db.dbparm = "ConnectString='DSN=fault_test;PWD=x'";
-        QCOMPARE(db.connect(), 0);
+        QVERIFY(one_row_database("fault", db, file));
         QVariantList out;
         QVERIFY(db.selectinto("SELECT n FROM t WHERE k = ?", {"a"}, out)); // the tables are read
         database_holder holder;
@@ -444,8 +442,7 @@ private slots:
         const qint64 locked = t.elapsed();
         qInfo("failed for its own cause: %lld ms; then a lock: %lld ms", failed, locked);
         QVERIFY(db.in_use());
-        QVERIFY2(locked >= transaction::lock_wait_ms - 100 && locked < transaction::lock_wait_ms + 1000,
-                 qPrintable(QString::number(locked)));
+        QVERIFY2(about_the_bound(locked), qPrintable(QString::number(locked)));
         QVERIFY(holder.release());
         lockwait::new_step();
         QVERIFY(db.selectinto("SELECT n FROM t WHERE k = ?", {"a"}, out));
@@ -472,15 +469,9 @@ private slots:
     {
         QFETCH(bool, keys);
         QFETCH(int, idleMs);
-        const QString file = dir.filePath("steps.mdb");
-        QFile::remove(file);
-        QVERIFY(sample::run_sql(file, "CREATE TABLE t (k TEXT PRIMARY KEY, n INTEGER);\n"
-                                      "INSERT INTO t VALUES ('a', 1);"));
-        QCOMPARE(write_odbc_data_source("steps_test", file), 0);
+        QString file;
         transaction db;
-        db.dbms = "ODBC";
-        db.dbparm = "ConnectString='DSN=steps_test;PWD=x'";
-        QCOMPARE(db.connect(), 0);
+        QVERIFY(one_row_database("steps", db, file));
         lookup_window w(db);
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
@@ -511,8 +502,7 @@ private slots:
         QCOMPARE(w.waits.size(), 2);
         qInfo("steps waited %lld ms and %lld ms", w.waits.value(0), w.waits.value(1));
         for (qint64 waited : w.waits)
-            QVERIFY2(waited >= transaction::lock_wait_ms - 100 && waited < transaction::lock_wait_ms + 1000,
-                     qPrintable(QString::number(waited)));
+            QVERIFY2(about_the_bound(waited), qPrintable(QString::number(waited)));
         const QString box = QStringLiteral("查询|") + transaction::in_use_text(file);
         QCOMPARE(boxes.seen, QStringList({box, box}));
         lockwait::new_step();
