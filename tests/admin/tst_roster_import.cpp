@@ -456,32 +456,33 @@ private slots:
     // lasts stops the import after a bounded wait with a box naming the file
     // as in use, and the old roster stays whole. A roster held for writing
     // reads as usual; an exam database held for writing is read but not
-    // changed. The click says once that the file is in use (the lists'
-    // reload after the failed import fails under the same lock, without a
-    // box of its own).
+    // changed. An exam database another program only reads is changed once
+    // the reader ends within the bound (the commit is tried again). The click
+    // says once that the file is in use (the lists' reload after the failed
+    // import fails under the same lock, without a box of its own).
     void heldByAnotherProgram_data()
     {
         QTest::addColumn<QString>("held");      // "roster" or "exam"
-        QTest::addColumn<bool>("exclusive");
+        QTest::addColumn<QString>("hold");      // exclusive, write, or read
         QTest::addColumn<int>("holdMs");        // below 0: until the import has ended
         QTest::addColumn<QStringList>("texts"); // the boxes' texts start so; <roster>, <exam>: the in-use text
         QTest::addColumn<bool>("imported");
         const QString warning = QStringLiteral("您所选择的此项功能会清除您的考生信息，是否继续？");
         const QString done = QStringLiteral("导入操作结束！");
-        QTest::newRow("roster held") << "roster" << true << -1 << QStringList{"<roster>\n没有导入。"} << false;
-        QTest::newRow("roster held briefly") << "roster" << true << 1000 << QStringList{warning, done} << true;
-        QTest::newRow("roster held for writing") << "roster" << false << -1 << QStringList{warning, done} << true;
-        QTest::newRow("exam database held")
-            << "exam" << true << -1
-            << QStringList{warning, "<exam>\n原有的考生数据没有改变。"} << false;
-        QTest::newRow("exam database held for writing")
-            << "exam" << false << -1 << QStringList{warning, "<exam>\n原有的考生数据没有改变。"} << false;
-        QTest::newRow("exam database held briefly") << "exam" << true << 1000 << QStringList{warning, done} << true;
+        const QStringList unchanged{warning, "<exam>\n原有的考生数据没有改变。"};
+        QTest::newRow("roster held") << "roster" << "exclusive" << -1 << QStringList{"<roster>\n没有导入。"} << false;
+        QTest::newRow("roster held briefly") << "roster" << "exclusive" << 1000 << QStringList{warning, done} << true;
+        QTest::newRow("roster held for writing") << "roster" << "write" << -1 << QStringList{warning, done} << true;
+        QTest::newRow("exam database held") << "exam" << "exclusive" << -1 << unchanged << false;
+        QTest::newRow("exam database held for writing") << "exam" << "write" << -1 << unchanged << false;
+        QTest::newRow("exam database held briefly") << "exam" << "exclusive" << 1000 << QStringList{warning, done} << true;
+        QTest::newRow("exam database read by another") << "exam" << "read" << -1 << unchanged << false;
+        QTest::newRow("exam database read briefly") << "exam" << "read" << 1000 << QStringList{warning, done} << true;
     }
     void heldByAnotherProgram()
     {
         QFETCH(QString, held);
-        QFETCH(bool, exclusive);
+        QFETCH(QString, hold);
         QFETCH(int, holdMs);
         QFETCH(QStringList, texts);
         QFETCH(bool, imported);
@@ -496,13 +497,18 @@ private slots:
         real_boxes real;
         if (texts.first().startsWith(QStringLiteral("您所选择的此项功能"))) real.answers = {"是"};
         database_holder holder;
-        QVERIFY(holder.take(held == "roster" ? path : examDb, exclusive, holdMs));
+        const QString heldFile = held == "roster" ? path : examDb;
+        QVERIFY(hold == "read" ? holder.take_read(heldFile, holdMs) : holder.take(heldFile, hold == "exclusive", holdMs));
         QElapsedTimer t;
         t.start();
         w->cb_6->click();
         // One step: the bound once (and the boxes' answers), never a wait per statement.
         const qint64 took = t.elapsed();
+        qInfo("%lld ms", took);
         QVERIFY2(took < transaction::lock_wait_ms + 3000, qPrintable(QString::number(took)));
+        // A lock that lasts, the whole bound; one that ends within it, until it ends.
+        const int least = !imported ? transaction::lock_wait_ms - 100 : holdMs > 0 ? holdMs - 300 : 0;
+        QVERIFY2(took >= least, qPrintable(QString::number(took)));
         QVERIFY(holder.release());
         QCOMPARE(real.texts.size(), texts.size());
         for (int i = 0; i < texts.size(); ++i) {

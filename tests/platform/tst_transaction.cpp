@@ -2,19 +2,66 @@
 #include "installation.h"
 #include "platform/lockwait.h"
 #include "platform/paths.h"
+#include "platform/pbwindow.h"
 #include "platform/registry.h"
 #include "platform/transaction.h"
 #include "support/testenv.h"
 
 #include <QDir>
 #include <QElapsedTimer>
+#include <QEventLoop>
+#include <QKeyEvent>
 #include <QTemporaryDir>
 #include <QTest>
+
+// A window whose Enter key looks a row up and shows the failure in a box,
+// as the program's windows do; it keeps how long each lookup took.
+class lookup_window : public QWidget {
+public:
+    explicit lookup_window(transaction& db) : m_db(db) {}
+    QList<qint64> waits;
+    void look_up()
+    {
+        QElapsedTimer t;
+        t.start();
+        QVariantList out;
+        const bool found = m_db.selectinto("SELECT n FROM t WHERE k = ?", {"a"}, out);
+        waits << t.elapsed();
+        if (!found) messagebox(QStringLiteral("查询"), m_db.sqlerrtext, mb_icon::stopsign);
+    }
+
+protected:
+    void keyPressEvent(QKeyEvent* e) override
+    {
+        if (e->key() == Qt::Key_Return) look_up();
+    }
+
+private:
+    transaction& m_db;
+};
 
 class tst_transaction : public QObject {
     Q_OBJECT
     QTemporaryDir dir;
     transaction tx;
+
+    // name.mdb holding the one row ('a', 1) behind the data source name_test;
+    // db is given that data source, and connected unless connect is false.
+    bool one_row_database(const QString& name, transaction& db, QString& file, bool connect = true)
+    {
+        file = dir.filePath(name + ".mdb");
+        QFile::remove(file);
+        db.dbms = "ODBC";
+        db.dbparm = QStringLiteral("ConnectString='DSN=%1_test;PWD=x'").arg(name);
+        return sample::run_sql(file, "CREATE TABLE t (k TEXT PRIMARY KEY, n INTEGER);\n"
+                                     "INSERT INTO t VALUES ('a', 1);") &&
+               write_odbc_data_source(name + "_test", file) == 0 && (!connect || db.connect() == 0);
+    }
+    // A wait for a lock that lasts: the bound, not much more.
+    static bool about_the_bound(qint64 ms)
+    {
+        return ms >= transaction::lock_wait_ms - 100 && ms < transaction::lock_wait_ms + 1000;
+    }
 
 private slots:
     void initTestCase()
@@ -219,41 +266,41 @@ private slots:
     }
 
     // Another program holding the database. A lock that ends within the
-    // bound goes unnoticed. One that lasts fails the statement after a
-    // bounded wait (well before the driver's default of 100 s) with a text
-    // naming the file, changes nothing, and the same statement run again once
-    // the lock is gone succeeds. A lock for writing lets reads go on.
+    // bound goes unnoticed. One that lasts fails the statement after the
+    // bound (well before the driver's default of 100 s) with a text naming
+    // the file, changes nothing, and the same statement run again once the
+    // lock is gone succeeds. A lock for writing lets reads go on. A program
+    // that only reads lets reads and the first write go on, and stops the
+    // commit (a statement's own or a unit's): the commit is tried again.
     void lockedDatabase_data()
     {
         QTest::addColumn<QString>("statement"); // select, update, or unit (begin, insert, commit)
-        QTest::addColumn<bool>("exclusive");
+        QTest::addColumn<QString>("hold");      // exclusive, write, or read
         QTest::addColumn<int>("holdMs");        // below 0: held until the test releases it
         QTest::addColumn<bool>("connectHeld");  // connected while the lock is held
         QTest::addColumn<bool>("succeeds");
         for (const char* s : {"select", "update", "unit"}) {
-            QTest::addRow("%s, released within the bound", s) << s << true << 1000 << false << true;
-            QTest::addRow("%s, held", s) << s << true << -1 << false << false;
-            QTest::addRow("%s, held for writing", s) << s << false << -1 << false << (QByteArray(s) == "select");
+            const bool select = QByteArray(s) == "select";
+            QTest::addRow("%s, released within the bound", s) << s << "exclusive" << 1000 << false << true;
+            QTest::addRow("%s, held", s) << s << "exclusive" << -1 << false << false;
+            QTest::addRow("%s, held for writing", s) << s << "write" << -1 << false << select;
+            QTest::addRow("%s, read by another", s) << s << "read" << -1 << false << select;
+            if (!select)
+                QTest::addRow("%s, read by another within the bound", s) << s << "read" << 1000 << false << true;
         }
-        QTest::newRow("select, connected while held") << "select" << true << -1 << true << false;
-        QTest::newRow("update, connected while held") << "update" << true << -1 << true << false;
+        QTest::newRow("select, connected while held") << "select" << "exclusive" << -1 << true << false;
+        QTest::newRow("update, connected while held") << "update" << "exclusive" << -1 << true << false;
     }
     void lockedDatabase()
     {
         QFETCH(QString, statement);
-        QFETCH(bool, exclusive);
+        QFETCH(QString, hold);
         QFETCH(int, holdMs);
         QFETCH(bool, connectHeld);
         QFETCH(bool, succeeds);
-        const QString file = dir.filePath("locked.mdb");
-        QFile::remove(file);
-        QVERIFY(sample::run_sql(file, "CREATE TABLE t (k TEXT PRIMARY KEY, n INTEGER);\n"
-                                      "INSERT INTO t VALUES ('a', 1);"));
-        QCOMPARE(write_odbc_data_source("lock_test", file), 0);
+        QString file;
         transaction db;
-        db.dbms = "ODBC";
-        db.dbparm = "ConnectString='DSN=lock_test;PWD=x'";
-        if (!connectHeld) QCOMPARE(db.connect(), 0);
+        QVERIFY(one_row_database("locked", db, file, !connectHeld));
         auto run = [&] {
             if (statement == "select") {
                 QVariantList out;
@@ -268,14 +315,18 @@ private slots:
             return false;
         };
         database_holder holder;
-        QVERIFY(holder.take(file, exclusive, holdMs));
+        QVERIFY(hold == "read" ? holder.take_read(file, holdMs) : holder.take(file, hold == "exclusive", holdMs));
         QElapsedTimer t;
         t.start();
         if (connectHeld) QCOMPARE(db.connect(), 0);
         const bool ok = run();
         const qint64 waited = t.elapsed();
+        qInfo("%s: %lld ms", ok ? "went through" : "failed", waited);
         QCOMPARE(ok, succeeds);
-        QVERIFY2(waited < 60000, qPrintable(QString::number(waited)));
+        if (!succeeds) // the bound, not much more
+            QVERIFY2(about_the_bound(waited), qPrintable(QString::number(waited)));
+        else if (holdMs > 0) // the lock did stop it until it ended
+            QVERIFY2(waited >= holdMs - 300, qPrintable(QString::number(waited)));
         if (!succeeds) {
             QCOMPARE(db.sqlcode, -1L);
             QVERIFY(db.in_use());
@@ -317,15 +368,9 @@ private slots:
     {
         QFETCH(QString, statement);
         QFETCH(int, statements);
-        const QString file = dir.filePath("step.mdb");
-        QFile::remove(file);
-        QVERIFY(sample::run_sql(file, "CREATE TABLE t (k TEXT PRIMARY KEY, n INTEGER);\n"
-                                      "INSERT INTO t VALUES ('a', 1);"));
-        QCOMPARE(write_odbc_data_source("step_test", file), 0);
+        QString file;
         transaction db;
-        db.dbms = "ODBC";
-        db.dbparm = "ConnectString='DSN=step_test;PWD=x'";
-        QCOMPARE(db.connect(), 0);
+        QVERIFY(one_row_database("step", db, file));
         auto run = [&] {
             QVariantList out;
             return statement == "select" ? db.selectinto("SELECT n FROM t WHERE k = ?", {"a"}, out)
@@ -343,19 +388,124 @@ private slots:
         const qint64 step = t.elapsed();
         qInfo("%d statement(s) in one step: %lld ms", statements, step);
         // The bound, and not much more: never one wait per statement.
-        QVERIFY2(step >= transaction::lock_wait_ms - 100 && step < transaction::lock_wait_ms + 1000,
-                 qPrintable(QString::number(step)));
+        QVERIFY2(about_the_bound(step), qPrintable(QString::number(step)));
         QVERIFY(transaction::in_use_text(file).contains(QString("等待%1秒").arg(transaction::lock_wait_ms / 1000)));
         // The next step waits again.
         lockwait::new_step();
         t.restart();
         QVERIFY(!run());
         const qint64 next = t.elapsed();
-        QVERIFY2(next >= transaction::lock_wait_ms - 100 && next < transaction::lock_wait_ms + 1000,
-                 qPrintable(QString::number(next)));
+        QVERIFY2(about_the_bound(next), qPrintable(QString::number(next)));
         QVERIFY(holder.release());
         lockwait::new_step();
         QVERIFY(run());
+        db.disconnect();
+    }
+
+    // A statement that fails for a cause other than a lock is not tried
+    // again: it fails at once with the database's own text and leaves the
+    // step's wait whole, so a statement of the same step that a lock stops
+    // still waits the bound. (Another program reads the database meanwhile:
+    // reads and the first write go on, each statement meets its own fault,
+    // and the update's commit meets the reader.)
+    void otherFailureWaitsNothing_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QString>("says"); // the database's text holds it
+        QTest::newRow("syntax error") << "UPDAT t SET n = 2" << "syntax error";
+        QTest::newRow("missing table") << "SELECT n FROM no_such_table" << "no such table";
+        QTest::newRow("constraint violation") << "INSERT INTO t (k, n) VALUES ('a', 2)" << "UNIQUE constraint failed";
+    }
+    void otherFailureWaitsNothing()
+    {
+        QFETCH(QString, sql);
+        QFETCH(QString, says);
+        QString file;
+        transaction db;
+        QVERIFY(one_row_database("fault", db, file));
+        QVariantList out;
+        QVERIFY(db.selectinto("SELECT n FROM t WHERE k = ?", {"a"}, out)); // the tables are read
+        database_holder holder;
+        QVERIFY(holder.take_read(file));
+        QElapsedTimer t;
+        t.start();
+        QVERIFY(!db.exec(sql));
+        const qint64 failed = t.elapsed();
+        QCOMPARE(db.sqlcode, -1L);
+        QVERIFY(!db.in_use());
+        QVERIFY2(db.sqlerrtext.contains(says), qPrintable(db.sqlerrtext));
+        QVERIFY2(failed < 300, qPrintable(QString::number(failed)));
+        QCOMPARE(lockwait::remaining_ms(), lockwait::bound_ms);
+        // The same step, a statement the reader stops: the whole bound.
+        t.restart();
+        QVERIFY(!db.exec("UPDATE t SET n = n + 1 WHERE k = ?", {"a"}));
+        const qint64 locked = t.elapsed();
+        qInfo("failed for its own cause: %lld ms; then a lock: %lld ms", failed, locked);
+        QVERIFY(db.in_use());
+        QVERIFY2(about_the_bound(locked), qPrintable(QString::number(locked)));
+        QVERIFY(holder.release());
+        lockwait::new_step();
+        QVERIFY(db.selectinto("SELECT n FROM t WHERE k = ?", {"a"}, out));
+        QCOMPARE(out, QVariantList{1});
+        db.disconnect();
+    }
+
+    // Steps the person takes in a running program: each key press on a
+    // window reads the database, which another program holds, and shows the
+    // read's failure in a box. A step that began inside the event loop ends
+    // when input reaches the program there (a key press queued while the
+    // step ran), or when that loop waits for events again (a timer's work
+    // after the loop went idle): the next step waits the whole bound again
+    // and says again, in a box of its own, that the file is in use.
+    void stepInTheEventLoopEnds_data()
+    {
+        QTest::addColumn<bool>("keys");  // key presses, else a timer's work
+        QTest::addColumn<int>("idleMs"); // the loop idle between the steps; 0: no turn of the loop
+        QTest::newRow("key presses, the loop idle between") << true << 100;
+        QTest::newRow("key presses, one after the other") << true << 0;
+        QTest::newRow("timer's work, the loop idle between") << false << 100;
+    }
+    void stepInTheEventLoopEnds()
+    {
+        QFETCH(bool, keys);
+        QFETCH(int, idleMs);
+        QString file;
+        transaction db;
+        QVERIFY(one_row_database("steps", db, file));
+        lookup_window w(db);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        install_qt_messagebox();
+        every_real_box boxes;
+        database_holder holder;
+        QVERIFY(holder.take(file));
+        QEventLoop loop;
+        auto step = [&] {
+            if (keys) QTest::keyClick(&w, Qt::Key_Return);
+            else w.look_up();
+        };
+        QTimer::singleShot(0, &loop, [&] {
+            step();
+            if (idleMs == 0) {
+                step();
+                loop.quit();
+                return;
+            }
+            QTimer::singleShot(idleMs, &loop, [&] {
+                step();
+                loop.quit();
+            });
+        });
+        loop.exec();
+        QVERIFY(holder.release());
+        set_messagebox_handler(nullptr);
+        QCOMPARE(w.waits.size(), 2);
+        qInfo("steps waited %lld ms and %lld ms", w.waits.value(0), w.waits.value(1));
+        for (qint64 waited : w.waits)
+            QVERIFY2(about_the_bound(waited), qPrintable(QString::number(waited)));
+        const QString box = QStringLiteral("查询|") + transaction::in_use_text(file);
+        QCOMPARE(boxes.seen, QStringList({box, box}));
+        lockwait::new_step();
         db.disconnect();
     }
 
@@ -386,5 +536,5 @@ private slots:
     }
 };
 
-QTEST_GUILESS_MAIN(tst_transaction)
+QTEST_MAIN(tst_transaction)
 #include "tst_transaction.moc"

@@ -188,6 +188,8 @@ bool database_holder::take(const QString& file, bool exclusive, int holdMs)
     return hold(file, exclusive ? QStringLiteral("exclusive") : QStringLiteral("immediate"), holdMs);
 }
 
+bool database_holder::take_read(const QString& file, int holdMs) { return hold(file, QStringLiteral("read"), holdMs); }
+
 bool database_holder::take_flock(const QString& file, int holdMs) { return hold(file, QStringLiteral("flock"), holdMs); }
 
 bool database_holder::hold(const QString& file, const QString& kind, int holdMs)

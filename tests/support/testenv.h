@@ -88,8 +88,9 @@ private:
 };
 
 // Another program holding a database file (the dbholder helper): an
-// exclusive transaction (no one else reads or writes) or an immediate one
-// (others read, no one else writes), from take() until holdMs have passed
+// exclusive transaction (no one else reads or writes), an immediate one
+// (others read, no one else writes) or a read transaction (no one else
+// commits), from take() until holdMs have passed
 // (below 0: until release() or the end of this object).
 class database_holder {
 public:
@@ -99,6 +100,9 @@ public:
     database_holder& operator=(const database_holder&) = delete;
     // Returns once the transaction is held; false when it could not be taken.
     bool take(const QString& file, bool exclusive = true, int holdMs = -1);
+    // The same with an open read transaction only: others read and write,
+    // but a commit waits until the reader ends.
+    bool take_read(const QString& file, int holdMs = -1);
     // The same with an exclusive flock() on a lock file (made when missing).
     bool take_flock(const QString& file, int holdMs = -1);
     // Ends the hold now (if it lasts) and waits for the holder to end; true
