@@ -10,27 +10,19 @@
 #include <QRegularExpression>
 #include <QTest>
 
-#include <quazip/quazip.h>
-#include <quazip/quazipfile.h>
-
-namespace {
-
-QList<QPair<QString, QByteArray>> unzipped(const QString& path)
-{
-    QList<QPair<QString, QByteArray>> out;
-    QuaZip z(path);
-    if (!z.open(QuaZip::mdUnzip)) return out;
-    for (bool more = z.goToFirstFile(); more; more = z.goToNextFile()) {
-        QuaZipFile f(&z);
-        if (f.open(QIODevice::ReadOnly)) out.append({z.getCurrentFileName(), f.readAll()});
-    }
-    return out;
-}
-
-} // namespace
-
 class tst_solve_samplebank : public QObject, paper_fixture {
     Q_OBJECT
+
+    // The work folder of a prepared paper of question id of module m, without
+    // the seed's flat form of document base (a saved form replaces it); empty
+    // when the paper cannot be prepared.
+    QString prepared_without_flat(const module_info& m, int id, const QString& base)
+    {
+        if (!prepare(m.module, id)) return {};
+        const QString dir = fx->work() + QString::fromLatin1(m.sub);
+        for (const QString& flat : QDir(dir).entryList({base + ".f*"})) QFile::remove(dir + flat);
+        return dir;
+    }
 
 private slots:
     void initTestCase()
@@ -102,10 +94,9 @@ private slots:
         QFETCH(QString, fixture);
         QFETCH(bool, solved);
         const module_info& m = modules[module];
-        QVERIFY(prepare(m.module, id));
-        const QString dir = fx->work() + QString::fromLatin1(m.sub);
         const QString base = fixture.section('.', 0, 0).section('_', 0, 0);
-        for (const QString& flat : QDir(dir).entryList({base + ".f*"})) QFile::remove(dir + flat);
+        const QString dir = prepared_without_flat(m, id, base);
+        QVERIFY(!dir.isEmpty());
         QVERIFY(QFile::copy(QStringLiteral(FIXTURES_DIR "/lo/") + fixture, dir + base + "." + fixture.section('.', 1)));
         const auto after = grade(m);
         QVERIFY(after.first > 0);
@@ -167,11 +158,10 @@ private slots:
         QFETCH(QString, bloat);
         QFETCH(QString, refusal);
         const module_info& m = modules[module];
-        QVERIFY(prepare(m.module, id));
-        const QString dir = fx->work() + QString::fromLatin1(m.sub);
         const QString base = fixture.section('.', 0, 0);
-        for (const QString& flat : QDir(dir).entryList({base + ".f*"})) QFile::remove(dir + flat);
-        auto parts = unzipped(QStringLiteral(FIXTURES_DIR "/lo/") + fixture);
+        const QString dir = prepared_without_flat(m, id, base);
+        QVERIFY(!dir.isEmpty());
+        auto parts = read_zip(QStringLiteral(FIXTURES_DIR "/lo/") + fixture);
         bool found = false;
         for (auto& p : parts) {
             if (p.first != part) continue;
