@@ -382,20 +382,31 @@ private slots:
     void style_chain_resolved_once()
     {
         QByteArray styles = "<style:style style:name=\"P\" style:family=\"paragraph\"/>";
-        for (int i = 0; i < 3000; ++i)
+        for (int i = 0; i < 3000; ++i) {
+            // S20 gives the alignment, S40 the indent: 20 and 40 styles up from S0.
+            const QByteArray props = i == 20   ? "<style:paragraph-properties fo:text-align=\"center\"/>"
+                                     : i == 40 ? "<style:paragraph-properties fo:text-indent=\"2cm\"/>"
+                                               : QByteArray();
             styles += "<style:style style:name=\"S" + QByteArray::number(i) + "\" style:family=\"paragraph\" style:parent-style-name=\"S" +
-                      QByteArray::number(i + 1) + "\"/>";
+                      QByteArray::number(i + 1) + "\">" + props + "</style:style>";
+        }
         QString why;
         const auto doc = parse_xml(flat_odf("text", styles, "<text:p>ok</text:p>"), read_limits(), &why);
         QVERIFY2(doc, qPrintable(why));
         const odf_styles st({doc.get()});
         const QString family = QStringLiteral("paragraph"), elem = QStringLiteral("style:paragraph-properties"),
-                      attr = QStringLiteral("fo:text-align");
+                      attr = QStringLiteral("fo:text-align"), indent = QStringLiteral("fo:text-indent");
+        // A chain is followed 32 styles up from the style named, whichever
+        // style of it was resolved first.
+        QCOMPARE(st.prop(family, "S30", elem, indent), QString("2cm"));
+        QCOMPARE(st.prop(family, "S0", elem, indent), QString());
+        QCOMPARE(st.prop(family, "S0", elem, attr), QString("center"));
+        QCOMPARE(st.prop(family, "S25", elem, attr), QString());
         const auto cpu_ms = [&](const QString& name) {
             timespec a{}, b{};
             clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
             for (int i = 0; i < 100000; ++i)
-                if (!st.prop(family, name, elem, attr).isEmpty()) return -1.0;
+                if (!st.prop(family, name, elem, QStringLiteral("fo:line-height")).isEmpty()) return -1.0;
             clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
             return (b.tv_sec - a.tv_sec) * 1e3 + (b.tv_nsec - a.tv_nsec) / 1e6;
         };
