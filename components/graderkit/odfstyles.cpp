@@ -28,13 +28,33 @@ const xml_node* odf_styles::style(const QString& family, const QString& name) co
 
 QString odf_styles::prop(const QString& family, const QString& name, const QString& propElem, const QString& attr) const
 {
-    QString n = name;
-    for (int depth = 0; depth < 32 && !n.isEmpty(); ++depth) {
-        const xml_node* s = style(family, n);
-        if (!s) break;
+    const xml_node* s = name.isEmpty() ? nullptr : style(family, name);
+    if (!s) return defaultProp(family, propElem, attr);
+    const QString key = propElem + QLatin1Char('\n') + attr;
+    auto number = m_propNumbers.constFind(key);
+    if (number == m_propNumbers.cend()) number = m_propNumbers.insert(key, int(m_propNumbers.size()));
+    std::vector<std::pair<int, QString>>& known = m_resolved[s];
+    for (const auto& k : known)
+        if (k.first == *number) return k.second;
+    QString v = chainProp(family, s, propElem, attr);
+    known.emplace_back(*number, v);
+    return v;
+}
+
+// The property along the style's parent chain (at most 32 styles), then in
+// the family's default style.
+QString odf_styles::chainProp(const QString& family, const xml_node* s, const QString& propElem, const QString& attr) const
+{
+    for (int depth = 0; depth < 32 && s; ++depth) {
         if (const xml_node* p = s->child(propElem); p && p->has_attr(attr)) return p->attr(attr);
-        n = s->attr(QStringLiteral("style:parent-style-name"));
+        const QString parent = s->attr(QStringLiteral("style:parent-style-name"));
+        s = parent.isEmpty() ? nullptr : style(family, parent);
     }
+    return defaultProp(family, propElem, attr);
+}
+
+QString odf_styles::defaultProp(const QString& family, const QString& propElem, const QString& attr) const
+{
     if (const xml_node* d = m_defaults.value(family))
         if (const xml_node* p = d->child(propElem); p && p->has_attr(attr)) return p->attr(attr);
     return {};

@@ -20,10 +20,14 @@ std::shared_ptr<const xml_node> office_source::part(const QString& name, QString
     if (it == m_parts.cend()) {
         parsed_part p;
         const read_usage before = zip->usage();
-        p.root = zip->xml(name, &p.why);
+        bool bound = false;
+        p.root = zip->xml(name, &p.why, &bound);
         p.used.node_bytes = zip->usage().node_bytes - before.node_bytes;
         p.used.text_chars = zip->usage().text_chars - before.text_chars;
         it = m_parts.insert(name, p);
+        // A part that is there but past a limit is not left out: the
+        // document cannot be read whole, so it is refused by that limit.
+        if (bound && m_over.isEmpty()) m_over = p.why;
     } else if (it->root && !count_again(name, why)) {
         return nullptr;
     }

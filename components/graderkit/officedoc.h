@@ -30,8 +30,11 @@ struct office_source {
     // once more, as if its copy stood in the package (a shared header named
     // three times costs three headers, a theme named ten thousand times is
     // refused). So does each lookup of a part's relationships, which reads
-    // its .rels part. Once a naming passes the budget, no part is given any
-    // more: within_budget() then says why.
+    // its .rels part. Once a naming passes the budget, or a part is past a
+    // limit of its own on its first read (size, nesting, elements, a tag's
+    // length), no part is given any more: within_budget() then says why, and
+    // the readers refuse the document by it. A part that is missing is only
+    // missing.
     std::shared_ptr<const xml_node> part(const QString& name, QString* why) const;
     QHash<QString, QString> relationships(const QString& partName) const;
     // Relationship targets of one type suffix ("/header", "/chart", ...).

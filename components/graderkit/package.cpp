@@ -118,6 +118,7 @@ public:
     }
     bool isSequential() const override { return true; }
     QString why;
+    bool bound = false; // why names a limit the part passed (not damage)
 
 protected:
     qint64 readData(char* data, qint64 max) override
@@ -132,6 +133,7 @@ protected:
         if (m_total) *m_total += n;
         if (m_read > m_lim.part_bytes || (m_total && *m_total > m_lim.total_bytes)) {
             why = QStringLiteral("%1 inflates beyond the size limit").arg(m_what);
+            bound = true;
             return 0;
         }
         for (qint64 i = 0; m_xml && i < n; ++i) {
@@ -139,6 +141,7 @@ protected:
             if (c == '<' || c == '>') m_run = 0;
             else if (++m_run > m_lim.run_bytes) {
                 why = QStringLiteral("%1 holds a tag or a text longer than %2 MB").arg(m_what).arg(m_lim.run_bytes / (1024 * 1024));
+                bound = true;
                 return 0;
             }
             // Attributes are counted by their "=" outside quoted values in
@@ -160,6 +163,7 @@ protected:
                     m_at = outside;
                 } else if (c == '=' && ++m_attributes > m_lim.tag_attributes) {
                     why = QStringLiteral("%1 has an element with more than %2 attributes").arg(m_what).arg(m_lim.tag_attributes);
+                    bound = true;
                     return 0;
                 }
                 break;
@@ -286,11 +290,26 @@ QString textLimitText(const read_limits& lim)
     return QStringLiteral("the document holds more than %1 characters of text").arg(lim.text_chars);
 }
 
-// Parses what in delivers; a bound that stopped the stream is the reason.
-std::unique_ptr<xml_node> parseStream(bounded_stream& in, const read_limits& lim, QString* why, read_usage* usage)
+// An empty spreadsheet row without attributes holds nothing but its place
+// (rows without a number follow the one before): a run of them is kept as
+// one element that counts the rows it stands for, so that a sheet of a
+// million such rows costs no more memory than one.
+bool emptyRow(const xml_node& n)
 {
-    auto refuse = [&](const QString& reason) {
+    return n.kids.empty() && n.name == QLatin1String("x:row") &&
+           (n.attrs.empty() || (n.attrs.size() == 1 && n.attrs.front().first == QLatin1String(kRowsAttr)));
+}
+
+// Parses what in delivers; a bound that stopped the stream is the reason.
+// bound, when given, tells whether the reason is a limit the part passed
+// (size, nesting, elements, memory, text) rather than damage.
+std::unique_ptr<xml_node> parseStream(bounded_stream& in, const read_limits& lim, QString* why, read_usage* usage,
+                                      bool* bound = nullptr)
+{
+    if (bound) *bound = false;
+    auto refuse = [&](const QString& reason, bool isBound = false) {
         if (why) *why = in.why.isEmpty() ? reason : in.why;
+        if (bound) *bound = in.why.isEmpty() ? isBound : in.bound;
         return std::unique_ptr<xml_node>();
     };
     read_usage local;
@@ -309,44 +328,57 @@ std::unique_ptr<xml_node> parseStream(bounded_stream& in, const read_limits& lim
         case QXmlStreamReader::EntityReference:
             return refuse(QStringLiteral("the document uses an undeclared entity"));
         case QXmlStreamReader::StartElement: {
-            if (++depth > lim.xml_depth) return refuse(QStringLiteral("the document is nested too deeply"));
-            if (++nodes > lim.xml_nodes) return refuse(QStringLiteral("the document has too many elements"));
+            if (++depth > lim.xml_depth) return refuse(QStringLiteral("the document is nested too deeply"), true);
+            if (++nodes > lim.xml_nodes) return refuse(QStringLiteral("the document has too many elements"), true);
             auto n = std::make_unique<xml_node>();
             n->name = pool.get(x.namespaceUri(), x.name(), x.qualifiedName());
             const QXmlStreamAttributes attrs = x.attributes();
             qint64 values = 0; // what the attribute values would take, before any is copied
             for (const QXmlStreamAttribute& a : attrs) values += a.value().size() * 2;
-            if (used.node_bytes + values > lim.node_bytes) return refuse(overMemory);
+            if (used.node_bytes + values > lim.node_bytes) return refuse(overMemory, true);
             n->attrs.reserve(attrs.size());
             for (const QXmlStreamAttribute& a : attrs)
                 n->attrs.emplace_back(pool.get(a.namespaceUri(), a.name(), a.qualifiedName()),
                                       a.value().toString());
             if (n->name == QLatin1String("text:s")) used.text_chars += blankRun(n.get());
             used.node_bytes += nodeCost(*n);
-            if (used.node_bytes > lim.node_bytes) return refuse(overMemory);
-            if (used.text_chars > lim.text_chars) return refuse(overText);
+            if (used.node_bytes > lim.node_bytes) return refuse(overMemory, true);
+            if (used.text_chars > lim.text_chars) return refuse(overText, true);
             n->parent = cur;
             xml_node* raw = n.get();
             cur->kids.push_back(std::move(n));
             cur = raw;
             break;
         }
-        case QXmlStreamReader::EndElement:
+        case QXmlStreamReader::EndElement: {
             --depth;
+            const xml_node* done = cur;
             cur = const_cast<xml_node*>(cur->parent);
+            const size_t kids = cur->kids.size();
+            if (done->attrs.empty() && emptyRow(*done) && kids >= 2 && emptyRow(*cur->kids[kids - 2])) {
+                // One more row of the run before it.
+                xml_node& run = *cur->kids[kids - 2];
+                used.node_bytes -= nodeCost(*done);
+                cur->kids.pop_back();
+                const qint64 rows = run.attrs.empty() ? 2 : run.attrs.front().second.toLongLong() + 1;
+                used.node_bytes -= nodeCost(run);
+                run.attrs.assign(1, {pool.get(QString::fromLatin1(kRowsAttr)), QString::number(rows)});
+                used.node_bytes += nodeCost(run);
+            }
             break;
+        }
         case QXmlStreamReader::Characters:
             if (!x.isWhitespace() || (cur->name.startsWith(QLatin1String("text:")) || cur->name == QLatin1String("w:t") ||
                                       cur->name == QLatin1String("a:t") || cur->name == QLatin1String("x:t"))) {
-                if (++nodes > lim.xml_nodes) return refuse(QStringLiteral("the document has too many elements"));
-                if (used.text_chars + x.text().size() > lim.text_chars) return refuse(overText); // before the copy
+                if (++nodes > lim.xml_nodes) return refuse(QStringLiteral("the document has too many elements"), true);
+                if (used.text_chars + x.text().size() > lim.text_chars) return refuse(overText, true); // before the copy
                 auto n = std::make_unique<xml_node>();
                 n->name = pool.get(QStringLiteral("#text"));
                 n->text = x.text().toString();
                 used.text_chars += n->text.size();
                 used.node_bytes += nodeCost(*n);
-                if (used.node_bytes > lim.node_bytes) return refuse(overMemory);
-                if (used.text_chars > lim.text_chars) return refuse(overText);
+                if (used.node_bytes > lim.node_bytes) return refuse(overMemory, true);
+                if (used.text_chars > lim.text_chars) return refuse(overText, true);
                 n->parent = cur;
                 cur->kids.push_back(std::move(n));
             }
@@ -440,13 +472,14 @@ QByteArray zip_package::read(const QString& name, QString* why)
     return out;
 }
 
-std::unique_ptr<xml_node> zip_package::xml(const QString& name, QString* why)
+std::unique_ptr<xml_node> zip_package::xml(const QString& name, QString* why, bool* bound)
 {
     // Parsed as it inflates: the part is never held whole, in bytes or decoded.
+    if (bound) *bound = false;
     QuaZipFile f;
     if (!openPart(name, f, why)) return nullptr;
     bounded_stream in(&f, QStringLiteral("the part \"%1\"").arg(name), m_lim, &m_read);
-    auto root = parseStream(in, m_lim, why, &m_usage);
+    auto root = parseStream(in, m_lim, why, &m_usage, bound);
     f.close();
     if (root && f.getZipError() != UNZ_OK) {
         if (why) *why = QStringLiteral("the part \"%1\" is corrupt").arg(name);

@@ -44,6 +44,11 @@ struct read_usage {
 // The most blanks one ODF blank run (text:s text:c) stands for.
 constexpr int kMaxBlankRun = 4 * 1024 * 1024;
 
+// A run of empty spreadsheet rows without attributes (<row/>) is parsed as
+// its first row, carrying this attribute with the number of rows of the run
+// (no XML attribute can have this name).
+constexpr const char* kRowsAttr = "#rows";
+
 // An element of a parsed XML part. Names carry a fixed prefix per known
 // namespace ("text:p", "w:p", "a:t"), whatever prefix the file used; text
 // between elements is a child named "#text".
@@ -100,8 +105,9 @@ public:
     bool contains(const QString& name) const;
     // The inflated bytes of one part; empty with why when missing or over a limit.
     QByteArray read(const QString& name, QString* why);
-    // A part parsed as XML.
-    std::unique_ptr<xml_node> xml(const QString& name, QString* why);
+    // A part parsed as XML. bound, when given, tells whether a part that
+    // could not be read passed a limit (rather than being missing or damaged).
+    std::unique_ptr<xml_node> xml(const QString& name, QString* why, bool* bound = nullptr);
     // What the parts parsed so far used of the document's budget.
     read_usage usage() const { return m_usage; }
     // Counts more use against the document's budget, as when a part that is

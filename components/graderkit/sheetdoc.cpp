@@ -344,6 +344,9 @@ bool readXlsx(const office_source& src, workbook& book, QString* why)
         for (const xml_node* r : data ? data->children(QStringLiteral("x:row")) : QList<const xml_node*>()) {
             const int rn = r->attr(QStringLiteral("r")).toInt();
             row = rn > 0 ? rn - 1 : row + 1;
+            // A run of empty rows, read as one: the last of them is where the next row follows.
+            if (const QString rows = r->attr(QLatin1String(kRowsAttr)); !rows.isEmpty())
+                row = int(qMin<qint64>(qint64(row) + rows.toLongLong() - 1, kMaxRows));
             int col = -1;
             for (const xml_node* c : r->children(QStringLiteral("x:c"))) {
                 int cr = 0, cc = 0;

@@ -63,6 +63,19 @@ inline bool write_zip(const QString& path, const QList<QPair<QString, QByteArray
     return zip.getZipError() == 0;
 }
 
+// The entries (name, bytes) of a zip package in order; empty when unreadable.
+inline QList<QPair<QString, QByteArray>> read_zip(const QString& path)
+{
+    QList<QPair<QString, QByteArray>> out;
+    QuaZip zip(path);
+    if (!zip.open(QuaZip::mdUnzip)) return out;
+    for (bool more = zip.goToFirstFile(); more; more = zip.goToNextFile()) {
+        QuaZipFile f(&zip);
+        if (f.open(QIODevice::ReadOnly)) out.append({zip.getCurrentFileName(), f.readAll()});
+    }
+    return out;
+}
+
 // The opening of a flat OpenDocument file with the namespaces the documents
 // use; kind is "text", "spreadsheet" or "presentation". styles go into
 // office:automatic-styles, body into office:body/office:<kind>.

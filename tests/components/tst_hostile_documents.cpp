@@ -4,6 +4,7 @@
 // crashes, hangs nor reads outside the work place.
 #include "graderfixture.h"
 
+#include "odfstyles.h"
 #include "package.h"
 #include "sheetdoc.h"
 
@@ -14,6 +15,7 @@
 #include <QThread>
 
 #include <csignal>
+#include <ctime>
 #include <spawn.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
@@ -51,6 +53,7 @@ struct child_grading {
     double points = -1;
     long peak_mb = 0;
     qint64 ms = 0;
+    qint64 cpu_ms = 0; // user and system time of the child
 };
 
 // Grades in a child process (this test program, told so by its environment)
@@ -75,12 +78,14 @@ child_grading grade_in_child(const QString& module, const QString& bak, const QS
     int status = 0;
     // A child still grading after two minutes is far past any budget: it is ended.
     pid_t done = 0;
-    while ((done = waitpid(pid, &status, WNOHANG)) == 0 && t.elapsed() < 120000) QThread::msleep(50);
+    rusage use{};
+    while ((done = wait4(pid, &status, WNOHANG, &use)) == 0 && t.elapsed() < 120000) QThread::msleep(50);
     if (done == 0) {
         kill(pid, SIGKILL);
-        waitpid(pid, &status, 0);
+        wait4(pid, &status, 0, &use);
     }
     out.ms = t.elapsed();
+    out.cpu_ms = (use.ru_utime.tv_sec + use.ru_stime.tv_sec) * 1000 + (use.ru_utime.tv_usec + use.ru_stime.tv_usec) / 1000;
     QFile r(report);
     if (r.open(QIODevice::ReadOnly)) out.peak_mb = r.readAll().trimmed().toLong() / 1024;
     if (WIFEXITED(status) && WEXITSTATUS(status) != 255) out.points = WEXITSTATUS(status);
@@ -290,6 +295,66 @@ private slots:
         QVERIFY(!why.isEmpty());
     }
 
+    // Once a document is past a bound, no part of it is given any more, and
+    // every lookup of a part's relationships counts its .rels part again.
+    // Small limits keep the cases small; each step says what it must give.
+    void document_past_a_bound_gives_no_part_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("a part asked for after the text budget passed") << "aftertext";
+        QTest::newRow("a part asked for after a part passed its nesting") << "afterdepth";
+        QTest::newRow("relationships looked up again and again") << "rels";
+        QTest::newRow("relationships looked up twice (sound)") << "relstwice";
+    }
+    void document_past_a_bound_gives_no_part()
+    {
+        QFETCH(QString, kind);
+        const QString z = tmp.path() + "/doc.zip";
+        const QByteArray rels = relationships_xml(named_again("header", "h.xml", 20));
+        QVERIFY(write_zip(z, {{"text.xml", "<a>" + QByteArray(600, 't') + "</a>"},
+                              {"deep.xml", QByteArray("<a>").repeated(40) + QByteArray("</a>").repeated(40)},
+                              {"plain.xml", "<a><b/></a>"},
+                              {"_rels/plain.xml.rels", rels}}));
+        read_limits lim;
+        lim.text_chars = 1000;
+        lim.xml_depth = 20;
+        if (kind.startsWith("rels")) { // room for the .rels part read five times, not six
+            zip_package probe;
+            QVERIFY(probe.open(z, nullptr));
+            QVERIFY(probe.xml("_rels/plain.xml.rels", nullptr));
+            lim.node_bytes = probe.usage().node_bytes * 11 / 2;
+        }
+        office_source src;
+        src.kind = office_source::ooxml;
+        src.zip = std::make_unique<zip_package>(lim);
+        QString why;
+        QVERIFY(src.zip->open(z, &why));
+        if (kind == "aftertext") {
+            QVERIFY2(src.part("text.xml", &why), qPrintable(why));
+            QVERIFY(!src.part("text.xml", &why)); // its copy passes the text budget
+            QVERIFY2(why.contains("characters of text"), qPrintable(why));
+            why.clear();
+            QVERIFY(!src.part("plain.xml", &why)); // no text of its own, yet refused
+            QVERIFY2(why.contains("characters of text"), qPrintable(why));
+        }
+        if (kind == "afterdepth") {
+            QVERIFY(!src.part("deep.xml", &why));
+            QVERIFY2(why.contains("nested too deeply"), qPrintable(why));
+            why.clear();
+            QVERIFY(!src.part("plain.xml", &why)); // within every limit, yet refused
+            QVERIFY2(why.contains("nested too deeply"), qPrintable(why));
+        }
+        if (kind.startsWith("rels")) {
+            const int lookups = kind == "rels" ? 6 : 2;
+            for (int i = 0; i < lookups; ++i) {
+                const QStringList headers = src.related("plain.xml", "/header");
+                QCOMPARE(headers.size(), i < 5 ? 20 : 0);
+            }
+        }
+        QCOMPARE(src.within_budget(&why), kind == "relstwice");
+        if (kind == "rels") QVERIFY2(why.contains("memory limit"), qPrintable(why));
+    }
+
     // A sheet that repeats one row a million times is read only as far as
     // the checks look.
     void repeated_rows_are_bounded()
@@ -307,6 +372,48 @@ private slots:
         QCOMPARE(book.sheets.size(), 1);
         QVERIFY(book.sheets[0].cells.size() <= 5000);
         QVERIFY(book.sheets[0].cell(4999, 0));
+    }
+
+    // A property of a style at the end of a long parent chain is resolved
+    // once: asking for it again, as every paragraph naming the style does,
+    // costs about what it costs for a style without parents (without that,
+    // each asking walked the chain again, 32 styles each time). Processor
+    // time of this thread, so a loaded machine does not decide it.
+    void style_chain_resolved_once()
+    {
+        QByteArray styles = "<style:style style:name=\"P\" style:family=\"paragraph\"/>";
+        for (int i = 0; i < 3000; ++i) {
+            // S20 gives the alignment, S40 the indent: 20 and 40 styles up from S0.
+            const QByteArray props = i == 20   ? "<style:paragraph-properties fo:text-align=\"center\"/>"
+                                     : i == 40 ? "<style:paragraph-properties fo:text-indent=\"2cm\"/>"
+                                               : QByteArray();
+            styles += "<style:style style:name=\"S" + QByteArray::number(i) + "\" style:family=\"paragraph\" style:parent-style-name=\"S" +
+                      QByteArray::number(i + 1) + "\">" + props + "</style:style>";
+        }
+        QString why;
+        const auto doc = parse_xml(flat_odf("text", styles, "<text:p>ok</text:p>"), read_limits(), &why);
+        QVERIFY2(doc, qPrintable(why));
+        const odf_styles st({doc.get()});
+        const QString family = QStringLiteral("paragraph"), elem = QStringLiteral("style:paragraph-properties"),
+                      attr = QStringLiteral("fo:text-align"), indent = QStringLiteral("fo:text-indent");
+        // A chain is followed 32 styles up from the style named, whichever
+        // style of it was resolved first.
+        QCOMPARE(st.prop(family, "S30", elem, indent), QString("2cm"));
+        QCOMPARE(st.prop(family, "S0", elem, indent), QString());
+        QCOMPARE(st.prop(family, "S0", elem, attr), QString("center"));
+        QCOMPARE(st.prop(family, "S25", elem, attr), QString());
+        const auto cpu_ms = [&](const QString& name) {
+            timespec a{}, b{};
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &a);
+            for (int i = 0; i < 100000; ++i)
+                if (!st.prop(family, name, elem, QStringLiteral("fo:line-height")).isEmpty()) return -1.0;
+            clock_gettime(CLOCK_THREAD_CPUTIME_ID, &b);
+            return (b.tv_sec - a.tv_sec) * 1e3 + (b.tv_nsec - a.tv_nsec) / 1e6;
+        };
+        const double plain = cpu_ms(QStringLiteral("P")), chain = cpu_ms(QStringLiteral("S0"));
+        qInfo("100,000 lookups: %.1f ms without parents, %.1f ms at the head of a 3000-deep chain", plain, chain);
+        QVERIFY(plain >= 0 && chain >= 0);
+        QVERIFY2(chain < 3 * plain + 20, qPrintable(QStringLiteral("%1 ms against %2 ms").arg(chain).arg(plain)));
     }
 
     // Small documents that would take far more memory or time than any
@@ -330,6 +437,11 @@ private slots:
         QTest::newRow("2000 pages naming one huge page layout") << "pagelayout" << 4.0;
         QTest::newRow("2000 titles naming one style of many elements") << "pagestyle" << 4.0;
         QTest::newRow("an element of 100,000 attributes") << "attributes" << 0.0;
+        QTest::newRow("120,000 paragraphs naming a style of a 3000-deep chain") << "stylechain" << 4.0;
+        QTest::newRow("120,000 paragraphs naming a style without parents (control)") << "nochain" << 4.0;
+        QTest::newRow("1,000,000 empty rows after the cells") << "emptyrows" << 4.0;
+        QTest::newRow("2,100,000 empty rows after the cells") << "manyemptyrows" << 0.0;
+        QTest::newRow("100,000 numbers in cells (sound, near the memory budget)") << "cells" << 4.0;
     }
     void small_document_within_budget()
     {
@@ -444,6 +556,37 @@ private slots:
             QVERIFY(pages("<style:style style:name=\"dp\" style:family=\"drawing-page\"><style:drawing-page-properties" + attributes + "/></style:style>", {},
                           "<draw:page draw:style-name=\"dp\">" + titleFrame + "</draw:page>"));
         }
+        if (kind == "emptyrows" || kind == "manyemptyrows" || kind == "cells") {
+            // An empty row holds nothing: a run of them costs what one costs.
+            file = "Excelkt/excel1.xlsx";
+            const QByteArray ns = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
+                                  "xmlns:r=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships\"";
+            QByteArray rows = "<row r=\"1\"><c t=\"inlineStr\"><is><t>ok</t></is></c></row>";
+            if (kind == "cells")
+                for (int r = 2; r <= 2001; ++r)
+                    rows += "<row r=\"" + QByteArray::number(r) + "\">" + QByteArray("<c><v>1</v></c>").repeated(50) + "</row>";
+            else
+                rows += QByteArray("<row/>").repeated(kind == "emptyrows" ? 1000000 : 2100000);
+            QVERIFY(write_zip(root + "/" + file,
+                              {{"[Content_Types].xml", "<Types/>"},
+                               {"xl/workbook.xml", "<workbook " + ns + "><sheets><sheet name=\"S\" sheetId=\"1\" r:id=\"rId1\"/></sheets></workbook>"},
+                               {"xl/_rels/workbook.xml.rels", relationships_xml({{"worksheet", "worksheets/sheet1.xml"}})},
+                               {"xl/worksheets/sheet1.xml", "<worksheet " + ns + "><sheetData>" + rows + "</sheetData></worksheet>"}}));
+        }
+        if (kind == "stylechain" || kind == "nochain") {
+            // Each paragraph and run looks its properties up along the chain.
+            module = "word";
+            file = "wordkt/word1.odt";
+            QByteArray chain;
+            for (int i = 0; i < 3000; ++i)
+                chain += "<style:style style:name=\"S" + QByteArray::number(i) + "\" style:family=\"paragraph\"" +
+                         (kind == "stylechain" && i < 2999 ? " style:parent-style-name=\"S" + QByteArray::number(i + 1) + "\"" : QByteArray()) +
+                         "/>";
+            QVERIFY(write_zip(root + "/" + file,
+                              {{"mimetype", "application/vnd.oasis.opendocument.text"},
+                               {"content.xml", flat_odf("text", chain, "<text:p>ok</text:p>" + QByteArray("<text:p text:style-name=\"S0\">x</text:p>").repeated(120000))},
+                               {"styles.xml", "<office:document-styles xmlns:office=\"urn:oasis:names:tc:opendocument:xmlns:office:1.0\"/>"}}));
+        }
         // (Slides in parts of their own take more room: 1.3 MB.)
         QVERIFY2(QFileInfo(root + "/" + file).size() < (kind == "sharedlayout" ? 2048 : 256) * 1024,
                  qPrintable(QString::number(QFileInfo(root + "/" + file).size())));
@@ -452,7 +595,7 @@ private slots:
         const child_grading g = grade_in_child(module, bak, root + "/" + QFileInfo(file).path(), ans);
         QFile r(bak + "/" + ans + ".report.txt");
         const QString why = r.open(QIODevice::ReadOnly) ? QString::fromUtf8(r.readAll()).section('\n', -2).trimmed() : QString();
-        qInfo().noquote() << kind << g.ms << "ms," << g.peak_mb << "MB peak:" << why;
+        qInfo().noquote() << kind << g.ms << "ms," << g.cpu_ms << "ms CPU," << g.peak_mb << "MB peak:" << why;
         QCOMPARE(g.points, points);
         // Seconds on a quiet machine; the bound is loose for a loaded one.
         QVERIFY2(g.ms < 30000, qPrintable(QString::number(g.ms)));
@@ -646,7 +789,7 @@ private slots:
         const child_grading g = grade_in_child(module, bak, root + "/" + QFileInfo(file).path(), ans);
         QFile r(bak + "/" + ans + ".report.txt");
         const QString report = r.open(QIODevice::ReadOnly) ? QString::fromUtf8(r.readAll()) : QString();
-        qInfo().noquote() << kind << g.ms << "ms," << g.peak_mb << "MB peak:" << report.section('\n', -2).trimmed();
+        qInfo().noquote() << kind << g.ms << "ms," << g.cpu_ms << "ms CPU," << g.peak_mb << "MB peak:" << report.section('\n', -2).trimmed();
         QCOMPARE(g.points, points);
         if (!refusal.isEmpty()) QVERIFY2(report.contains(refusal), qPrintable(report));
         // Unbounded these took 7 to 47 s and up to 3 GB; bounded, well under a

@@ -16,28 +16,12 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <quazip/quazip.h>
-#include <quazip/quazipfile.h>
-
 namespace {
 
 struct sample {
     QString ext;
     QList<QPair<QString, QByteArray>> parts; // a flat file is one part, named ""
 };
-
-QList<QPair<QString, QByteArray>> unzip(const QString& path)
-{
-    QList<QPair<QString, QByteArray>> out;
-    QuaZip z(path);
-    if (!z.open(QuaZip::mdUnzip)) return out;
-    for (bool more = z.goToFirstFile(); more; more = z.goToNextFile()) {
-        QuaZipFile f(&z);
-        if (!f.open(QIODevice::ReadOnly)) continue;
-        out.append({z.getCurrentFileName(), f.readAll()});
-    }
-    return out;
-}
 
 QByteArray mutate(QByteArray b, QRandomGenerator& rnd)
 {
@@ -78,7 +62,7 @@ private slots:
             for (const char* e : {".fodt", ".fods", ".fodp"})
                 if (m.path.endsWith(QLatin1String(e))) samples.append({QString(e).mid(1), {{QString(), m.content}}});
         for (const QFileInfo& fi : QDir(QStringLiteral(FIXTURES_DIR "/lo")).entryInfoList(QDir::Files)) {
-            const auto parts = unzip(fi.absoluteFilePath());
+            const auto parts = read_zip(fi.absoluteFilePath());
             QVERIFY2(!parts.isEmpty(), qPrintable(fi.fileName()));
             samples.append({fi.suffix(), parts});
         }

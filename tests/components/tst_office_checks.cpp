@@ -698,6 +698,12 @@ private slots:
         QTest::newRow("rows and cells without references")
             << QByteArray("<row><c><v>1</v></c></row><row><c><v>2</v></c></row><row><c><v>3</v></c></row><row><c><f>SUM(A1:A3)</f><v>6</v></c></row>")
             << QByteArray() << "check=formula\nrange=A4\nfunction=SUM\nvalues=6" << true;
+        // Empty rows count as rows (a run of them is read as one): the sum lands in A7.
+        const QByteArray gap = "<row><c><v>1</v></c></row><row/><row/><row/><row><c><v>2</v></c></row><row/><row><c><f>SUM(A1:A5)</f><v>3</v></c></row>";
+        QTest::newRow("empty rows between rows without references") << gap << QByteArray() << "check=formula\nrange=A7\nfunction=SUM\nvalues=3" << true;
+        QTest::newRow("empty rows between rows without references, not one row") << gap << QByteArray() << "check=formula\nrange=A5\nfunction=SUM" << false;
+        QTest::newRow("numbered row after empty rows")
+            << QByteArray("<row/><row/><row r=\"3\"><c><f>SUM(B1:B2)</f><v>0</v></c></row>") << QByteArray() << "check=formula\nrange=A3\nfunction=SUM" << true;
     }
     void sheet_values_as_written()
     {

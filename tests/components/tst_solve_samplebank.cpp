@@ -4,12 +4,25 @@
 // the work folder, and the module's grading component, created by ProgID as
 // the engine creates it, gives full points; on the untouched work folder it
 // gives what was already right.
+#include "graderfixture.h"
 #include "paperfixture.h"
 
+#include <QRegularExpression>
 #include <QTest>
 
 class tst_solve_samplebank : public QObject, paper_fixture {
     Q_OBJECT
+
+    // The work folder of a prepared paper of question id of module m, without
+    // the seed's flat form of document base (a saved form replaces it); empty
+    // when the paper cannot be prepared.
+    QString prepared_without_flat(const module_info& m, int id, const QString& base)
+    {
+        if (!prepare(m.module, id)) return {};
+        const QString dir = fx->work() + QString::fromLatin1(m.sub);
+        for (const QString& flat : QDir(dir).entryList({base + ".f*"})) QFile::remove(dir + flat);
+        return dir;
+    }
 
 private slots:
     void initTestCase()
@@ -81,10 +94,9 @@ private slots:
         QFETCH(QString, fixture);
         QFETCH(bool, solved);
         const module_info& m = modules[module];
-        QVERIFY(prepare(m.module, id));
-        const QString dir = fx->work() + QString::fromLatin1(m.sub);
         const QString base = fixture.section('.', 0, 0).section('_', 0, 0);
-        for (const QString& flat : QDir(dir).entryList({base + ".f*"})) QFile::remove(dir + flat);
+        const QString dir = prepared_without_flat(m, id, base);
+        QVERIFY(!dir.isEmpty());
         QVERIFY(QFile::copy(QStringLiteral(FIXTURES_DIR "/lo/") + fixture, dir + base + "." + fixture.section('.', 1)));
         const auto after = grade(m);
         QVERIFY(after.first > 0);
@@ -96,6 +108,97 @@ private slots:
         const QString prefix = QString(m.module) == "wincz" ? "win" : m.module;
         const QString ext = QString(m.module) == "word" ? ".wrd" : QString(m.module) == "excel" ? ".exl" : ".pwt";
         QVERIFY2(after.second == after.first, qPrintable(report(prefix + "1" + ext) + "\n" + report(prefix + "2" + ext)));
+    }
+
+    // A solved document saved by the office suite with one part made far
+    // larger: past a bound of the readers (a million elements, a text longer
+    // than a tag may be), the document is refused as a whole by that bound,
+    // each item saying so, whichever part it is; a million empty rows hold
+    // nothing and the sheet is graded in full.
+    void solution_with_a_part_past_a_bound_data()
+    {
+        QTest::addColumn<int>("module");
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<QString>("part");
+        QTest::addColumn<QString>("bloat");
+        QTest::addColumn<QString>("refusal"); // empty: graded in full
+        const QString memory = "the document expands beyond the memory limit of 64 MB";
+        const QString longText = "holds a tag or a text longer than 8 MB";
+        QTest::newRow("xlsx worksheet: 1,000,000 empty rows (sound)") << 2 << 2 << "excel2.xlsx" << "xl/worksheets/sheet1.xml" << "emptyrows" << QString();
+        QTest::newRow("xlsx worksheet") << 2 << 2 << "excel2.xlsx" << "xl/worksheets/sheet1.xml" << "elements" << memory;
+        QTest::newRow("xlsx worksheet: rows with attributes") << 2 << 2 << "excel2.xlsx" << "xl/worksheets/sheet1.xml" << "rows" << memory;
+        QTest::newRow("xlsx styles") << 2 << 2 << "excel2.xlsx" << "xl/styles.xml" << "elements" << memory;
+        QTest::newRow("xlsx shared strings") << 2 << 2 << "excel2.xlsx" << "xl/sharedStrings.xml" << "elements" << memory;
+        QTest::newRow("xlsx chart") << 2 << 2 << "excel2.xlsx" << "xl/charts/chart1.xml" << "elements" << memory;
+        QTest::newRow("xlsx chart: a long text") << 2 << 2 << "excel2.xlsx" << "xl/charts/chart1.xml" << "longtext" << longText;
+        QTest::newRow("pptx theme") << 3 << 1 << "ppt1.pptx" << "ppt/theme/theme1.xml" << "elements" << memory;
+        QTest::newRow("pptx master") << 3 << 1 << "ppt1.pptx" << "ppt/slideMasters/slideMaster1.xml" << "elements" << memory;
+        QTest::newRow("pptx layout") << 3 << 1 << "ppt1.pptx" << "ppt/slideLayouts/slideLayout2.xml" << "elements" << memory;
+        QTest::newRow("pptx last slide") << 3 << 1 << "ppt1.pptx" << "ppt/slides/slide4.xml" << "elements" << memory;
+        QTest::newRow("pptx last slide: a long text") << 3 << 1 << "ppt1.pptx" << "ppt/slides/slide4.xml" << "longtext" << longText;
+        QTest::newRow("pptx presentation properties") << 3 << 1 << "ppt1.pptx" << "ppt/presProps.xml" << "elements" << memory;
+        QTest::newRow("docx document") << 1 << 2 << "word2.docx" << "word/document.xml" << "elements" << memory;
+        QTest::newRow("docx header") << 1 << 2 << "word2.docx" << "word/header1.xml" << "elements" << memory;
+        QTest::newRow("docx styles") << 1 << 2 << "word2.docx" << "word/styles.xml" << "elements" << memory;
+        QTest::newRow("docx settings") << 1 << 2 << "word2.docx" << "word/settings.xml" << "elements" << memory;
+        QTest::newRow("odt content") << 1 << 1 << "word1.odt" << "content.xml" << "elements" << memory;
+        QTest::newRow("odt styles") << 1 << 1 << "word1.odt" << "styles.xml" << "elements" << memory;
+        QTest::newRow("ods content") << 2 << 2 << "excel2.ods" << "content.xml" << "elements" << memory;
+        QTest::newRow("ods chart object") << 2 << 2 << "excel2.ods" << "Object 1/content.xml" << "elements" << memory;
+        QTest::newRow("odp content") << 3 << 1 << "ppt1.odp" << "content.xml" << "elements" << memory;
+        QTest::newRow("odp styles") << 3 << 1 << "ppt1.odp" << "styles.xml" << "elements" << memory;
+    }
+    void solution_with_a_part_past_a_bound()
+    {
+        QFETCH(int, module);
+        QFETCH(int, id);
+        QFETCH(QString, fixture);
+        QFETCH(QString, part);
+        QFETCH(QString, bloat);
+        QFETCH(QString, refusal);
+        const module_info& m = modules[module];
+        const QString base = fixture.section('.', 0, 0);
+        const QString dir = prepared_without_flat(m, id, base);
+        QVERIFY(!dir.isEmpty());
+        auto parts = read_zip(QStringLiteral(FIXTURES_DIR "/lo/") + fixture);
+        bool found = false;
+        for (auto& p : parts) {
+            if (p.first != part) continue;
+            found = true;
+            QByteArray& x = p.second;
+            if (bloat == "emptyrows") {
+                QVERIFY(x.contains("</sheetData>"));
+                x.replace("</sheetData>", QByteArray("<row/>").repeated(1000000) + "</sheetData>");
+            } else {
+                const qsizetype end = x.lastIndexOf("</");
+                QVERIFY(end > 0);
+                x.insert(end, bloat == "rows"       ? QByteArray("<row spans=\"1:1\"/>").repeated(1000000)
+                              : bloat == "longtext" ? "<b>" + QByteArray(9 * 1024 * 1024, 'x') + "</b>"
+                                                    : QByteArray("<b/>").repeated(1000000));
+            }
+        }
+        QVERIFY2(found, qPrintable(part));
+        QVERIFY(write_zip(dir + base + "." + fixture.section('.', 1), parts));
+        QVERIFY(QFileInfo(dir + base + "." + fixture.section('.', 1)).size() < 512 * 1024);
+        const auto after = grade(m);
+        QVERIFY(after.first > 0);
+        const QString prefix = m.module;
+        const QString ext = prefix == "word" ? ".wrd" : prefix == "excel" ? ".exl" : ".pwt";
+        const QString r = report(prefix + "1" + ext) + report(prefix + "2" + ext);
+        if (refusal.isEmpty()) {
+            QVERIFY2(after.second == after.first, qPrintable(r));
+            return;
+        }
+        QCOMPARE(after.second, 0.0);
+        // The refusal names the bound, and no item gives a reason of its own.
+        const QStringList lines = r.split('\n');
+        const QStringList notGraded = lines.filter(QRegularExpression("^Not graded: "));
+        QVERIFY2(!notGraded.isEmpty() && notGraded.first().contains(refusal), qPrintable(r));
+        const QString why = notGraded.first().mid(QStringLiteral("Not graded: ").size());
+        const QStringList items = lines.filter(QRegularExpression("^  check "));
+        QVERIFY(!items.isEmpty());
+        for (const QString& line : items) QVERIFY2(line.endsWith(": " + why), qPrintable(line));
     }
 };
 
