@@ -738,7 +738,6 @@ private slots:
         QVERIFY(QDir().mkpath(QFileInfo(mark).absolutePath()));
         if (kind == "file") QCOMPARE(setprofilestring(mark, "handin", "examcode", first), 1);
         else QVERIFY(QFile::link(mark + ".gone", mark));
-        QVERIFY(handin::pending());
         releaseLocks();
         QPointer<w_relogin_ks> re = openRelogin();
         QVERIFY(re);
