@@ -100,6 +100,21 @@ class tst_win_main : public QObject {
         return open_response<win_main>(parm);
     }
     qint64 elapsed() const { return clock.elapsed(); }
+    // A manual send of what the person typed (an empty text keeps the value
+    // the window shows), its real box answered with Enter; the window's result.
+    QString manualSend(const QString& ip, const QString& port, real_box& box)
+    {
+        install_qt_messagebox();
+        onWindow([&](win_main* w) {
+            if (!ip.isEmpty()) w->sle_ip->setText(ip);
+            if (!port.isEmpty()) w->sle_port->setText(port);
+            box.answer_with(Qt::Key_Return);
+            QTest::mouseClick(w->cb_1, Qt::LeftButton);
+        });
+        const QString result = open(QStringLiteral("handsend"));
+        set_messagebox_handler(nullptr);
+        return result;
+    }
     // "At once": well before the 5-second limit of waiting for the server,
     // however loaded the machine; and what a loaded machine may add to a wait.
     static constexpr qint64 at_once_ms = win_main::limit_seconds * 1000 - 1000;
@@ -324,17 +339,8 @@ private slots:
         udp_peer any{QHostAddress(QHostAddress::Any)};
         QVERIFY(any.ok());
         any.reply = k_ack;
-        install_qt_messagebox();
         real_box box;
-        onWindow([&](win_main* w) {
-            w->sle_ip->setText(QStringLiteral("::"));
-            w->sle_port->setText(QString::number(any.port()));
-            box.answer_with(Qt::Key_Return);
-            QTest::mouseClick(w->cb_1, Qt::LeftButton);
-        });
-        const QString result = open(QStringLiteral("handsend"));
-        set_messagebox_handler(nullptr);
-        QCOMPARE(result, QStringLiteral("error"));
+        QCOMPARE(manualSend(QStringLiteral("::"), QString::number(any.port()), box), QStringLiteral("error"));
         QVERIFY(box.seen);
         QCOMPARE(box.title, QStringLiteral("错误"));
         QCOMPARE(box.text, QStringLiteral("分数没有发送：服务器地址“::”不是任何服务器的地址。"));
@@ -405,16 +411,8 @@ private slots:
     void manualSendWithAnImpossiblePort()
     {
         QFETCH(QString, port);
-        install_qt_messagebox();
         real_box box;
-        onWindow([&](win_main* w) {
-            w->sle_port->setText(port);
-            box.answer_with(Qt::Key_Return);
-            QTest::mouseClick(w->cb_1, Qt::LeftButton);
-        });
-        const QString result = open(QStringLiteral("handsend"));
-        set_messagebox_handler(nullptr);
-        QCOMPARE(result, QStringLiteral("error"));
+        QCOMPARE(manualSend(QString(), port, box), QStringLiteral("error"));
         QVERIFY(box.seen);
         QCOMPARE(box.title, QStringLiteral("错误"));
         QVERIFY2(box.text.contains(QStringLiteral("“") + port + QStringLiteral("”")) &&
