@@ -161,11 +161,11 @@ QStringList w_control::save_answers()
 // The row keeps its form: lefttime stays a remaining-time text and hasping
 // stays false until the scores are stored. A record the database cannot take
 // is kept by the hand-in mark until a later write succeeds.
-bool w_control::record_handin(QString* why)
+bool w_control::record_handin(QString* why, bool* lost)
 {
     gs_time = make_time_text(0, 0);
     if (!themode) return true;
-    return handin::record(why);
+    return handin::record(why, lost);
 }
 
 // Ends the examination: the choice answers on screen are written, the hand-in is
@@ -185,11 +185,16 @@ void w_control::handin()
     QStringList notes;
     if (const QStringList missing = save_answers(); !missing.isEmpty())
         notes << QStringLiteral("注意：下列答案没有保存成功，评分时不能计入：") << missing;
-    if (QString why; !record_handin(&why))
-        notes << QStringLiteral("交卷记录没有保存成功：") + why;
+    bool lost = false;
+    if (QString why; !record_handin(&why, &lost)) notes << QStringLiteral("交卷记录没有保存成功：") + why;
     for (const QString& n : notes) qWarning("hand-in: %s", qPrintable(n));
+    // Not kept at all: said in a box too, before the grading (and its lock)
+    // comes up, for the invigilator to be called now.
+    if (lost)
+        messagebox(QStringLiteral("错误"), QString(notes.last()).replace(QLatin1Char('\n'), QStringLiteral("\r\n")),
+                   mb_icon::stopsign);
     open_window<w_pingfen>(notes.join(QLatin1Char('\n')));
-    onoff = true;
+    if (self) onoff = true;
     if (w_main* m = window_var<w_main>(); m && !m->is_closed()) m->close_window();
     if (self && !self->is_closed()) self->close_window();
 }

@@ -47,7 +47,7 @@ private:
     void handin();
     void save_time();
     QStringList save_answers();
-    bool record_handin(QString* why);
+    bool record_handin(QString* why, bool* lost);
     void show_minutes();
     void bring_texts_to_top();
 

@@ -63,6 +63,8 @@ void uo_ping::set_progress(const QString& text)
 bool uo_ping::pingfen()
 {
     m_failed.clear();
+    m_failedModules.clear();
+    m_problems.clear();
     m_unreadable = false;
     m_inUse = false;
     set_progress(QStringLiteral("开始进行评分……"));
@@ -84,7 +86,7 @@ bool uo_ping::pingfen()
         // Once another program holds the database, no score of this run can
         // be stored or sent: the other modules wait for the next grading.
         if (m_inUse && themode) {
-            m_failed << module_title(step.module);
+            not_kept(step.module);
             continue;
         }
         set_progress(QString::fromUtf8(step.text));
@@ -185,10 +187,21 @@ double uo_ping::weight_of(exam_module m)
     return ok ? w : 0.0;
 }
 
+void uo_ping::not_kept(exam_module m, const QString& cause)
+{
+    m_failed << module_title(m);
+    m_failedModules << m;
+    if (!cause.isEmpty() && !m_problems.contains(cause)) m_problems << cause;
+}
+
 bool uo_ping::database_in_use(exam_module m)
 {
     if (!sqlca.in_use()) return false;
-    m_failed << module_title(m);
+    if (!themode) {
+        not_kept(m, sqlca.sqlerrtext);
+        return true;
+    }
+    not_kept(m);
     if (!m_inUse) {
         m_inUse = true;
         messagebox(QStringLiteral("错误"), module_title(m) + QStringLiteral("没有评分：") + sqlca.sqlerrtext,
@@ -210,12 +223,12 @@ bool uo_ping::store_score(exam_module m, const QVariant& scoreIn)
                    {score, gs_examcode});
         if (sqlca.sqlcode != 0) {
             if (database_in_use(m)) return false;
-            m_failed << module_title(m);
+            not_kept(m);
             messagebox(QStringLiteral("错误"), QStringLiteral("保存成绩出错！\r\n") + sqlca.sqlerrtext, mb_icon::stopsign);
             return false;
         }
         if (sqlca.sqlnrows < 1) {
-            m_failed << module_title(m);
+            not_kept(m);
             messagebox(QStringLiteral("错误"),
                        QStringLiteral("没有考号为") + gs_examcode + QStringLiteral("的成绩记录，") + column +
                            QStringLiteral("的成绩没有保存。"),
@@ -228,12 +241,8 @@ bool uo_ping::store_score(exam_module m, const QVariant& scoreIn)
     if (score.isNull()) return false;
     const QString text = QString::number(score.toDouble(), 'g', 15);
     if (setprofilestring(godini_path(), QStringLiteral("score"), god_score_key(m), text) != 1) {
-        m_failed << module_title(m);
-        messagebox(QStringLiteral("错误"),
-                   QStringLiteral("成绩文件“") + paths::resolve(godini_path()) + QStringLiteral("”无法写入：") +
-                       profile_write_problem() + QStringLiteral("。\r\n") + god_score_key(m) +
-                       QStringLiteral("的成绩没有保存。"),
-                   mb_icon::stopsign);
+        not_kept(m, QStringLiteral("成绩文件“") + paths::resolve(godini_path()) + QStringLiteral("”无法写入：") +
+                        profile_write_problem() + QStringLiteral("。"));
         return false;
     }
     return true;

@@ -30,6 +30,10 @@ public:
     bool paper_unreadable() const { return m_unreadable; }
     // The modules whose score could not be stored since pingfen() began.
     const QStringList& failed_stores() const { return m_failed; }
+    const QList<exam_module>& failed_modules() const { return m_failedModules; }
+    // Practice mode: why they were not stored, each cause once, in words for
+    // the one box of the grading that names them all (no box has said them).
+    const QStringList& store_problems() const { return m_problems; }
 
     // Graders, one per module.
     void pingsin();   // single choice
@@ -83,7 +87,9 @@ public:
     // The storage rule: scrambles in the question-sheet edition, then writes the
     // module's ksfshk column (exam mode) or its god.ini [score] key (practice
     // mode). A null score changes nothing in practice mode. A score that cannot
-    // be stored is reported. Returns true when it was stored.
+    // be stored counts as not stored: in exam mode a box says so at once, in
+    // practice mode the cause is kept for the grading's one box
+    // (store_problems()). Returns true when it was stored.
     bool store_score(exam_module m, const QVariant& score);
 
     // A grading component (or the page checker) that cannot be created or
@@ -105,12 +111,18 @@ signals:
 
 private:
     QStringList m_failed;
+    QList<exam_module> m_failedModules;
+    QStringList m_problems;
+    // Counts m's score as not stored; a cause not yet given is kept for the
+    // grading's box.
+    void not_kept(exam_module m, const QString& cause = QString());
     bool m_unreadable = false;
     bool m_inUse = false; // this run met a database another program holds
     // After a failed statement on sqlca: true when another program holds the
     // database. The module is then not graded and nothing is stored for it
-    // (it counts as not stored); the first such module of a run says so in a
-    // box naming the file.
+    // (it counts as not stored); in exam mode the first such module of a run
+    // says so in a box naming the file, in practice mode the grading's one box
+    // does.
     bool database_in_use(exam_module m);
     void grade_choice(exam_module m);
     void start_word();

@@ -71,7 +71,7 @@ void uo_ping::grade_choice(exam_module m)
                        section + QStringLiteral("] total（值不是题目数：") + stored.left(40) +
                        QStringLiteral("）\r\n") + module_title(m) + QStringLiteral("没有评分。"),
                    mb_icon::stopsign);
-        m_failed << module_title(m);
+        not_kept(m);
         return;
     }
     int total = int(qMin(count, qlonglong(max_item_count) + 1));

@@ -163,7 +163,7 @@ void uo_ping::set_mail_wait_limit(int ms) { uo_ping_mail_wait = ms; }
 
 void uo_ping::component_damaged(exam_module m)
 {
-    m_failed << module_title(m);
+    not_kept(m);
     messagebox(QStringLiteral("警告"), QStringLiteral("系统文件被破坏！"), mb_icon::stopsign);
 }
 

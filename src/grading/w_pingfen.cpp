@@ -110,6 +110,20 @@ bool w_pingfen::store_graded()
     return false;
 }
 
+// Practice mode: one box names every score the grading could not keep and
+// why; the score display then shows no score for those modules. Returns the
+// display's parameter: their god.ini keys, separated by ",".
+QString w_pingfen::practice_unkept()
+{
+    if (st_1->failed_stores().isEmpty()) return QString();
+    QString text = QStringLiteral("下列成绩没有保存成功：") + st_1->failed_stores().join(QStringLiteral("、"));
+    for (const QString& cause : st_1->store_problems()) text += QLatin1Char('\r') + cause;
+    messagebox(QStringLiteral("错误"), text + QStringLiteral("\r成绩查看中这些模块不显示分数。"), mb_icon::stopsign);
+    QStringList keys;
+    for (exam_module m : st_1->failed_modules()) keys << QLatin1String(names_of(m).key);
+    return keys.join(QLatin1Char(','));
+}
+
 void w_pingfen::reset_start_page()
 {
     registry::set_string(QStringLiteral("HKEY_CURRENT_USER\\Software\\Microsoft\\Internet Explorer\\Main"),
@@ -154,7 +168,7 @@ void w_pingfen::cb_1_clicked()
             return;
         }
     } else {
-        open_response<w_showscore>();
+        open_response<w_showscore>(practice_unkept());
     }
     cb_2->setEnabled(true);
     reset_start_page();

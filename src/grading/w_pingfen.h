@@ -41,6 +41,7 @@ private:
     bool m_storeFailed = false;
     bool m_folderNotHidden = false; // the file component could not be created
     bool store_graded();
+    QString practice_unkept();
     void show_note();
     void reset_start_page();
     bool hide_examinee_folder();

@@ -116,10 +116,18 @@ void w_showscore::open_event()
     append_row(QStringLiteral("各模块得分情况（各模块部分的总分数均为100分）"), QVariant());
     dw_1->setSpan(1, 0, 1, 2); // the heading line has no score: let it run on
 
+    // The parameter names the modules (god.ini keys, separated by ",") whose
+    // score this grading could not keep: god.ini still holds an earlier run's
+    // value for them, which is not shown as their score.
+    const QStringList unkept = message.stringparm.split(QLatin1Char(','), Qt::SkipEmptyParts);
     const QString god = gs_path + QStringLiteral("god.ini");
     for (const display_entry& e : kDisplay) {
         const QString value = profilestring(god, QStringLiteral("score"), QLatin1String(e.key), QStringLiteral("0"));
         if (module_count(int(e.module)) == 0) continue;
+        if (unkept.contains(QLatin1String(e.key))) {
+            append_row(QString::fromUtf8(e.caption) + QStringLiteral("（成绩没有保存）"), QVariant());
+            continue;
+        }
         // Shown as a whole number, a half rounded away from zero.
         append_row(QString::fromUtf8(e.caption), QVariant(std::round(toNumber(value))));
     }

@@ -1,6 +1,8 @@
 #pragma once
 // The practice score display: one row per module of the examination with the
 // score grading stored in god.ini, coloured by value; its button closes it.
+// Opened with the god.ini keys (separated by ",") of the modules whose score
+// the grading could not keep: their rows say so and show no score.
 #include "platform/pbwindow.h"
 
 class QPushButton;

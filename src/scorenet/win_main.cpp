@@ -151,6 +151,7 @@ bool win_main::send(const QString& host, const QString& port)
     m_sentPort = 0;
     m_failure.clear();
     m_lastError.clear();
+    m_lastErrorNumber = 0;
     const auto refused = [this](const QString& why) {
         m_failure = why;
         return false;
@@ -170,6 +171,8 @@ bool win_main::send(const QString& host, const QString& port)
     if (!serversock->senddata(all_score)) {
         if (serversock->remoteport() == 0) return refused(serverPort);
         if (host.trimmed().isEmpty()) return refused(QStringLiteral("没有输入服务器地址"));
+        if (m_lastErrorNumber == winsock::err_address_not_available)
+            return refused(QStringLiteral("服务器地址“") + host + QStringLiteral("”不是任何服务器的地址"));
         return refused(QStringLiteral("无法发往服务器“") + host + QStringLiteral("”：") + m_lastError);
     }
     m_sentTo = serversock->sent_address();
@@ -199,11 +202,12 @@ void win_main::serversock_sendcomplete() { ib_busy = false; }
 
 void win_main::serversock_ocx_error(int, const QString&) {}
 
-void win_main::serversock_error(unsigned, const QString& errortext)
+void win_main::serversock_error(unsigned errornumber, const QString& errortext)
 {
     // A call that fails inside the reset ends the reset; it is not reset again.
     if (m_resetting) return;
     m_lastError = errortext;
+    m_lastErrorNumber = errornumber;
     m_resetting = true;
     ib_busy = true;
     serversock->close();

@@ -9,8 +9,10 @@
 // Besides the acknowledgement and the 5-second limit, the window hands back
 // "noscore" at once when the message cannot be built (no ksfshk row, a null
 // score, a failing lookup: sending again cannot help) and "error" when the
-// socket cannot be set up, bound or sent from; an acknowledgement once
-// recognised stops the limit.
+// socket cannot be set up, bound or sent from, or the address names no server
+// ("::", "0.0.0.0": nothing is sent there, as the answer of whatever on this
+// machine took it would come from another address and never count); an
+// acknowledgement once recognised stops the limit.
 #include "platform/pbwindow.h"
 #include "scorenet/winsock.h"
 
@@ -75,6 +77,7 @@ private:
     bool m_resetting = false;
     QString m_failure;   // why the last send() failed, for the person
     QString m_lastError; // the control's text of the last failed call
+    unsigned m_lastErrorNumber = 0; // and its error number
     ip_address m_sentTo; // null until the message has gone out
     quint16 m_sentPort = 0;
 };

@@ -57,6 +57,12 @@ ip_address ip_address::from_text(const QString& text)
     return {};
 }
 
+bool ip_address::is_unspecified() const
+{
+    static const quint8 zero[16] = {};
+    return m_set && (std::memcmp(m_bytes, zero, 16) == 0 || (is_ipv4() && ipv4() == 0));
+}
+
 QString ip_address::toString() const
 {
     if (!m_set) return {};
@@ -244,6 +250,8 @@ bool winsock::senddata(const QString& data)
         }
     }
     if (to.isNull()) return fail(err_host_not_found, QStringLiteral("Host not found: ") + m_remotehost);
+    if (to.is_unspecified())
+        return fail(err_address_not_available, QStringLiteral("Address names no host: ") + m_remotehost);
     if (!to.is_ipv4() && !m_ipv6)
         return fail(err_network_unreachable, QStringLiteral("No IPv6 on this computer: ") + m_remotehost);
     if (m_remoteport == 0) return fail(err_invalid_operation, QStringLiteral("No remote port"));

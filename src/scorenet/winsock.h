@@ -31,6 +31,10 @@ public:
     bool isNull() const { return !m_set; }
     bool is_ipv4() const; // IPv4 (IPv4-mapped)
     quint32 ipv4() const; // host byte order; only for an IPv4 address
+    // The address that names no host ("::", "0.0.0.0" in any of their forms):
+    // a datagram sent there goes to this machine itself, and its answer comes
+    // from another address, so it is never a server's address.
+    bool is_unspecified() const;
     const quint8* bytes() const { return m_bytes; } // the 16 bytes of the IPv6 form
     // Dotted for an IPv4 address, the IPv6 text otherwise.
     QString toString() const;
@@ -54,6 +58,7 @@ public:
         err_wrong_protocol_or_state = 40006,
         err_invalid_operation = 40020,
         err_network_unreachable = 10051,
+        err_address_not_available = 10049,
     };
 
     explicit winsock(QObject* parent = nullptr);

@@ -34,17 +34,32 @@ QString mark_file()
     return paths::resolve(paths::examinee_backup_folder(testdir, gs_examcode) + QStringLiteral("/handin.ini"));
 }
 
-bool record(QString* why)
+bool record(QString* why, bool* lost)
 {
+    if (lost) *lost = false;
     if (write_record(why)) return true;
     // The mark is written with the same durable, locked write as exam.ini.
     const QString mark = mark_file();
-    if (setprofilestring(mark, QStringLiteral("handin"), QStringLiteral("examcode"), gs_examcode) == 1)
+    if (setprofilestring(mark, QStringLiteral("handin"), QStringLiteral("examcode"), gs_examcode) == 1) {
         *why += QStringLiteral("\n交卷已记在“") + mark + QStringLiteral("”中，再次登录时进入评分，交卷记录以后补存。");
-    else
+    } else {
         *why += QStringLiteral("\n交卷标记“") + mark + QStringLiteral("”也没有保存：") + profile_write_problem() +
-                QStringLiteral("。请立即报告监考老师，考生不能再次登录。");
+                QStringLiteral("。");
+        // A mark left there before still keeps the hand-in; without one,
+        // nothing does: a second login would open the paper again.
+        if (pending()) {
+            *why += QStringLiteral("\n原有的交卷标记仍在，再次登录时进入评分。");
+        } else {
+            *why += lost_words();
+            if (lost) *lost = true;
+        }
+    }
     return false;
+}
+
+QString lost_words()
+{
+    return QStringLiteral("\n交卷没有保存：再次登录会重新打开试卷。请立即报告监考老师。");
 }
 
 bool pending()

@@ -9,6 +9,7 @@
 #include "grading/w_pingfen.h"
 #include "pages/uo_selsin.h"
 #include "pages/uo_typing.h"
+#include "shared/handin.h"
 
 #include <QDir>
 #include <QFile>
@@ -187,6 +188,58 @@ private slots:
         QTRY_VERIFY(main.isNull() || main->is_closed());
         QTRY_VERIFY(bar.isNull() || bar->is_closed());
         QVERIFY(!openBox());
+    }
+
+    // The hand-in record refused and its mark not writable either: nothing
+    // keeps the hand-in, and a second login would open the paper again. A
+    // real box says so (and to call the invigilator) before the grading and
+    // its lock come up; the grading window's note says the same.
+    void handinNotKeptIsSaidInABox()
+    {
+        QPointer<w_main> main = open_window<w_main>();
+        QPointer<w_control> bar = window_var<w_control>();
+        QVERIFY(main && bar);
+        bar->timer(0);
+        themode = true;
+        QVERIFY(sqlca.exec("DELETE FROM ksksxx WHERE examcode = ?", {gs_examcode}));
+        set_durable_replace_hook([](const QString& temporary) {
+            if (temporary.contains(QStringLiteral("/handin.ini.tmp-"))) QFile::remove(temporary);
+        });
+        QStringList seen;
+        bool boxBeforeLock = false;
+        QTimer watch;
+        watch.setInterval(20);
+        connect(&watch, &QTimer::timeout, [&] {
+            if (QMessageBox* b = openBox()) {
+                seen << b->text();
+                QTest::keyClick(b, Qt::Key_Return);
+            }
+            w_lock* l = window_var<w_lock>();
+            if (l && l->isVisible() && !l->is_closed()) {
+                boxBeforeLock = !seen.isEmpty();
+                l->sle_1->setText(profilestring(inifile, "system", "pingpw", "?"));
+                l->cb_1->click();
+            }
+        });
+        watch.start();
+        bar->timer(0.05); // the time runs out: the hand-in
+        QTRY_VERIFY_WITH_TIMEOUT(gradingWindows() > 0, 60000);
+        watch.stop();
+        set_durable_replace_hook(nullptr);
+        QVERIFY(boxBeforeLock);
+        QCOMPARE(seen.size(), 1);
+        const QString box = QString(seen[0]).remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
+        QVERIFY2(box.startsWith(QStringLiteral("交卷记录没有保存成功：没有考号为") + gs_examcode) &&
+                     box.contains(QStringLiteral("交卷标记“") + handin::mark_file() + QStringLiteral("”也没有保存")) &&
+                     box.endsWith(QStringLiteral("交卷没有保存：再次登录会重新打开试卷。请立即报告监考老师。")),
+                 qPrintable(seen[0]));
+        QVERIFY(!handin::pending());
+        const QString note = window_var<w_pingfen>()->handin_note();
+        QVERIFY2(note.endsWith(QStringLiteral("交卷没有保存：再次登录会重新打开试卷。请立即报告监考老师。")) &&
+                     !note.contains(QStringLiteral("不能再次登录")),
+                 qPrintable(note));
+        QTRY_VERIFY(main.isNull() || main->is_closed());
+        QTRY_VERIFY(bar.isNull() || bar->is_closed());
     }
 
     // The hand-in question for real when an answer could not be written:

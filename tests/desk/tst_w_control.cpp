@@ -472,12 +472,17 @@ private slots:
         const QString mark = handin::mark_file();
         QCOMPARE(QFileInfo::exists(mark), !markFails);
         QCOMPARE(handin::pending(), !markFails);
-        if (markFails)
+        if (markFails) {
             QVERIFY2(note.contains(QStringLiteral("交卷标记“") + mark + QStringLiteral("”也没有保存")) &&
-                         note.contains(QStringLiteral("请立即报告监考老师")),
+                         note.endsWith(QStringLiteral("交卷没有保存：再次登录会重新打开试卷。请立即报告监考老师。")),
                      qPrintable(note));
-        else
+            // Said in a box as well, after the question.
+            QCOMPARE(boxes->calls.size(), 2);
+            QCOMPARE(boxes->calls[1].text, QString(note).replace("\n", "\r\n"));
+        } else {
             QVERIFY2(note.contains(QStringLiteral("交卷已记在“") + mark + QStringLiteral("”中")), qPrintable(note));
+            QCOMPARE(boxes->calls.size(), 1);
+        }
     }
 
     // Another program holding the exam database at the 30-second steps. A

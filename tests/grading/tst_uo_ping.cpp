@@ -602,6 +602,9 @@ private slots:
         QCOMPARE(ksfshkScore("sc_selsin").toString(), QStringLiteral("<no row>"));
     }
 
+    // A practice score god.ini does not take is reported by the grading's
+    // one box (the grading window): the engine keeps the module and the cause,
+    // naming the file, and shows no box of its own.
     void practiceScoreWriteFailureIsReported()
     {
         selsin = 1;
@@ -609,8 +612,12 @@ private slots:
         gs_path = inst->root() + "/missing-folder/";
         uo_ping st;
         st.pingsin();
-        QCOMPARE(boxes->calls.size(), 1);
-        QCOMPARE(boxes->calls[0].title, QStringLiteral("错误"));
+        QCOMPARE(boxes->calls.size(), 0);
+        QCOMPARE(st.failed_stores(), QStringList{QStringLiteral("单选题目")});
+        QCOMPARE(st.failed_modules(), QList<exam_module>{exam_module::selsin});
+        QCOMPARE(st.store_problems().size(), 1);
+        QVERIFY2(st.store_problems()[0].startsWith(QStringLiteral("成绩文件“") + gs_path + QStringLiteral("god.ini”无法写入：")),
+                 qPrintable(st.store_problems()[0]));
         QVERIFY(!QFile::exists(gs_path + "god.ini"));
     }
 

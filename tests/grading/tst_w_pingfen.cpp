@@ -270,6 +270,63 @@ private slots:
         QVERIFY(!sqlca.connected()); // the close disconnects the exam database
     }
 
+    // Another program holds god.ini through the whole practice grading: no
+    // module's score is kept. One real box names every module not kept and
+    // why (the file, in use); the score display shows no score for them
+    // rather than god.ini's values of an earlier run.
+    void practiceScoresNotKeptAreSaidInOneBox()
+    {
+        setUpPaper("11111111111");
+        wincz = 1;
+        word = 1;
+        runtime::set_sleep_hook([](int) {}); // the pause after Word's start
+        const QString god = gs_path + "god.ini";
+        QCOMPARE(setprofilestring(god, "score", "selsin", "77"), 1);
+        QCOMPARE(setprofilestring(god, "score", "wincz", "88"), 1);
+        QCOMPARE(setprofilestring(god, "score", "word", "99"), 1);
+        w_pingfen* w = openGrading();
+        QVERIFY(w);
+        boxes.reset();
+        install_qt_messagebox();
+        every_box answer;
+        file_holder holder;
+        QVERIFY(holder.take(god));
+        QStringList shown;
+        bool displaySeen = false;
+        // The display comes after the box: looked for at every turn of the
+        // event loop, as the box is.
+        QTimer display;
+        connect(&display, &QTimer::timeout, this, [&] {
+            w_showscore* d = window_var<w_showscore>();
+            if (!d || !d->isVisible() || displaySeen) return;
+            for (int r = 2; r < d->dw_1->rowCount(); ++r)
+                shown << d->dw_1->item(r, 0)->text() + "|" + d->dw_1->item(r, 1)->text();
+            displaySeen = true;
+            QTest::mouseClick(d->cb_1, Qt::LeftButton);
+        });
+        display.start(50);
+        QTest::mouseClick(w->cb_1, Qt::LeftButton);
+        display.stop();
+        answer.timer.stop();
+        set_messagebox_handler(nullptr);
+        runtime::set_sleep_hook(nullptr);
+        QVERIFY(holder.release());
+        QCOMPARE(answer.texts.size(), 1);
+        QCOMPARE(answer.titles[0], QStringLiteral("错误"));
+        const QString text = answer.texts[0];
+        QVERIFY2(text.startsWith(QStringLiteral("下列成绩没有保存成功：单选题目、基本操作、Word操作")) &&
+                     text.contains(QStringLiteral("“") + god + QStringLiteral("”")) &&
+                     text.contains(QStringLiteral("正被其他程序使用")),
+                 qPrintable(text));
+        QVERIFY(displaySeen);
+        QCOMPARE(shown, (QStringList{"Windows操作模块得分情况（成绩没有保存）|", "Word操作模块得分情况（成绩没有保存）|",
+                                     "单选题目得分情况（成绩没有保存）|"}));
+        QCOMPARE(profilestring(god, "score", "selsin", ""), QStringLiteral("77"));
+        QCOMPARE(profilestring(god, "score", "wincz", ""), QStringLiteral("88"));
+        QCOMPARE(profilestring(god, "score", "word", ""), QStringLiteral("99"));
+        QVERIFY(w->cb_2->isEnabled());
+    }
+
     // --- exam mode ---------------------------------------------------------
 
     void examRunAcknowledged()

@@ -28,7 +28,7 @@ class tst_w_showscore : public QObject {
 
     // Opens the display, reads its rows, optionally saves a picture, closes it
     // with its button.
-    QList<row> show(const QString& png = QString())
+    QList<row> show(const QString& png = QString(), const QString& unkept = QString())
     {
         QList<row> rows;
         bool checked = false;
@@ -51,7 +51,7 @@ class tst_w_showscore : public QObject {
             checked = true;
             QTest::mouseClick(w->cb_1, Qt::LeftButton);
         });
-        open_response<w_showscore>();
+        open_response<w_showscore>(unkept);
         if (!checked) rows.clear();
         return rows;
     }
@@ -90,6 +90,27 @@ private slots:
         QCOMPARE(rows[2].desc, QStringLiteral("单选题目得分情况"));
         QCOMPARE(rows[2].score, QStringLiteral("17"));
         QCOMPARE(rows[2].colour, QColor(218, 218, 255));
+    }
+
+    // Opened with the modules whose score the grading could not keep: their
+    // rows say so and show no score (white), not the value an earlier run
+    // left in god.ini; the others show what is stored.
+    void scoresNotKeptShowNoScore()
+    {
+        counts({1, 0, 0, 0, 0, 1, 1});
+        for (const char* key : {"wincz", "net", "selsin"})
+            QCOMPARE(setprofilestring(gs_path + "god.ini", "score", key, "100"), 1);
+        const QList<row> rows = show(QString(), QStringLiteral("wincz,selsin"));
+        QCOMPARE(rows.size(), 5);
+        QCOMPARE(rows[2].desc, QStringLiteral("Windows操作模块得分情况（成绩没有保存）"));
+        QCOMPARE(rows[3].desc, QStringLiteral("网络操作模块得分情况"));
+        QCOMPARE(rows[4].desc, QStringLiteral("单选题目得分情况（成绩没有保存）"));
+        for (int r : {2, 4}) {
+            QCOMPARE(rows[r].score, QString());
+            QCOMPARE(rows[r].colour, QColor(255, 255, 255));
+        }
+        QCOMPARE(rows[3].score, QStringLiteral("100"));
+        QCOMPARE(rows[3].colour, QColor(218, 255, 218));
     }
 
     void valuesAndColours_data()

@@ -718,6 +718,44 @@ private slots:
         lockOpener.stop();
     }
 
+    // Whatever stands at the hand-in mark's place counts as a mark, a
+    // dangling link too (what a failed or half-done write may leave): the
+    // second login goes to the grading, never back to the paper, though the
+    // examinee's row still keeps time left. The record is written then and
+    // the mark goes.
+    void handInMarkOfAnyKindCounts_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::newRow("mark file") << "file";
+        QTest::newRow("dangling link") << "dangling link";
+    }
+    void handInMarkOfAnyKindCounts()
+    {
+        QFETCH(QString, kind);
+        addRecord("4530");
+        gs_examcode = first;
+        const QString mark = handin::mark_file();
+        QVERIFY(QDir().mkpath(QFileInfo(mark).absolutePath()));
+        if (kind == "file") QCOMPARE(setprofilestring(mark, "handin", "examcode", first), 1);
+        else QVERIFY(QFile::link(mark + ".gone", mark));
+        releaseLocks();
+        QPointer<w_relogin_ks> re = openRelogin();
+        QVERIFY(re);
+        re->sle_1->setText("pemdor");
+        QTest::mouseClick(re->cb_1, Qt::LeftButton);
+        QTRY_VERIFY(!re || re->is_closed());
+        lockOpener.stop();
+        QCOMPARE(locks, 1);
+        QVERIFY(window_var<w_pingfen>() && window_var<w_pingfen>()->isVisible());
+        QVERIFY(!window_var<w_main>());
+        QVERIFY2(window_var<w_pingfen>()->handin_note().isEmpty(), qPrintable(window_var<w_pingfen>()->handin_note()));
+        QVERIFY(!handin::pending());
+        QVERIFY(!QFileInfo(mark).isSymLink());
+        QVariantList row{QVariant()};
+        QVERIFY(sqlca.selectinto("SELECT lefttime FROM ksksxx WHERE examcode = ?", {first}, row));
+        QCOMPARE(row[0].toString(), QStringLiteral("000"));
+    }
+
     // A second login through the exam-mode login: the answers given before
     // are back on the page, exam.ini keeps them, nothing is prepared anew and
     // the status bar counts on from the stored time.

@@ -100,6 +100,21 @@ class tst_win_main : public QObject {
         return open_response<win_main>(parm);
     }
     qint64 elapsed() const { return clock.elapsed(); }
+    // A manual send of what the person typed (an empty text keeps the value
+    // the window shows), its real box answered with Enter; the window's result.
+    QString manualSend(const QString& ip, const QString& port, real_box& box)
+    {
+        install_qt_messagebox();
+        onWindow([&](win_main* w) {
+            if (!ip.isEmpty()) w->sle_ip->setText(ip);
+            if (!port.isEmpty()) w->sle_port->setText(port);
+            box.answer_with(Qt::Key_Return);
+            QTest::mouseClick(w->cb_1, Qt::LeftButton);
+        });
+        const QString result = open(QStringLiteral("handsend"));
+        set_messagebox_handler(nullptr);
+        return result;
+    }
     // "At once": well before the 5-second limit of waiting for the server,
     // however loaded the machine; and what a loaded machine may add to a wait.
     static constexpr qint64 at_once_ms = win_main::limit_seconds * 1000 - 1000;
@@ -286,6 +301,53 @@ private slots:
         QVERIFY(!watch.shown);
     }
 
+    // An address that names no server, in each of its forms, or a name that
+    // stands for it: sent there, the score reached whatever listens on this
+    // machine, whose acknowledgement came from another address and was
+    // reported as a failure (and a second send made a duplicate). Nothing is
+    // sent: a peer listening on every address of this machine sees nothing.
+    void addressOfNoServerIsRefused_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::newRow("::") << "::";
+        QTest::newRow("0.0.0.0") << "0.0.0.0";
+        QTest::newRow("::0") << "::0";
+        QTest::newRow("0:0::0") << "0:0::0";
+        QTest::newRow("::ffff:0.0.0.0") << "::ffff:0.0.0.0";
+        QTest::newRow("0:0:0:0:0:0:0:0 with spaces") << " 0:0:0:0:0:0:0:0 ";
+        QTest::newRow("name 0 (resolves to 0.0.0.0)") << "0";
+    }
+    void addressOfNoServerIsRefused()
+    {
+        QFETCH(QString, address);
+        udp_peer any{QHostAddress(QHostAddress::Any)};
+        QVERIFY(any.ok());
+        any.reply = k_ack;
+        writeNet(QStringLiteral("[Server]\r\nServerIP=%1\r\nServerPort=%2\r\n").arg(address).arg(any.port()));
+        QCOMPARE(open(QStringLiteral("autosend")), QStringLiteral("error"));
+        QVERIFY(elapsed() < at_once_ms);
+        QVERIFY(!watch.shown);
+        QTest::qWait(200);
+        QCOMPARE(any.datagrams.size(), 0);
+        QCOMPARE(server->datagrams.size(), 0);
+    }
+
+    // Typed by the person: a real box names the address and says why nothing
+    // went out.
+    void manualSendToAddressOfNoServer()
+    {
+        udp_peer any{QHostAddress(QHostAddress::Any)};
+        QVERIFY(any.ok());
+        any.reply = k_ack;
+        real_box box;
+        QCOMPARE(manualSend(QStringLiteral("::"), QString::number(any.port()), box), QStringLiteral("error"));
+        QVERIFY(box.seen);
+        QCOMPARE(box.title, QStringLiteral("错误"));
+        QCOMPARE(box.text, QStringLiteral("分数没有发送：服务器地址“::”不是任何服务器的地址。"));
+        QTest::qWait(200);
+        QCOMPARE(any.datagrams.size(), 0);
+    }
+
     // The score server on another address than 127.0.0.1, IPv4 or IPv6: the
     // message goes there from the client port and its acknowledgement counts.
     void serverOnAnotherAddress_data()
@@ -349,16 +411,8 @@ private slots:
     void manualSendWithAnImpossiblePort()
     {
         QFETCH(QString, port);
-        install_qt_messagebox();
         real_box box;
-        onWindow([&](win_main* w) {
-            w->sle_port->setText(port);
-            box.answer_with(Qt::Key_Return);
-            QTest::mouseClick(w->cb_1, Qt::LeftButton);
-        });
-        const QString result = open(QStringLiteral("handsend"));
-        set_messagebox_handler(nullptr);
-        QCOMPARE(result, QStringLiteral("error"));
+        QCOMPARE(manualSend(QString(), port, box), QStringLiteral("error"));
         QVERIFY(box.seen);
         QCOMPARE(box.title, QStringLiteral("错误"));
         QVERIFY2(box.text.contains(QStringLiteral("“") + port + QStringLiteral("”")) &&
