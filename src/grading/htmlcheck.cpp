@@ -1144,10 +1144,17 @@ QString with_imports(const QString& cssIn, const QUrl& base, sheet_reads& reads,
         for (int g = 1; g <= 5; ++g)
             if (m.capturedStart(g) >= 0) href = css_unescaped(m.captured(g));
         const QString sheet = linked_sheet(base, href, reads, chain);
-        const QString media = m.captured(6).trimmed();
+        QString media = m.captured(6).trimmed();
         if (sheet.isEmpty()) continue;
-        out += media.isEmpty() ? balanced(sheet) + QLatin1Char('\n')
-                               : QStringLiteral("@media %1 {\n%2\n}\n").arg(media, balanced(sheet));
+        // "layer" or "layer(name)" before the media: the sheet's rules go into that cascade layer.
+        static const QRegularExpression layer(QStringLiteral("^layer(?:\\(([^()]*)\\))?(?=\\s|$)"),
+                                              QRegularExpression::CaseInsensitiveOption);
+        QString text = balanced(sheet);
+        if (const auto l = layer.match(media); l.hasMatch()) {
+            text = QStringLiteral("@layer %1 {\n%2\n}").arg(l.captured(1), text);
+            media = media.mid(l.capturedLength()).trimmed();
+        }
+        out += media.isEmpty() ? text + QLatin1Char('\n') : QStringLiteral("@media %1 {\n%2\n}\n").arg(media, text);
     }
     return out + css.mid(i);
 }
