@@ -536,6 +536,16 @@ QString longhands(const QString& css, qint64& room)
     return out;
 }
 
+// True when every "(" of a media query list closes, none before it opens.
+bool parentheses_balanced(QStringView list)
+{
+    int depth = 0;
+    for (QChar c : list)
+        if (c == QLatin1Char('(')) ++depth;
+        else if (c == QLatin1Char(')') && --depth < 0) break;
+    return depth == 0;
+}
+
 // Style text whose @media rules the style engine can read: one whose media
 // query list has unbalanced parentheses (the engine reads past the end of
 // "(" and throws) matches nothing, as a malformed query in a browser.
@@ -546,11 +556,7 @@ QString media_checked(const QString& css)
     qsizetype from = 0;
     for (auto it = media.globalMatch(css); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
-        int depth = 0;
-        for (QChar c : m.capturedView(1))
-            if (c == QLatin1Char('(')) ++depth;
-            else if (c == QLatin1Char(')') && --depth < 0) break;
-        if (depth == 0) continue;
+        if (parentheses_balanced(m.capturedView(1))) continue;
         out += css.mid(from, m.capturedStart(1) - from) + QStringLiteral(" not all ");
         from = m.capturedEnd(1);
     }
@@ -884,11 +890,11 @@ private:
 };
 
 // A piece of style text the style engine parses on its own: its layer, the
-// media query list of its innermost @media block (null for none) and its
-// rules.
+// media query list of its innermost @media block (an index into the page's
+// lists; -1 for none) and its rules.
 struct sheet_chunk {
     int layer = 0;
-    QString media;
+    int media = -1;
     QString text;
 };
 
@@ -897,14 +903,15 @@ struct sheet_chunk {
 // the chunk's media), the layers registered in order as they are named (also
 // by "@layer a, b;"). A layer block whose name is no list of identifiers is
 // dropped, as a browser drops it. Text without @layer is one chunk as it
-// stands. The chunks together are never longer than the text.
-QList<sheet_chunk> layer_chunks(const QString& css, layer_order& layers)
+// stands. The chunks together are never longer than the text; media: the
+// media query lists of the page, each @media block's added once.
+QList<sheet_chunk> layer_chunks(const QString& css, layer_order& layers, QStringList& media)
 {
-    if (!css.contains(QLatin1String("@layer"), Qt::CaseInsensitive)) return {{0, QString(), css}};
+    if (!css.contains(QLatin1String("@layer"), Qt::CaseInsensitive)) return {{0, -1, css}};
     static const QRegularExpression layerRule(QStringLiteral("^@layer(?![-_a-zA-Z0-9\\x{80}-\\x{10FFFF}\\\\])"),
                                               QRegularExpression::CaseInsensitiveOption);
     QList<sheet_chunk> chunks;
-    QList<sheet_chunk> open{{0, QString(), QString()}}; // the sheet and each @media or @layer block open
+    QList<sheet_chunk> open{{0, -1, QString()}}; // the sheet and each @media or @layer block open
     const auto flush = [&] {
         sheet_chunk& c = open.last();
         if (!c.text.trimmed().isEmpty()) chunks << c;
@@ -972,7 +979,10 @@ QList<sheet_chunk> layer_chunks(const QString& css, layer_order& layers)
         }
         if (at && prelude.startsWith(QLatin1String("@media")) && block) { // (as the engine reads it)
             flush();
-            open.append({open.last().layer, prelude.mid(6).trimmed(), QString()});
+            // (one the engine cannot read matches nothing, as in media_checked)
+            const QString list = prelude.mid(6).trimmed();
+            media << (parentheses_balanced(list) ? list : QStringLiteral("not all"));
+            open.append({open.last().layer, int(media.size() - 1), QString()});
             i = end + 1;
             continue;
         }
@@ -1481,6 +1491,7 @@ bool page::compute_styles()
     const QUrl base = base_url();
     QList<sheet_chunk> chunks;
     layer_order layers;
+    QStringList mediaLists; // of the chunks
     QString preferred; // the title of the preferred set of style sheets: the first title met
     style_elements counted;
     QHash<int, int> elementOf; // node -> its index in counted
@@ -1516,7 +1527,7 @@ bool page::compute_styles()
         sheet = for_engine(sheet, room);
         if (room < 0) return longhands_over();
         sheetNodes.insert(i);
-        chunks << layer_chunks(sheet, layers);
+        chunks << layer_chunks(sheet, layers, mediaLists);
     }
     QStringList sheets;
     for (const sheet_chunk& c : chunks) sheets << c.text;
@@ -1586,11 +1597,12 @@ bool page::compute_styles()
     litehtml::media_features features;
     container.get_media_features(features);
     litehtml::css author;
+    std::vector<litehtml::media_query_list::ptr> media(size_t(mediaLists.size()));
     for (const sheet_chunk& c : chunks) {
         const size_t before = author.selectors().size();
-        litehtml::media_query_list::ptr media;
-        if (!c.media.isNull()) media = litehtml::media_query_list::create_from_string(c.media.toStdString(), doc);
-        author.parse_stylesheet(c.text.toUtf8().constData(), "", doc, media);
+        if (c.media >= 0 && !media[size_t(c.media)])
+            media[size_t(c.media)] = litehtml::media_query_list::create_from_string(mediaLists[c.media].toStdString(), doc);
+        author.parse_stylesheet(c.text.toUtf8().constData(), "", doc, c.media < 0 ? nullptr : media[size_t(c.media)]);
         for (size_t k = before; k < author.selectors().size(); ++k) {
             const litehtml::css_selector::ptr& selector = author.selectors()[k];
             selector->m_specificity.a = rank[c.layer];

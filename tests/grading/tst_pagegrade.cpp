@@ -1218,6 +1218,20 @@ private slots:
             << 0.0f << QStringLiteral("matching takes more than");
         QTest::newRow("a stray brace among media rules")
             << QByteArray("@media screen { td { border: 1px solid black } } } p { color: #333 }") << QByteArray() << 10.0f << QString();
+        // Cascade layers reach the engine apart, their blocks taken away: a
+        // flood of them costs the checker little.
+        QTest::newRow("layers nested 20,000 deep")
+            << QByteArray("@layer a { ").repeated(20000) + "p { color: red }" + QByteArray("}").repeated(20000) << QByteArray()
+            << 10.0f << QString();
+        QTest::newRow("100,000 layers named, 10,000 layer blocks under a long media query")
+            << "@layer " + QByteArray("x, ").repeated(99999) + "y;\n@media screen" + QByteArray(", screen").repeated(20000) +
+                   " { " + QByteArray("@layer z{p{color:red}}").repeated(10000) + "}"
+            << QByteArray() << 10.0f << QString();
+        // An unknown pseudo-class deep in :not(): the selector is read to a
+        // bounded depth, never by a recursion as deep as the page makes it.
+        QTest::newRow(":not() nested 100,000 deep around an unknown pseudo-class")
+            << QByteArray(":not(").repeated(100000) + ":hoverr" + QByteArray(")").repeated(100000) + ", p { color: red }"
+            << QByteArray() << 0.0f << QStringLiteral("a selector of more than");
         // At-rule blocks nested past their bound, few words: only the nesting stops them.
         const auto nested = [](int levels) {
             return QByteArray("@media screen { ").repeated(levels) + "p { color: red }" + QByteArray("}").repeated(levels);
