@@ -750,8 +750,9 @@ QString without_pseudo_selectors(const QString& prelude)
 // @media and the like too. The engine builds a box for each element such a
 // rule matches, with the text of its content, and no check reads them: a
 // page of many elements and one rule with a long content would exhaust the
-// checker's memory. One pass with a stack of open blocks, however deep they
-// nest.
+// checker's memory. A rule whose list holds a selector a browser does not
+// read goes whole (valid_selector). One pass with a stack of open blocks,
+// however deep they nest.
 QString without_pseudo_elements(const QString& css)
 {
     static const QRegularExpression groups(QStringLiteral("^@(media|supports|document|-moz-document|layer|container)\\b"),
