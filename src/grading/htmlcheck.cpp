@@ -574,6 +574,37 @@ qsizetype skipped(const QString& css, qsizetype i)
     return i;
 }
 
+// Where the prelude of the rule that begins at i ends: at its block's "{",
+// a "}" or (an at-rule's) a ";", outside comments and quotes; else at the end.
+qsizetype prelude_end(const QString& css, qsizetype i)
+{
+    const bool at = css[i] == QLatin1Char('@');
+    while (i < css.size()) {
+        const qsizetype past = skipped(css, i);
+        if (past != i) {
+            i = past;
+            continue;
+        }
+        const QChar e = css[i];
+        if (e == QLatin1Char('{') || e == QLatin1Char('}') || (at && e == QLatin1Char(';'))) break;
+        ++i;
+    }
+    return i;
+}
+
+// Where the block that opens at i ends: past its "}", else at the end.
+qsizetype block_end(const QString& css, qsizetype i)
+{
+    int depth = 0;
+    for (; i < css.size(); ++i) {
+        const qsizetype past = skipped(css, i);
+        if (past != i) i = past - 1;
+        else if (css[i] == QLatin1Char('{')) ++depth;
+        else if (css[i] == QLatin1Char('}') && --depth == 0) return i + 1;
+    }
+    return css.size();
+}
+
 // A selector list split at its commas (outside parentheses, brackets and quotes).
 QStringList selector_list(const QString& prelude)
 {
@@ -782,19 +813,8 @@ QString without_pseudo_elements(const QString& css)
             ++i;
             continue;
         }
-        // A rule's prelude: up to its block (an at-rule's also up to a ";").
         const bool at = c == QLatin1Char('@');
-        qsizetype end = i;
-        while (end < css.size()) {
-            const qsizetype past = skipped(css, end);
-            if (past != end) {
-                end = past;
-                continue;
-            }
-            const QChar e = css[end];
-            if (e == QLatin1Char('{') || e == QLatin1Char('}') || (at && e == QLatin1Char(';'))) break;
-            ++end;
-        }
+        const qsizetype end = prelude_end(css, i);
         const QString prelude = css.mid(i, end - i);
         if (end == css.size() || css[end] != QLatin1Char('{')) { // no block follows
             out += prelude;
@@ -807,14 +827,7 @@ QString without_pseudo_elements(const QString& css)
         }
         const QString selectors = at || prelude.trimmed().isEmpty() ? prelude : without_pseudo_selectors(prelude);
         if (selectors.trimmed().isEmpty() && !prelude.trimmed().isEmpty()) { // the rule goes, with its block
-            int depth = 0;
-            for (i = end; i < css.size(); ++i) {
-                const qsizetype past = skipped(css, i);
-                if (past != i) i = past - 1;
-                else if (css[i] == QLatin1Char('{')) ++depth;
-                else if (css[i] == QLatin1Char('}') && --depth == 0) break;
-            }
-            i = std::min(i + 1, css.size());
+            i = block_end(css, end);
             continue;
         }
         out += selectors + QLatin1Char('{');
@@ -918,17 +931,6 @@ QList<sheet_chunk> layer_chunks(const QString& css, layer_order& layers, QString
         if (!c.text.trimmed().isEmpty()) chunks << c;
         c.text.clear();
     };
-    // Where the block that opens at i ends: past its "}", else at the end.
-    const auto blockEnd = [&css](qsizetype i) {
-        int depth = 0;
-        for (; i < css.size(); ++i) {
-            const qsizetype past = skipped(css, i);
-            if (past != i) i = past - 1;
-            else if (css[i] == QLatin1Char('{')) ++depth;
-            else if (css[i] == QLatin1Char('}') && --depth == 0) return i + 1;
-        }
-        return css.size();
-    };
     qsizetype i = 0;
     while (i < css.size()) {
         const QChar c = css[i];
@@ -943,19 +945,8 @@ QList<sheet_chunk> layer_chunks(const QString& css, layer_order& layers, QString
             ++i;
             continue;
         }
-        // A rule's prelude: up to its block (an at-rule's also up to a ";").
         const bool at = c == QLatin1Char('@');
-        qsizetype end = i;
-        while (end < css.size()) {
-            const qsizetype past = skipped(css, end);
-            if (past != end) {
-                end = past;
-                continue;
-            }
-            const QChar e = css[end];
-            if (e == QLatin1Char('{') || e == QLatin1Char('}') || (at && e == QLatin1Char(';'))) break;
-            ++end;
-        }
+        const qsizetype end = prelude_end(css, i);
         const QString prelude = css.mid(i, end - i);
         const bool layer = at && layerRule.match(prelude).hasMatch();
         const bool block = end < css.size() && css[end] == QLatin1Char('{');
@@ -970,7 +961,7 @@ QList<sheet_chunk> layer_chunks(const QString& css, layer_order& layers, QString
             const QString name = prelude.mid(6).trimmed();
             const int id = name.isEmpty() ? layers.anonymous(open.last().layer) : layers.dotted(open.last().layer, name);
             if (id < 0) {
-                i = blockEnd(end);
+                i = block_end(css, end);
                 continue;
             }
             flush();
@@ -988,7 +979,7 @@ QList<sheet_chunk> layer_chunks(const QString& css, layer_order& layers, QString
             continue;
         }
         // Any other rule, with its block, as it stands.
-        const qsizetype past = block ? blockEnd(end) : std::min(end + (end < css.size() && css[end] == QLatin1Char(';')), css.size());
+        const qsizetype past = block ? block_end(css, end) : std::min(end + (end < css.size() && css[end] == QLatin1Char(';')), css.size());
         open.last().text += QStringView(css).mid(i, past - i);
         i = past;
     }
