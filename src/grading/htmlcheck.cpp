@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
+#include <QSet>
 #include <QStringDecoder>
 #include <QTemporaryDir>
 #include <QUrl>
@@ -535,6 +536,16 @@ QString longhands(const QString& css, qint64& room)
     return out;
 }
 
+// True when every "(" of a media query list closes, none before it opens.
+bool parentheses_balanced(QStringView list)
+{
+    int depth = 0;
+    for (QChar c : list)
+        if (c == QLatin1Char('(')) ++depth;
+        else if (c == QLatin1Char(')') && --depth < 0) break;
+    return depth == 0;
+}
+
 // Style text whose @media rules the style engine can read: one whose media
 // query list has unbalanced parentheses (the engine reads past the end of
 // "(" and throws) matches nothing, as a malformed query in a browser.
@@ -545,11 +556,7 @@ QString media_checked(const QString& css)
     qsizetype from = 0;
     for (auto it = media.globalMatch(css); it.hasNext();) {
         const QRegularExpressionMatch m = it.next();
-        int depth = 0;
-        for (QChar c : m.capturedView(1))
-            if (c == QLatin1Char('(')) ++depth;
-            else if (c == QLatin1Char(')') && --depth < 0) break;
-        if (depth == 0) continue;
+        if (parentheses_balanced(m.capturedView(1))) continue;
         out += css.mid(from, m.capturedStart(1) - from) + QStringLiteral(" not all ");
         from = m.capturedEnd(1);
     }
@@ -567,57 +574,206 @@ qsizetype skipped(const QString& css, qsizetype i)
     return i;
 }
 
-// True when a selector names a pseudo-element ("::x", or the old one-colon
-// forms of before, after, first-line and first-letter).
-bool has_pseudo_element(const QString& s)
+// Where the prelude of the rule that begins at i ends: at its block's "{",
+// a "}" or (an at-rule's) a ";", outside comments and quotes; else at the end.
+qsizetype prelude_end(const QString& css, qsizetype i)
+{
+    const bool at = css[i] == QLatin1Char('@');
+    while (i < css.size()) {
+        const qsizetype past = skipped(css, i);
+        if (past != i) {
+            i = past;
+            continue;
+        }
+        const QChar e = css[i];
+        if (e == QLatin1Char('{') || e == QLatin1Char('}') || (at && e == QLatin1Char(';'))) break;
+        ++i;
+    }
+    return i;
+}
+
+// Where the block that opens at i ends: past its "}", else at the end.
+qsizetype block_end(const QString& css, qsizetype i)
+{
+    int depth = 0;
+    for (; i < css.size(); ++i) {
+        const qsizetype past = skipped(css, i);
+        if (past != i) i = past - 1;
+        else if (css[i] == QLatin1Char('{')) ++depth;
+        else if (css[i] == QLatin1Char('}') && --depth == 0) return i + 1;
+    }
+    return css.size();
+}
+
+// A selector list split at its commas (outside parentheses, brackets and quotes).
+QStringList selector_list(const QString& prelude)
+{
+    QStringList list;
+    int depth = 0;
+    qsizetype from = 0;
+    for (qsizetype i = 0; i < prelude.size(); ++i) {
+        const qsizetype end = skipped(prelude, i);
+        const QChar c = prelude[i];
+        if (end != i) i = end - 1;
+        else if (c == QLatin1Char('\\')) ++i;
+        else if (c == QLatin1Char('(') || c == QLatin1Char('[')) ++depth;
+        else if ((c == QLatin1Char(')') || c == QLatin1Char(']')) && depth > 0) --depth;
+        else if (c == QLatin1Char(',') && depth == 0) {
+            list << prelude.mid(from, i - from);
+            from = i + 1;
+        }
+    }
+    list << prelude.mid(from);
+    return list;
+}
+
+// A pseudo-class or pseudo-element of a selector: its name (lower case),
+// whether it is a pseudo-element ("::x", or the old one-colon forms of
+// before, after, first-line and first-letter), and the text in its
+// parentheses when it takes some.
+struct pseudo_part {
+    QString name;
+    bool element = false;
+    bool function = false;
+    bool escaped = false; // its name holds an escape (not read here)
+    QString argument;
+};
+
+// The pseudo-classes and pseudo-elements of a selector (outside the
+// parentheses of one), in order; false when its combinators do not stand
+// between compounds (the selector empty, a combinator first, last or after
+// another; first is allowed in a relative selector, as in :has()).
+bool selector_parts(const QString& s, QList<pseudo_part>& parts, bool relative = false)
 {
     static const QStringList old{QStringLiteral("before"), QStringLiteral("after"), QStringLiteral("first-line"),
                                  QStringLiteral("first-letter")};
+    bool wanted = true; // a compound must follow: at the start and after a combinator
+    bool first = true;
     for (qsizetype i = 0; i < s.size(); ++i) {
+        const QChar c = s[i];
         const qsizetype end = skipped(s, i);
-        if (end != i) {
+        if (end != i) { // a string (in an attribute test) or a comment
             i = end - 1;
-        } else if (s[i] == QLatin1Char('\\')) {
+            if (s[i] != QLatin1Char('/')) wanted = first = false;
+            continue;
+        }
+        if (c.isSpace()) continue;
+        if (c == QLatin1Char('>') || c == QLatin1Char('+') || c == QLatin1Char('~')) {
+            if (wanted && !(relative && first)) return false;
+            wanted = true;
+            first = false;
+            continue;
+        }
+        wanted = first = false;
+        if (c == QLatin1Char('\\')) {
             ++i; // an escaped character
-        } else if (s[i] == QLatin1Char('[')) {
+        } else if (c == QLatin1Char('[')) {
             for (++i; i < s.size() && s[i] != QLatin1Char(']'); ++i) i = std::max(i, skipped(s, i) - 1);
-        } else if (s[i] == QLatin1Char(':')) {
-            if (i + 1 < s.size() && s[i + 1] == QLatin1Char(':')) return true;
-            qsizetype end = i + 1;
-            while (end < s.size() && end - i <= 13 && (s[end].isLetterOrNumber() || s[end] == QLatin1Char('-') ||
-                                                       s[end] == QLatin1Char('_')))
-                ++end;
-            if (old.contains(s.mid(i + 1, end - i - 1), Qt::CaseInsensitive)) return true;
+        } else if (c == QLatin1Char(':')) {
+            pseudo_part part;
+            const bool two = i + 1 < s.size() && s[i + 1] == QLatin1Char(':');
+            qsizetype name = i + (two ? 2 : 1);
+            qsizetype nameEnd = name;
+            while (nameEnd < s.size() && (s[nameEnd].isLetterOrNumber() || s[nameEnd] == QLatin1Char('-') ||
+                                          s[nameEnd] == QLatin1Char('_') || s[nameEnd].unicode() >= 0x80))
+                ++nameEnd;
+            part.name = s.mid(name, nameEnd - name).toLower();
+            part.escaped = nameEnd < s.size() && s[nameEnd] == QLatin1Char('\\');
+            part.element = two || old.contains(part.name);
+            i = nameEnd - 1;
+            if (nameEnd < s.size() && s[nameEnd] == QLatin1Char('(')) {
+                int depth = 0;
+                qsizetype close = nameEnd;
+                for (; close < s.size(); ++close) {
+                    const qsizetype past = skipped(s, close);
+                    if (past != close) close = past - 1;
+                    else if (s[close] == QLatin1Char('\\')) ++close;
+                    else if (s[close] == QLatin1Char('(')) ++depth;
+                    else if (s[close] == QLatin1Char(')') && --depth == 0) break;
+                }
+                part.function = true;
+                part.argument = s.mid(nameEnd + 1, close - nameEnd - 1);
+                i = close;
+            }
+            parts << part;
         }
     }
-    return false;
+    return !wanted;
 }
 
-// A rule's selector list without its selectors for pseudo-elements (split at
-// commas outside parentheses, brackets and quotes); "" when none is left.
+// True when a selector names a pseudo-element.
+bool has_pseudo_element(const QString& s)
+{
+    QList<pseudo_part> parts;
+    selector_parts(s, parts);
+    return std::any_of(parts.cbegin(), parts.cend(), [](const pseudo_part& p) { return p.element; });
+}
+
+// True when a browser reads the selector: its combinators between compounds
+// and every pseudo-class and pseudo-element one it knows (a browser drops a
+// whole rule whose selector list holds one it does not). Prefixed
+// pseudo-elements "::-webkit-…" are read (and match nothing); those of other
+// browsers ("::-moz-placeholder", ":-ms-input-placeholder") are not. The
+// selectors in :not() and :has() must be read too (not those of :is() and
+// :where(), which forgive); pseudo-elements are not allowed there. Beyond a
+// nesting of parentheses that no page writes (the cost bounds refuse such a
+// selector) the rest is taken as read.
+bool valid_selector(const QString& s, bool relative = false, bool elements = true, int depth = 0)
+{
+    static const QSet<QString> classes{
+        "active", "any-link", "autofill", "checked", "default", "defined", "disabled", "empty", "enabled", "first",
+        "first-child", "first-of-type", "focus", "focus-visible", "focus-within", "fullscreen", "future", "host",
+        "hover", "in-range", "indeterminate", "invalid", "last-child", "last-of-type", "left", "link", "modal",
+        "only-child", "only-of-type", "open", "optional", "out-of-range", "past", "paused", "picture-in-picture",
+        "placeholder-shown", "playing", "popover-open", "read-only", "read-write", "required", "right", "root",
+        "scope", "target", "user-invalid", "user-valid", "valid", "visited", "xr-overlay", "-webkit-any-link",
+        "-webkit-autofill", "-webkit-drag", "-webkit-full-page-media", "-webkit-full-screen",
+        "-webkit-full-screen-ancestor", "-webkit-full-screen-document", "-webkit-full-screen-controls-hidden",
+        // scrollbar parts' states
+        "horizontal", "vertical", "decrement", "increment", "start", "end", "double-button", "single-button",
+        "no-button", "corner-present", "window-inactive"};
+    static const QSet<QString> classFunctions{"not", "is", "where", "has", "nth-child", "nth-last-child",
+                                               "nth-of-type", "nth-last-of-type", "lang", "dir", "host",
+                                               "host-context", "state", "-webkit-any"};
+    static const QSet<QString> elementNames{
+        "after", "before", "first-letter", "first-line", "selection", "marker", "placeholder", "backdrop",
+        "file-selector-button", "cue", "target-text", "spelling-error", "grammar-error", "view-transition",
+        "details-content", "search-text", "scroll-marker", "scroll-marker-group", "column", "checkmark",
+        "picker-icon"};
+    static const QSet<QString> elementFunctions{"cue", "part", "slotted", "highlight", "view-transition-group",
+                                                 "view-transition-image-pair", "view-transition-old",
+                                                 "view-transition-new", "picker", "scroll-button"};
+    QList<pseudo_part> parts;
+    if (!selector_parts(s, parts, relative)) return false;
+    for (const pseudo_part& p : parts) {
+        if (p.escaped) continue;
+        if (p.element) {
+            if (!elements) return false;
+            if (!p.name.startsWith(QLatin1String("-webkit-")) &&
+                !(p.function ? elementFunctions : elementNames).contains(p.name))
+                return false;
+            continue;
+        }
+        if (!(p.function ? classFunctions : classes).contains(p.name)) return false;
+        if ((p.name == QLatin1String("not") || p.name == QLatin1String("has")) && depth < kMaxSelectorCompounds) {
+            for (const QString& inner : selector_list(p.argument))
+                if (!valid_selector(inner, p.name == QLatin1String("has"), false, depth + 1)) return false;
+        }
+    }
+    return true;
+}
+
+// A rule's selector list without its selectors for pseudo-elements; "" when
+// none is left, or when a selector of the list is not one a browser reads.
 QString without_pseudo_selectors(const QString& prelude)
 {
+    const QStringList list = selector_list(prelude);
     QStringList kept;
-    bool dropped = false;
-    int depth = 0;
-    qsizetype from = 0;
-    for (qsizetype i = 0; i <= prelude.size(); ++i) {
-        if (i < prelude.size()) {
-            const qsizetype end = skipped(prelude, i);
-            const QChar c = prelude[i];
-            if (end != i) i = end - 1;
-            else if (c == QLatin1Char('\\')) ++i;
-            else if (c == QLatin1Char('(') || c == QLatin1Char('[')) ++depth;
-            else if ((c == QLatin1Char(')') || c == QLatin1Char(']')) && depth > 0) --depth;
-            if (i < prelude.size() && (c != QLatin1Char(',') || depth > 0)) continue;
-        }
-        const QString selector = prelude.mid(from, std::min(i, prelude.size()) - from);
-        if (has_pseudo_element(selector)) dropped = true;
-        else kept << selector;
-        from = i + 1;
+    for (const QString& selector : list) {
+        if (!valid_selector(selector)) return {};
+        if (!has_pseudo_element(selector)) kept << selector;
     }
-    if (!dropped) return prelude;
-    return kept.join(QLatin1Char(','));
+    return kept.size() == list.size() ? prelude : kept.join(QLatin1Char(','));
 }
 
 // Style text without its rules for pseudo-elements: a selector list keeps
@@ -625,8 +781,9 @@ QString without_pseudo_selectors(const QString& prelude)
 // @media and the like too. The engine builds a box for each element such a
 // rule matches, with the text of its content, and no check reads them: a
 // page of many elements and one rule with a long content would exhaust the
-// checker's memory. One pass with a stack of open blocks, however deep they
-// nest.
+// checker's memory. A rule whose list holds a selector a browser does not
+// read goes whole (valid_selector). One pass with a stack of open blocks,
+// however deep they nest.
 QString without_pseudo_elements(const QString& css)
 {
     static const QRegularExpression groups(QStringLiteral("^@(media|supports|document|-moz-document|layer|container)\\b"),
@@ -656,19 +813,8 @@ QString without_pseudo_elements(const QString& css)
             ++i;
             continue;
         }
-        // A rule's prelude: up to its block (an at-rule's also up to a ";").
         const bool at = c == QLatin1Char('@');
-        qsizetype end = i;
-        while (end < css.size()) {
-            const qsizetype past = skipped(css, end);
-            if (past != end) {
-                end = past;
-                continue;
-            }
-            const QChar e = css[end];
-            if (e == QLatin1Char('{') || e == QLatin1Char('}') || (at && e == QLatin1Char(';'))) break;
-            ++end;
-        }
+        const qsizetype end = prelude_end(css, i);
         const QString prelude = css.mid(i, end - i);
         if (end == css.size() || css[end] != QLatin1Char('{')) { // no block follows
             out += prelude;
@@ -681,14 +827,7 @@ QString without_pseudo_elements(const QString& css)
         }
         const QString selectors = at || prelude.trimmed().isEmpty() ? prelude : without_pseudo_selectors(prelude);
         if (selectors.trimmed().isEmpty() && !prelude.trimmed().isEmpty()) { // the rule goes, with its block
-            int depth = 0;
-            for (i = end; i < css.size(); ++i) {
-                const qsizetype past = skipped(css, i);
-                if (past != i) i = past - 1;
-                else if (css[i] == QLatin1Char('{')) ++depth;
-                else if (css[i] == QLatin1Char('}') && --depth == 0) break;
-            }
-            i = std::min(i + 1, css.size());
+            i = block_end(css, end);
             continue;
         }
         out += selectors + QLatin1Char('{');
@@ -702,6 +841,153 @@ QString without_pseudo_elements(const QString& css)
 QString for_engine(const QString& css, qint64& room)
 {
     return longhands(media_checked(without_pseudo_elements(without_display(css))), room);
+}
+
+// The cascade layers of a page's style sheets (@layer), each by a number, 0
+// the rules of no layer. A layer's sublayers rank below its own rules, layers
+// named earlier below those named later, and every layer below the rules of
+// none; ranks() gives each layer its place in that order.
+class layer_order {
+public:
+    // The sublayer name of parent (a new one when first named).
+    int named(int parent, const QString& name)
+    {
+        const auto key = qMakePair(parent, name);
+        auto it = m_byName.constFind(key);
+        if (it != m_byName.cend()) return it.value();
+        return m_byName.insert(key, added(parent)).value();
+    }
+    // A layer without a name: a new one each time.
+    int anonymous(int parent) { return added(parent); }
+    // The layer a dotted name ("a.b") names under parent; -1 for a name that is
+    // no list of identifiers.
+    int dotted(int parent, const QString& name)
+    {
+        if (!valid(name)) return -1;
+        for (const QString& part : name.trimmed().split(QLatin1Char('.'))) parent = named(parent, part);
+        return parent;
+    }
+    static bool valid(const QString& name)
+    {
+        static const QRegularExpression ident(
+            QStringLiteral("^(-?[_a-zA-Z\\x{80}-\\x{10FFFF}]|--)[-_a-zA-Z0-9\\x{80}-\\x{10FFFF}]*$"));
+        const QStringList parts = name.trimmed().split(QLatin1Char('.'));
+        return std::all_of(parts.cbegin(), parts.cend(), [](const QString& p) { return ident.match(p).hasMatch(); });
+    }
+    QList<int> ranks() const
+    {
+        QList<int> rank(m_children.size());
+        int next = 0;
+        QList<QPair<int, int>> stack{{0, 0}}; // layer, its next sublayer
+        while (!stack.isEmpty()) {
+            const auto [layer, k] = stack.last();
+            if (k < m_children[layer].size()) {
+                ++stack.last().second;
+                stack.append({m_children[layer][k], 0});
+                continue;
+            }
+            rank[layer] = next++;
+            stack.removeLast();
+        }
+        return rank;
+    }
+
+private:
+    int added(int parent)
+    {
+        m_children.append(QList<int>());
+        m_children[parent].append(int(m_children.size() - 1));
+        return int(m_children.size() - 1);
+    }
+    QList<QList<int>> m_children{{}};
+    QHash<QPair<int, QString>, int> m_byName;
+};
+
+// A piece of style text the style engine parses on its own: its layer, the
+// media query list of its innermost @media block (an index into the page's
+// lists; -1 for none) and its rules.
+struct sheet_chunk {
+    int layer = 0;
+    int media = -1;
+    QString text;
+};
+
+// Style text split by the cascade layers of its rules: the rules of each
+// @layer block apart from those around it (an @media block around them kept as
+// the chunk's media), the layers registered in order as they are named (also
+// by "@layer a, b;"). A layer block whose name is no list of identifiers is
+// dropped, as a browser drops it. Text without @layer is one chunk as it
+// stands. The chunks together are never longer than the text; media: the
+// media query lists of the page, each @media block's added once.
+QList<sheet_chunk> layer_chunks(const QString& css, layer_order& layers, QStringList& media)
+{
+    if (!css.contains(QLatin1String("@layer"), Qt::CaseInsensitive)) return {{0, -1, css}};
+    static const QRegularExpression layerRule(QStringLiteral("^@layer(?![-_a-zA-Z0-9\\x{80}-\\x{10FFFF}\\\\])"),
+                                              QRegularExpression::CaseInsensitiveOption);
+    QList<sheet_chunk> chunks;
+    QList<sheet_chunk> open{{0, -1, QString()}}; // the sheet and each @media or @layer block open
+    const auto flush = [&] {
+        sheet_chunk& c = open.last();
+        if (!c.text.trimmed().isEmpty()) chunks << c;
+        c.text.clear();
+    };
+    qsizetype i = 0;
+    while (i < css.size()) {
+        const QChar c = css[i];
+        if (c.isSpace() || (c == QLatin1Char('}') && open.size() == 1)) {
+            open.last().text += c;
+            ++i;
+            continue;
+        }
+        if (c == QLatin1Char('}')) {
+            flush();
+            open.removeLast();
+            ++i;
+            continue;
+        }
+        const bool at = c == QLatin1Char('@');
+        const qsizetype end = prelude_end(css, i);
+        const QString prelude = css.mid(i, end - i);
+        const bool layer = at && layerRule.match(prelude).hasMatch();
+        const bool block = end < css.size() && css[end] == QLatin1Char('{');
+        if (layer && !block) { // "@layer a, b;": the order of layers (none when a name is not one)
+            const QStringList names = prelude.mid(6).split(QLatin1Char(','));
+            if (std::all_of(names.cbegin(), names.cend(), layer_order::valid))
+                for (const QString& name : names) layers.dotted(open.last().layer, name);
+            i = end < css.size() && css[end] == QLatin1Char(';') ? end + 1 : end;
+            continue;
+        }
+        if (layer) {
+            const QString name = prelude.mid(6).trimmed();
+            const int id = name.isEmpty() ? layers.anonymous(open.last().layer) : layers.dotted(open.last().layer, name);
+            if (id < 0) {
+                i = block_end(css, end);
+                continue;
+            }
+            flush();
+            open.append({id, open.last().media, QString()});
+            i = end + 1;
+            continue;
+        }
+        if (at && prelude.startsWith(QLatin1String("@media")) && block) { // (as the engine reads it)
+            flush();
+            // (one the engine cannot read matches nothing, as in media_checked)
+            const QString list = prelude.mid(6).trimmed();
+            media << (parentheses_balanced(list) ? list : QStringLiteral("not all"));
+            open.append({open.last().layer, int(media.size() - 1), QString()});
+            i = end + 1;
+            continue;
+        }
+        // Any other rule, with its block, as it stands.
+        const qsizetype past = block ? block_end(css, end) : std::min(end + (end < css.size() && css[end] == QLatin1Char(';')), css.size());
+        open.last().text += QStringView(css).mid(i, past - i);
+        i = past;
+    }
+    while (!open.isEmpty()) {
+        flush();
+        open.removeLast();
+    }
+    return chunks;
 }
 
 // Style sheets a page links or imports: at most this many references (links
@@ -860,12 +1146,34 @@ QString with_imports(const QString& cssIn, const QUrl& base, sheet_reads& reads,
         for (int g = 1; g <= 5; ++g)
             if (m.capturedStart(g) >= 0) href = css_unescaped(m.captured(g));
         const QString sheet = linked_sheet(base, href, reads, chain);
-        const QString media = m.captured(6).trimmed();
+        QString media = m.captured(6).trimmed();
         if (sheet.isEmpty()) continue;
-        out += media.isEmpty() ? balanced(sheet) + QLatin1Char('\n')
-                               : QStringLiteral("@media %1 {\n%2\n}\n").arg(media, balanced(sheet));
+        // "layer" or "layer(name)" before the media: the sheet's rules go into that cascade layer.
+        static const QRegularExpression layer(QStringLiteral("^layer(?:\\(([^()]*)\\))?(?=\\s|$)"),
+                                              QRegularExpression::CaseInsensitiveOption);
+        QString text = balanced(sheet);
+        if (const auto l = layer.match(media); l.hasMatch()) {
+            text = QStringLiteral("@layer %1 {\n%2\n}").arg(l.captured(1), text);
+            media = media.mid(l.capturedLength()).trimmed();
+        }
+        out += media.isEmpty() ? text + QLatin1Char('\n') : QStringLiteral("@media %1 {\n%2\n}\n").arg(media, text);
     }
     return out + css.mid(i);
+}
+
+// True for a style sheet type a browser reads as CSS: none, or "text/css" in
+// any letter case (nothing else: not "text/less", not "text/css; charset=utf-8").
+bool is_css_type(const QString& type) { return type.isEmpty() || type.compare(QLatin1String("text/css"), Qt::CaseInsensitive) == 0; }
+
+// True when a style sheet with these attributes applies: one without a title,
+// or one of the preferred set, whose title is the first one met (preferred:
+// that title, set by the first titled sheet).
+bool in_preferred_set(const QMap<QString, QString>& attrs, QString& preferred)
+{
+    const QString title = attrs.value(QStringLiteral("title"));
+    if (title.isEmpty()) return true;
+    if (preferred.isNull()) preferred = title;
+    return title == preferred;
 }
 
 // True when a browser loads the link as a style sheet: "stylesheet" among its
@@ -877,8 +1185,7 @@ bool is_sheet_link(const QMap<QString, QString>& attrs)
     const QStringList rel = attrs.value(QStringLiteral("rel")).toLower().simplified().split(QLatin1Char(' '));
     const QString type = attrs.value(QStringLiteral("type")).trimmed().toLower();
     return rel.contains(QLatin1String("stylesheet")) && !rel.contains(QLatin1String("alternate")) &&
-           !attrs.value(QStringLiteral("href")).trimmed().isEmpty() &&
-           (type.isEmpty() || type == QLatin1String("text/css"));
+           !attrs.value(QStringLiteral("href")).trimmed().isEmpty() && is_css_type(type);
 }
 
 int length_px(const QString& valueIn)
@@ -1133,8 +1440,12 @@ page page::load_here(const QString& folderIn, const QString& file)
         p.m_nodes.append(n);
         if (it.parent >= 0) p.m_nodes[it.parent].children.append(index);
         // A template's content is no part of the document: a browser shows
-        // none of its elements and applies none of its style sheets.
-        if (n.tag == QLatin1String("#text") || it.depth >= kMaxDepth || it.node->type == GUMBO_NODE_TEMPLATE) continue;
+        // none of its elements and applies none of its style sheets. Nor is
+        // a noscript element's in a browser that runs scripts: it reads that
+        // content as text and shows none of it.
+        if (n.tag == QLatin1String("#text") || it.depth >= kMaxDepth || it.node->type == GUMBO_NODE_TEMPLATE ||
+            (n.tag == QLatin1String("noscript") && !n.inert))
+            continue;
         const GumboVector& children = it.node->v.element.children;
         for (unsigned i = children.length; i-- > 0;)
             stack.append({static_cast<const GumboNode*>(children.data[i]), index, it.depth + 1});
@@ -1160,17 +1471,20 @@ bool page::compute_styles()
     if (m_nodes.isEmpty()) return true;
     // The style sheets in document order: each <style> block and each linked
     // sheet, with the sheets they import in place of their @import rules, as
-    // the engine gets them. What the engine would spend on them is counted
-    // before it sees them (see htmlcost.h).
+    // the engine gets them: split by their cascade layers. What the engine
+    // would spend on them is counted before it sees them (see htmlcost.h).
     const auto longhands_over = [this] {
         m_error = QStringLiteral("background and border shorthands that lengthen the style text by more than %1 characters")
                       .arg(kMaxLonghandGrowth);
         return false;
     };
-    QMap<int, QString> sheetOf;
+    QSet<int> sheetNodes;
     sheet_reads reads{m_folder};
     const QUrl base = base_url();
-    QStringList sheets;
+    QList<sheet_chunk> chunks;
+    layer_order layers;
+    QStringList mediaLists; // of the chunks
+    QString preferred; // the title of the preferred set of style sheets: the first title met
     style_elements counted;
     QHash<int, int> elementOf; // node -> its index in counted
     qint64 room = kMaxLonghandGrowth;
@@ -1181,10 +1495,12 @@ bool page::compute_styles()
         counted.add(n.tag, n.attrs.value(QStringLiteral("id")), n.attrs.value(QStringLiteral("class")),
                     elementOf.value(n.parent, -1));
         QString sheet;
-        if (n.tag == QLatin1String("style")) {
+        if (n.tag == QLatin1String("style") && is_css_type(n.attrs.value(QStringLiteral("type")))) {
+            if (!in_preferred_set(n.attrs, preferred)) continue;
             for (int c : n.children) sheet += m_nodes[c].text;
             sheet = with_imports(sheet, base, reads, {});
         } else if (n.tag == QLatin1String("link") && !n.inert && is_sheet_link(n.attrs)) {
+            if (!in_preferred_set(n.attrs, preferred)) continue;
             sheet = linked_sheet(base, n.attrs.value(QStringLiteral("href")), reads, {});
         } else {
             continue;
@@ -1202,17 +1518,20 @@ bool page::compute_styles()
         else if (!media.isEmpty()) sheet = QStringLiteral("@media %1 {\n%2\n}").arg(media, balanced(sheet));
         sheet = for_engine(sheet, room);
         if (room < 0) return longhands_over();
-        sheetOf.insert(i, sheet);
-        sheets << sheet;
+        sheetNodes.insert(i);
+        chunks << layer_chunks(sheet, layers, mediaLists);
     }
+    QStringList sheets;
+    for (const sheet_chunk& c : chunks) sheets << c.text;
     if (!style_within_bounds(sheets, counted, &m_error)) return false;
     // The style engine gets the tree as parsed, without its text (a page of
-    // many words would make many engine objects), with the style sheets: a
-    // linked sheet's text stands in a <style> element in the link's place (the
-    // engine reads no file). The engine parses it again with gumbo; its
-    // elements are paired with ours tag by tag, and a subtree where the two
-    // differ stays unstyled.
-    const auto engineTag = [&](int i) { return sheetOf.contains(i) ? QStringLiteral("style") : m_nodes[i].tag; };
+    // many words would make many engine objects) and without style sheets: a
+    // sheet's element is an empty <style> element (a link's too: the engine
+    // reads no file). The engine parses it again with gumbo; its elements are
+    // paired with ours tag by tag, and a subtree where the two differ stays
+    // unstyled. The sheets are applied to its elements afterwards (below).
+    const auto engineTag = [&](int i) { return sheetNodes.contains(i) ? QStringLiteral("style") : m_nodes[i].tag; };
+    QHash<int, std::string> inlineStyle; // node -> its style attribute as the engine gets it
     QString html;
     struct step {
         int node;
@@ -1227,21 +1546,22 @@ bool page::compute_styles()
             continue;
         }
         if (n.tag == QLatin1String("#text")) continue;
-        const bool sheet = sheetOf.contains(st.node);
+        const bool sheet = sheetNodes.contains(st.node);
         html += QLatin1Char('<') + engineTag(st.node);
         static const QRegularExpression plainName(QStringLiteral("^[a-z_:][a-z0-9_:.-]*$"));
         for (auto a = n.attrs.cbegin(); a != n.attrs.cend(); ++a) {
             if (!plainName.match(a.key()).hasMatch()) continue;
             if (sheet && n.tag != QLatin1String("style")) continue;
-            QString v = a.key() == QLatin1String("style") ? for_engine(a.value(), room) : a.value();
+            if (a.key() == QLatin1String("style")) {
+                inlineStyle.insert(st.node, for_engine(a.value(), room).toStdString());
+                continue;
+            }
+            QString v = a.value();
             v.replace(QLatin1Char('&'), QLatin1String("&amp;")).replace(QLatin1Char('"'), QLatin1String("&quot;"));
             html += QLatin1Char(' ') + a.key() + QStringLiteral("=\"") + v + QLatin1Char('"');
         }
         html += QLatin1Char('>');
         if (sheet) {
-            // (a sheet read from a file may hold "</style>")
-            static const QRegularExpression endTag(QStringLiteral("</(style)"), QRegularExpression::CaseInsensitiveOption);
-            html += QString(sheetOf.value(st.node)).replace(endTag, QStringLiteral("<\\/\\1"));
             html += QStringLiteral("</style>");
             continue;
         }
@@ -1260,11 +1580,37 @@ bool page::compute_styles()
     litehtml::document::ptr doc = litehtml::document::createFromUTF8(html.toUtf8().constData(), &container, &context);
     if (!doc || !doc->root()) return true;
 
+    // The page's style sheets as one sheet of the engine, each chunk parsed on
+    // its own. The engine ranks rules by specificity, then order; the first
+    // part of a specificity, never set by a selector, takes the rank of the
+    // rule's cascade layer, so that a later layer wins over an earlier one and
+    // the rules of no layer over all, whatever their selectors.
+    const QList<int> rank = layers.ranks();
+    litehtml::media_features features;
+    container.get_media_features(features);
+    litehtml::css author;
+    std::vector<litehtml::media_query_list::ptr> media(size_t(mediaLists.size()));
+    for (const sheet_chunk& c : chunks) {
+        const size_t before = author.selectors().size();
+        if (c.media >= 0 && !media[size_t(c.media)])
+            media[size_t(c.media)] = litehtml::media_query_list::create_from_string(mediaLists[c.media].toStdString(), doc);
+        author.parse_stylesheet(c.text.toUtf8().constData(), "", doc, c.media < 0 ? nullptr : media[size_t(c.media)]);
+        for (size_t k = before; k < author.selectors().size(); ++k) {
+            const litehtml::css_selector::ptr& selector = author.selectors()[k];
+            selector->m_specificity.a = rank[c.layer];
+            if (selector->m_media_query) selector->m_media_query->apply_media_features(features);
+        }
+    }
+    author.sort_selectors();
+    doc->root()->apply_stylesheet(author);
+
     QList<QPair<int, litehtml::element::ptr>> pairs{{0, doc->root()}};
     while (!pairs.isEmpty()) {
         const auto [i, el] = pairs.takeLast();
         node& n = m_nodes[i];
         if (QString::fromUtf8(el->get_tagName()) != engineTag(i)) continue;
+        // The style attribute over the sheets, as the engine itself adds it.
+        if (inlineStyle.contains(i)) el->add_style(inlineStyle.value(i), "");
         n.styled = true;
         for (const QString& prop : style_properties()) {
             const char* v = el->get_style_property(prop.toLatin1().constData(), false, "");
@@ -1275,7 +1621,11 @@ bool page::compute_styles()
         size_t k = 0;
         for (int c : n.children) {
             if (m_nodes[c].tag == QLatin1String("#text")) continue;
-            if (k >= theirs.size() || QString::fromUtf8(theirs[k]->get_tagName()) != engineTag(c)) break;
+            const bool same = k < theirs.size() && QString::fromUtf8(theirs[k]->get_tagName()) == engineTag(c);
+            // The engine leaves out a template (its parser makes it a node of
+            // another kind): the pairing passes it over.
+            if (!same && m_nodes[c].tag == QLatin1String("template")) continue;
+            if (!same) break;
             pairs.append({c, theirs[k++]});
         }
     }

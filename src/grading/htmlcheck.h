@@ -145,7 +145,7 @@ private:
         QMap<QString, QString> css;  // its specified values (styled only)
         // Not an HTML element: an SVG or MathML element (a title or base
         // element there has no effect in a browser). A template's content is
-        // not in the list at all.
+        // not in the list at all, nor a noscript element's.
         bool inert = false;
     };
     static bool run_checker(const QString& folder, const QString& file, page& p);

@@ -315,6 +315,132 @@ private slots:
             << "<svg width=\"10\" height=\"10\"><style>h1 { text-align: center } body { background: #ffffcc }</style>"
                "<rect width=\"10\" height=\"10\"/></svg>" + home
             << 10.0f;
+        // A template changes nothing else on the page: what follows it, in
+        // the body, the head or a paragraph, is styled as without it.
+        const QByteArray inert = "<template><i>x</i></template>";
+        const QByteArray centred = "<title>我的学校</title><style>h1 { text-align: center }\nbody { background: #ffffcc }</style>";
+        QTest::newRow("a: a template before the heading") << 1 << centred << inert + home << 10.0f;
+        QTest::newRow("a: a template in the head") << 1 << inert + centred << home << 10.0f;
+        QTest::newRow("a: a template in a later paragraph")
+            << 1 << centred
+            << "<h1>欢迎访问我的学校</h1><hr><p>" + inert + "<a href=\"mailto:school@example.edu.cn\">联系我们</a></p>" << 10.0f;
+        QTest::newRow("a: a template around the heading's wrapper, then the heading in a div")
+            << 1 << centred << "<div>" + inert + "</div>" + inert + "<div>" + home + "</div>" << 10.0f;
+
+        // Sheet forms a browser reads otherwise than they look: each page is
+        // shown solved; the rules after the centring must not apply.
+        auto centredThen = [](const QByteArray& rules) {
+            return "<title>我的学校</title><style>h1 { text-align: center }\nbody { background: #ffffcc }\n" + rules +
+                   "</style>";
+        };
+        // A selector list with one selector a browser does not read drops
+        // the whole rule; a pseudo-element it knows leaves the others.
+        QTest::newRow("a: a list with an unknown pseudo-element is dropped whole")
+            << 1 << centredThen("h1, h1::-foo-bar { text-align: left }") << home << 10.0f;
+        QTest::newRow("a: a list with an unknown pseudo-class is dropped whole")
+            << 1 << centredThen("h1, h1:hoverr { text-align: left }") << home << 10.0f;
+        QTest::newRow("a: a list with another browser's pseudo-element is dropped whole")
+            << 1 << centredThen("input::-moz-placeholder, h1 { text-align: left }") << home << 10.0f;
+        QTest::newRow("a: a list with an unknown pseudo-class inside :not() is dropped whole")
+            << 1 << centredThen("h1, p:not(.a, :hoverr) { text-align: left }") << home << 10.0f;
+        QTest::newRow("a: a list with an empty selector is dropped whole")
+            << 1 << centredThen("h1, { text-align: left }\nh1 > , p { text-align: left }") << home << 10.0f;
+        QTest::newRow("a: a list with a known pseudo-element keeps its other selectors")
+            << 1 << centredThen("h1, h1::before, *::after { text-align: left }") << home << 7.5f;
+        QTest::newRow("a: a -webkit- pseudo-element is read")
+            << 1 << centredThen("input::-webkit-input-placeholder, h1, ::-webkit-foo { text-align: left }") << home << 7.5f;
+        QTest::newRow("a: a list of known pseudo-classes applies")
+            << 1
+            << centredThen("a:hover, p:nth-child(2n+1), li:not(.x) > a, div:has(> img), :is(p, :bogus), H1:FIRST-CHILD, h1 "
+                           "{ text-align: left }")
+            << home << 7.5f;
+        // Cascade layers: their rules apply below the rules of no layer, a
+        // later layer over an earlier one, whatever the selectors.
+        QTest::newRow("a: rules in a layer apply")
+            << 1 << QByteArray("<title>我的学校</title><style>@layer base { h1 { text-align: center } body { background: #ffffcc } }</style>")
+            << home << 10.0f;
+        QTest::newRow("a: rules of no layer win over a layer's more specific ones, before or after them")
+            << 1
+            << QByteArray("<title>我的学校</title><style>h1 { text-align: center }\n"
+                          "@layer base { html body h1 { text-align: left } body { background: #fff } }\n"
+                          "body { background: #ffffcc }</style>")
+            << home << 10.0f;
+        QTest::newRow("a: a layer's important rule wins over the rules of no layer")
+            << 1 << centredThen("") + "<style>@layer top { h1 { text-align: left !important } }</style>" << home << 7.5f;
+        QTest::newRow("a: a layer's rules lose to the rules of no layer, even specific ones")
+            << 1
+            << QByteArray("<title>我的学校</title><style>@layer a { html body h1 { text-align: center } body { background: #ffffcc } }\n"
+                          "h1 { text-align: left }</style>")
+            << home << 7.5f;
+        QTest::newRow("a: a later layer wins over an earlier one")
+            << 1 << centredThen("@layer a { html body h1 { text-align: left } }\n@layer b { h1 { text-align: center } }") << home
+            << 10.0f;
+        QTest::newRow("a: a layer statement orders the layers")
+            << 1
+            << QByteArray("<title>我的学校</title><style>@layer b, a;\n@layer a { h1 { text-align: center } }\n"
+                          "@layer b { html body h1 { text-align: left } }\nbody { background: #ffffcc }</style>")
+            << home << 10.0f;
+        QTest::newRow("a: layers in the order first named")
+            << 1
+            << QByteArray("<title>我的学校</title><style>@layer a { h1 { text-align: center } }\n"
+                          "@layer b { html body h1 { text-align: left } }\n@layer a { body { background: #ffffcc } }</style>")
+            << home << 7.5f;
+        QTest::newRow("a: a layer's own rules over its sublayers'")
+            << 1
+            << QByteArray("<title>我的学校</title><style>@layer outer { h1 { text-align: center } "
+                          "@layer inner { html body h1 { text-align: left } } }\n"
+                          "@layer outer.inner { body h1 { text-align: left } }\nbody { background: #ffffcc }</style>")
+            << home << 10.0f;
+        QTest::newRow("a: a layer inside @media for the screen")
+            << 1
+            << QByteArray("<title>我的学校</title><style>@media screen { @layer a { h1 { text-align: center } } "
+                          "body { background: #ffffcc } }</style>")
+            << home << 10.0f;
+        QTest::newRow("a: a layer inside @media for print")
+            << 1
+            << QByteArray("<title>我的学校</title><style>@media print { @layer a { h1 { text-align: center } } }\n"
+                          "body { background: #ffffcc }</style>")
+            << home << 7.5f;
+        QTest::newRow("a: a layer named wrongly is dropped")
+            << 1 << centredThen("@layer a b { h1 { text-align: left } }\n@layer c; @layer d.e, f g; @layer c, d { p { color: red } }")
+            << home << 10.0f;
+        // A browser that runs scripts reads a noscript element's content as
+        // text: its style sheets do not apply.
+        QTest::newRow("a: a style sheet in noscript in the head")
+            << 1 << centred + "<noscript><style>h1 { text-align: left } body { background: #fff }</style></noscript>" << home
+            << 10.0f;
+        QTest::newRow("a: a style sheet in noscript in the body")
+            << 1 << centred << "<noscript><style>h1 { text-align: left }</style><p>请启用脚本</p></noscript>" + home << 10.0f;
+        QTest::newRow("a: the centred heading only in noscript")
+            << 1 << QByteArray("<title>我的学校</title><style>body { background: #ffffcc }</style>")
+            << "<noscript><h1 align=\"center\">欢迎访问我的学校</h1></noscript><h1>欢迎访问我的学校</h1>" + home.mid(home.indexOf("<hr>"))
+            << 7.5f;
+        // Of the titled sheets only the preferred set applies: those with the
+        // first title met; sheets without a title apply beside them.
+        QTest::newRow("a: a titled sheet alone")
+            << 1 << QByteArray("<title>我的学校</title><style title=\"主要\">h1 { text-align: center } body { background: #ffffcc }</style>")
+            << home << 10.0f;
+        QTest::newRow("a: sheets of another title do not apply")
+            << 1
+            << QByteArray("<title>我的学校</title><style title=\"main\">h1 { text-align: center }</style>"
+                          "<style title=\"plain\">h1 { text-align: left } body { background: #fff }</style>"
+                          "<style>body { background: #ffffcc }</style><style title=\"main\">p { color: navy }</style>"
+                          "<style title=\"Main\">h1 { text-align: left }</style>")
+            << home << 10.0f;
+        QTest::newRow("a: an empty title is no title")
+            << 1 << centred + "<style title=\"\">h1 { text-align: left }</style><style title=\"x\">p { color: red }</style>" << home
+            << 7.5f;
+        // A <style> of another type than CSS is not read as CSS.
+        QTest::newRow("a: style blocks of other types")
+            << 1
+            << centred + "<style type=\"text/less\">h1 { text-align: left }</style>"
+                         "<style type=\"text/css; charset=utf-8\">body { background: #fff }</style>"
+            << home << 10.0f;
+        QTest::newRow("a: style blocks of the CSS type in any letter case")
+            << 1
+            << QByteArray("<title>我的学校</title><style type=\"TEXT/css\">h1 { text-align: center }</style>"
+                          "<style type=\"\">body { background: #ffffcc }</style>")
+            << home << 10.0f;
         QTest::newRow("a: element rule overridden by the heading's own style")
             << 1 << QByteArray("<title>我的学校</title><style>h1 { text-align: center }</style>")
             << QByteArray("<h1 style=\"text-align: left\">欢迎访问我的学校</h1>") << 2.5f;
@@ -649,6 +775,27 @@ private slots:
             << edits{{"plain.css", "h1 { text-align: left }\nbody { background: #fff }"}} << 10.0f;
         QTest::newRow("a disabled linked sheet alone")
             << QByteArray("<link rel=\"stylesheet\" href=\"site.css\" disabled=\"false\">") << edits{{"site.css", look}} << 5.0f;
+        QTest::newRow("a linked sheet in noscript")
+            << "<noscript>" + link + "</noscript>" << edits{{"site.css", look}} << 5.0f;
+        QTest::newRow("linked sheets of the first title and without one")
+            << QByteArray("<link rel=\"alternate stylesheet\" title=\"plain\" href=\"plain.css\">"
+                          "<link rel=\"stylesheet\" title=\"main\" href=\"site.css\">"
+                          "<link rel=\"stylesheet\" title=\"plain\" href=\"plain.css\"><link rel=\"stylesheet\" href=\"bg.css\">")
+            << edits{{"site.css", "h1 { text-align: center }"},
+                     {"plain.css", "h1 { text-align: left }\nbody { background: #fff }"},
+                     {"bg.css", "body { background: #ffc }"}}
+            << 10.0f;
+        QTest::newRow("a titled <style> before a titled linked sheet")
+            << "<style title=\"plain\">p { color: navy }</style>" + QByteArray("<link rel=\"stylesheet\" title=\"main\" href=\"site.css\">")
+            << edits{{"site.css", look}} << 5.0f;
+        QTest::newRow("linked sheet of a CSS type with a charset")
+            << QByteArray("<link rel=\"stylesheet\" type=\"text/css; charset=utf-8\" href=\"site.css\">") << edits{{"site.css", look}}
+            << 5.0f;
+        QTest::newRow("@import into a layer")
+            << QByteArray("<style>@import \"site.css\" layer(base);</style>") << edits{{"site.css", look}} << 10.0f;
+        QTest::newRow("@import into a layer, below the page's rules")
+            << QByteArray("<style>@import url(site.css) layer screen;\nh1 { text-align: left }</style>")
+            << edits{{"site.css", "html body h1 { text-align: center }\nbody { background: #ffc }"}} << 7.5f;
         QTest::newRow("alternate style sheet")
             << QByteArray("<link rel=\"alternate stylesheet\" href=\"site.css\">") << edits{{"site.css", look}} << 5.0f;
         QTest::newRow("type other than text/css")
@@ -1071,6 +1218,20 @@ private slots:
             << 0.0f << QStringLiteral("matching takes more than");
         QTest::newRow("a stray brace among media rules")
             << QByteArray("@media screen { td { border: 1px solid black } } } p { color: #333 }") << QByteArray() << 10.0f << QString();
+        // Cascade layers reach the engine apart, their blocks taken away: a
+        // flood of them costs the checker little.
+        QTest::newRow("layers nested 20,000 deep")
+            << QByteArray("@layer a { ").repeated(20000) + "p { color: red }" + QByteArray("}").repeated(20000) << QByteArray()
+            << 10.0f << QString();
+        QTest::newRow("100,000 layers named, 10,000 layer blocks under a long media query")
+            << "@layer " + QByteArray("x, ").repeated(99999) + "y;\n@media screen" + QByteArray(", screen").repeated(20000) +
+                   " { " + QByteArray("@layer z{p{color:red}}").repeated(10000) + "}"
+            << QByteArray() << 10.0f << QString();
+        // An unknown pseudo-class deep in :not(): the selector is read to a
+        // bounded depth, never by a recursion as deep as the page makes it.
+        QTest::newRow(":not() nested 100,000 deep around an unknown pseudo-class")
+            << QByteArray(":not(").repeated(100000) + ":hoverr" + QByteArray(")").repeated(100000) + ", p { color: red }"
+            << QByteArray() << 0.0f << QStringLiteral("a selector of more than");
         // At-rule blocks nested past their bound, few words: only the nesting stops them.
         const auto nested = [](int levels) {
             return QByteArray("@media screen { ").repeated(levels) + "p { color: red }" + QByteArray("}").repeated(levels);
