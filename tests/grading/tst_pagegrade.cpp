@@ -1170,6 +1170,42 @@ private slots:
             << "p{" + QByteArray("border:0;").repeated(20000) + "}" << QByteArray() << 10.0f << QString();
         QTest::newRow("23,000 short border shorthands")
             << "p{" + QByteArray("border:0;").repeated(23000) + "}" << QByteArray() << 0.0f << QStringLiteral("shorthands");
+        // Characters beyond ASCII are a text piece each: a sheet of few
+        // words but many of them passes the bound on words.
+        const auto cjk = [](int n) { return "p { font-family: \"" + QByteArray("汉").repeated(n) + "\" }"; };
+        QTest::newRow("99,000 characters of CJK in a sheet") << cjk(99000) << QByteArray() << 10.0f << QString();
+        QTest::newRow("100,001 characters of CJK in a sheet") << cjk(100001) << QByteArray() << 0.0f << QStringLiteral("words");
+        // The text of an at-rule's block is read once more at every level it
+        // is nested in: 585 KB of rules (one word) in one block, and in 16.
+        const auto wrapped = [](int levels) {
+            return QByteArray("@media screen { ").repeated(levels) + QByteArray("q{color:red}").repeated(45000) +
+                   QByteArray("}").repeated(levels);
+        };
+        QTest::newRow("585 KB of rules in an at-rule") << wrapped(1) << QByteArray() << 10.0f << QString();
+        QTest::newRow("585 KB of rules in at-rules nested 16 deep") << wrapped(16) << QByteArray() << 0.0f
+                                                                    << QStringLiteral("the parser read more than");
+        // A rule without declarations still costs a record for every element it matches.
+        QTest::newRow("999 empty rules for 1,000 elements") << QByteArray("i{}").repeated(999) << elements << 10.0f << QString();
+        QTest::newRow("1,001 empty rules for 1,000 elements")
+            << QByteArray("i{}").repeated(1001) << elements << 0.0f << QStringLiteral("declarations");
+        // One parent of 19,600 children: the engine walks the siblings before
+        // an element for "+" and "~", all of them for ":nth-child()", and an
+        // element's children for ":empty"; this count walks every element
+        // once per compound of every selector. Each only past the bound with
+        // its walks charged.
+        const QByteArray wide = "<div>" + QByteArray("<i></i>").repeated(19600) + "</div>";
+        QTest::newRow("an adjacent sibling rule, a parent of 19,600 children")
+            << QByteArray("b + i { color: red }") << wide << 10.0f << QString();
+        QTest::newRow("3 adjacent sibling rules, a parent of 19,600 children")
+            << QByteArray("b + i { color: red }").repeated(3) << wide << 0.0f << QStringLiteral("matching takes more than");
+        QTest::newRow("2 general sibling rules, a parent of 19,600 children")
+            << QByteArray("b ~ i { color: red }").repeated(2) << wide << 0.0f << QStringLiteral("matching takes more than");
+        QTest::newRow("an :nth-child() rule among 19,600 children")
+            << QByteArray("i:nth-child(2n) { color: red }") << wide << 0.0f << QStringLiteral("matching takes more than");
+        QTest::newRow("4,000 :empty rules, a parent of 19,600 children")
+            << QByteArray("b:empty{}").repeated(4000) << wide << 0.0f << QStringLiteral("matching takes more than");
+        QTest::newRow("16,000 rules that match nothing on 19,600 elements")
+            << QByteArray("q{}").repeated(16000) << wide << 0.0f << QStringLiteral("matching takes more than");
         // A rule with a long content for the pseudo-elements of every element
         // of a page of many paragraphs: no check reads pseudo-elements, so
         // they cost nothing (the engine made a box with the text of each).
@@ -1354,6 +1390,9 @@ private slots:
         QTest::newRow("a table of 3,320 rows, at the tag bound") << style(striped) << rows(3320) << edits{} << 10.0f << QString();
         QTest::newRow("a table of 3,340 rows, past the tag bound")
             << style(striped) << rows(3340) << edits{} << 0.0f << QStringLiteral("more than %1 tags").arg(htmlcheck::kMaxTags);
+        QTest::newRow("a table of 3,340 rows in upper case, past the tag bound")
+            << style(striped) << rows(3340).toUpper() << edits{} << 0.0f
+            << QStringLiteral("more than %1 tags").arg(htmlcheck::kMaxTags);
 
         // A 200-row table in two layout tables, ten rules naming its parts.
         QByteArray links = "<div id=\"main\"><table><tr><td><table><tr><td><table class=\"t0\">\n";
