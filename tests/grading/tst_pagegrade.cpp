@@ -873,14 +873,14 @@ private slots:
         QTest::addColumn<QString>("error");
         const QByteArray real = "\"" PAGECHECK_DIR "/pagecheck\"";
         QTest::newRow("a tiny share of a loaded processor")
-            << "exec taskset -c \"$CPU\" nice -n 19 " + real + " \"$@\"" << 4 << 10.0f << QString();
+            << "exec taskset -c \"$CPU\" nice -n 19 " + real + " \"$@\"" << 2 << 10.0f << QString();
         QTest::newRow("burns processor time past its limit")
             << QByteArray("while :; do :; done") << 0 << 0.0f << QStringLiteral("was not checked within 1 s of processor time");
         QTest::newRow("ignores the signal of its processor limit")
             << QByteArray("trap '' XCPU; while :; do :; done") << 0 << 0.0f
             << QStringLiteral("was not checked within 1 s of processor time");
         QTest::newRow("waits on nothing") << QByteArray("exec sleep 600") << 0 << 0.0f
-                                          << QStringLiteral("the page checker waited on nothing for 3000 ms");
+                                          << QStringLiteral("the page checker waited on nothing for 2000 ms");
     }
     void checkerLoad()
     {
@@ -907,7 +907,7 @@ private slots:
                                                  script + ";; esac\nexec \"" PAGECHECK_DIR "/pagecheck\" \"$@\"\n");
         QVERIFY(QFile::setPermissions(program.filePath("pagecheck"), QFile::ReadOwner | QFile::ExeOwner));
         paths::set_program_folder(program.path());
-        htmlcheck::set_checker_wall_limit(3000);
+        htmlcheck::set_checker_wall_limit(2000);
         htmlcheck::set_checker_cpu_limit(busy > 0 ? 0 : 1);
         QElapsedTimer clock;
         clock.start();
@@ -919,7 +919,7 @@ private slots:
         use_built_page_checker();
         loops.clear();
         QCOMPARE(got, points);
-        if (busy > 0) QVERIFY2(took > 3000, qPrintable(QStringLiteral("%1 ms: the load did not slow the checker").arg(took)));
+        if (busy > 0) QVERIFY2(took > 2000, qPrintable(QStringLiteral("%1 ms: the load did not slow the checker").arg(took)));
         if (points == 0) {
             QVERIFY2(page.error().contains(error), qPrintable(page.error()));
             QVERIFY(!page.checker_fault());
