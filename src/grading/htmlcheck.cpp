@@ -8,6 +8,7 @@
 #include <QDir>
 #include <QFile>
 #include <QDataStream>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QProcess>
 #include <QRegularExpression>
@@ -24,6 +25,7 @@
 #include <cctype>
 #include <cerrno>
 #include <cmath>
+#include <csignal>
 #include <cstring>
 
 #include <fcntl.h>
@@ -1217,9 +1219,31 @@ QUrl address(const QString& href)
 
 namespace {
 int checker_wall_ms = kCheckerWallMs;
+int checker_cpu_seconds = kCheckerCpuSeconds;
+
+// The processor time (nanoseconds) the process pid has used so far, -1 when
+// it cannot be read (the process is gone).
+qint64 processor_ns(qint64 pid)
+{
+    QFile f(QStringLiteral("/proc/%1/schedstat").arg(pid));
+    if (f.open(QIODevice::ReadOnly)) {
+        bool ok = false;
+        const qint64 ns = f.readLine(64).split(' ').value(0).toLongLong(&ok);
+        if (ok) return ns;
+    }
+    // Without scheduler statistics: user and system time in clock ticks.
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) return -1;
+    const QByteArray line = stat.readAll();
+    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
+    if (fields.size() < 13) return -1;
+    const long hz = ::sysconf(_SC_CLK_TCK);
+    return (fields[11].toLongLong() + fields[12].toLongLong()) * (1000000000 / (hz > 0 ? hz : 100));
 }
+} // namespace
 
 void set_checker_wall_limit(int ms) { checker_wall_ms = ms > 0 ? ms : kCheckerWallMs; }
+void set_checker_cpu_limit(int seconds) { checker_cpu_seconds = seconds > 0 ? seconds : kCheckerCpuSeconds; }
 
 // One run of the page checker on folder and file: the page it answers, or
 // one that is not ok with the reason. False when the checker could not be
@@ -1235,17 +1259,19 @@ bool page::run_checker(const QString& folder, const QString& file, page& p)
     QProcess run;
     run.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     run.setStandardInputFile(QProcess::nullDevice());
-    run.setChildProcessModifier([] {
+    const rlim_t cpu = rlim_t(checker_cpu_seconds);
+    run.setChildProcessModifier([cpu] {
         // Only async-signal-safe calls here: the child of a threaded program.
-        const auto limit = [](int resource, rlim_t value) {
-            rlimit r{value, value};
+        const auto limit = [](int resource, rlim_t soft, rlim_t hard) {
+            rlimit r{soft, hard};
             ::setrlimit(resource, &r);
         };
-        limit(RLIMIT_CPU, rlim_t(kCheckerCpuSeconds));
-        limit(RLIMIT_CORE, 0);
+        // SIGXCPU at the limit, SIGKILL a second later should it be ignored.
+        limit(RLIMIT_CPU, cpu, cpu + 1);
+        limit(RLIMIT_CORE, 0, 0);
 #if !defined(__SANITIZE_ADDRESS__) && !defined(__SANITIZE_THREAD__)
         // (a sanitizer reserves terabytes of address space for its shadow)
-        limit(RLIMIT_AS, rlim_t(kCheckerAddressSpace));
+        limit(RLIMIT_AS, rlim_t(kCheckerAddressSpace), rlim_t(kCheckerAddressSpace));
 #endif
     });
     run.start(checker, {folder, file});
@@ -1255,10 +1281,41 @@ bool page::run_checker(const QString& folder, const QString& file, page& p)
         run.waitForFinished(-1);
         return false;
     }
-    if (!run.waitForFinished(checker_wall_ms)) {
+    // Waits while the checker works, however slowly the machine lets it: only
+    // processor time unused for the wall limit (or the ceiling) ends it.
+    const qint64 pid = run.processId();
+    QElapsedTimer wall, idle;
+    wall.start();
+    idle.start();
+    qint64 used = 0;
+    bool ended = false;
+    while (!run.waitForFinished(std::min(250, checker_wall_ms))) {
+        const qint64 now = processor_ns(pid);
+        if (now > used) {
+            used = now;
+            idle.restart();
+        }
+        if (run.state() == QProcess::NotRunning) break;
+        if (idle.elapsed() >= checker_wall_ms || wall.elapsed() >= kCheckerCeilingMs) {
+            ended = true;
+            break;
+        }
+    }
+    if (ended) {
         run.kill();
         run.waitForFinished(-1);
-        p.m_error = QStringLiteral("%1 was not checked within %2 ms").arg(file).arg(checker_wall_ms);
+        p.m_error = idle.elapsed() >= checker_wall_ms
+                        ? QStringLiteral("%1 was not checked: the page checker waited on nothing for %2 ms")
+                              .arg(file)
+                              .arg(checker_wall_ms)
+                        : QStringLiteral("%1 was not checked within %2 ms").arg(file).arg(kCheckerCeilingMs);
+        return true;
+    }
+    // Past its processor time the checker gets SIGXCPU, and SIGKILL a second
+    // later should it go on.
+    if (run.exitStatus() == QProcess::CrashExit &&
+        (run.exitCode() == SIGXCPU || (run.exitCode() == SIGKILL && used >= qint64(checker_cpu_seconds) * 1000000000))) {
+        p.m_error = QStringLiteral("%1 was not checked within %2 s of processor time").arg(file).arg(checker_cpu_seconds);
         return true;
     }
     if (run.exitStatus() != QProcess::NormalExit || run.exitCode() != 0) {

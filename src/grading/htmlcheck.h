@@ -39,13 +39,22 @@ constexpr int kMaxSelectorCompounds = 32;
 // The page checker: a program of the program folder that loads one page and
 // writes it out (page::to_bytes) for the program that asked.
 constexpr char kCheckerProgram[] = "pagecheck";
-// Its bounds: wall-clock and processor time, and address space (the page
-// bound's worth many times over, with the program's own libraries).
-constexpr int kCheckerWallMs = 20000;
-constexpr int kCheckerCpuSeconds = 15;
+// Its bounds: processor time and address space (the page bound's worth many
+// times over, with the program's own libraries). They bound the work the
+// checker does, so a page gets the same answer at any load. The wall clock
+// only ends a checker that waits on nothing: one that has used no processor
+// time for kCheckerWallMs (a loaded machine slows a working checker, it never
+// stops it for that long), and any checker after kCheckerCeilingMs, far more
+// than its processor time takes even on a machine loaded ten times over.
+constexpr int kCheckerCpuSeconds = 60;
+constexpr int kCheckerWallMs = 120000;
+constexpr int kCheckerCeilingMs = 10 * 1000 * kCheckerCpuSeconds;
 constexpr qint64 kCheckerAddressSpace = qint64(1024) * 1024 * 1024;
-// Sets the wall-clock bound (milliseconds; 0 restores kCheckerWallMs).
+// Set the bounds on waiting on nothing (milliseconds; 0 restores
+// kCheckerWallMs) and on processor time (seconds; 0 restores
+// kCheckerCpuSeconds).
 void set_checker_wall_limit(int ms);
+void set_checker_cpu_limit(int seconds);
 
 class page {
 public:

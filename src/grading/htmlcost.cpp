@@ -21,8 +21,11 @@ constexpr double kMaxSheetParse = 8e6;
 // - Compounds of all selectors (about 200 bytes each).
 constexpr double kMaxAllCompounds = 50000;
 // - Matching: the compound tests the engine makes on this page (see
-//   match_cost), and the steps this count takes itself.
-constexpr double kMaxMatchWork = 1e8;
+//   match_cost), and the steps this count takes itself. A counted step took
+//   8 to 37 ns (sound pages 8 to 35 ns with the rest of their styling, a
+//   sibling walk over rows 37 ns), so a page at the bound takes at most some
+//   19 s of processor time, a third of the checker's limit.
+constexpr double kMaxMatchWork = 5e8;
 // - Applying: each element a selector may match gets a record and every
 //   declaration of the rule (about 350 ns and 40 bytes each).
 constexpr double kMaxApplyWork = 1e6;

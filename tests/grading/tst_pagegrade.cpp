@@ -9,11 +9,16 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
 #include <QRegularExpression>
 #include <QStringEncoder>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <memory>
+#include <vector>
+
+#include <sched.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
@@ -43,6 +48,14 @@ class tst_pagegrade : public QObject {
         rusage children{};
         getrusage(RUSAGE_CHILDREN, &children);
         return children.ru_maxrss / 1024;
+    }
+    // The processor time (ms) of the page checkers run so far.
+    static qint64 checkerCpuMs()
+    {
+        rusage children{};
+        getrusage(RUSAGE_CHILDREN, &children);
+        const auto ms = [](const timeval& t) { return qint64(t.tv_sec) * 1000 + t.tv_usec / 1000; };
+        return ms(children.ru_utime) + ms(children.ru_stime);
     }
     static constexpr long kPlainCheckerPeakMb = 150;
 #if defined(__SANITIZE_ADDRESS__)
@@ -993,6 +1006,73 @@ private slots:
         QCOMPARE(page.checker_fault(), points < 0);
     }
 
+    // The checker is bounded by the work it does, not by the time a loaded
+    // machine takes to let it do it: one given a tiny share of a processor
+    // (the lowest priority, on one processor beside busy loops) earns the
+    // page its points though it needs far longer than the wall limit, while
+    // one that burns processor time past its limit is refused by name, and
+    // one that waits on nothing is still ended by the wall limit.
+    void checkerLoad_data()
+    {
+        QTest::addColumn<QByteArray>("script"); // what the checker does on web2's page
+        QTest::addColumn<int>("busy");          // busy loops beside it on its processor
+        QTest::addColumn<float>("points");
+        QTest::addColumn<QString>("error");
+        const QByteArray real = "\"" PAGECHECK_DIR "/pagecheck\"";
+        QTest::newRow("a tiny share of a loaded processor")
+            << "exec taskset -c \"$CPU\" nice -n 19 " + real + " \"$@\"" << 2 << 10.0f << QString();
+        QTest::newRow("burns processor time past its limit")
+            << QByteArray("while :; do :; done") << 0 << 0.0f << QStringLiteral("was not checked within 1 s of processor time");
+        QTest::newRow("ignores the signal of its processor limit")
+            << QByteArray("trap '' XCPU; while :; do :; done") << 0 << 0.0f
+            << QStringLiteral("was not checked within 1 s of processor time");
+        QTest::newRow("waits on nothing") << QByteArray("exec sleep 600") << 0 << 0.0f
+                                          << QStringLiteral("the page checker waited on nothing for 2000 ms");
+    }
+    void checkerLoad()
+    {
+        QFETCH(QByteArray, script);
+        QFETCH(int, busy);
+        QFETCH(float, points);
+        QFETCH(QString, error);
+        edit(2, solution(2));
+        // The first processor this test may run on.
+        cpu_set_t allowed;
+        CPU_ZERO(&allowed);
+        QCOMPARE(sched_getaffinity(0, sizeof allowed, &allowed), 0);
+        int cpu = 0;
+        while (!CPU_ISSET(cpu, &allowed)) ++cpu;
+        std::vector<std::unique_ptr<QProcess>> loops;
+        for (int i = 0; i < busy; ++i) {
+            loops.push_back(std::make_unique<QProcess>());
+            loops.back()->start("taskset", {"-c", QString::number(cpu), "sh", "-c", "while :; do :; done"});
+            QVERIFY(loops.back()->waitForStarted());
+        }
+        QTemporaryDir program;
+        QVERIFY(program.isValid());
+        write(program.filePath("pagecheck"), "#!/bin/sh\nCPU=" + QByteArray::number(cpu) + "\ncase \"$2\" in web2/*) " +
+                                                 script + ";; esac\nexec \"" PAGECHECK_DIR "/pagecheck\" \"$@\"\n");
+        QVERIFY(QFile::setPermissions(program.filePath("pagecheck"), QFile::ReadOwner | QFile::ExeOwner));
+        paths::set_program_folder(program.path());
+        htmlcheck::set_checker_wall_limit(2000);
+        htmlcheck::set_checker_cpu_limit(busy > 0 ? 0 : 1);
+        QElapsedTimer clock;
+        clock.start();
+        const float got = grade(2, fropkt());
+        const qint64 took = clock.elapsed();
+        const htmlcheck::page page = points > 0 ? htmlcheck::page() : htmlcheck::page::load(fropkt(), pageOf(2));
+        htmlcheck::set_checker_wall_limit(0);
+        htmlcheck::set_checker_cpu_limit(0);
+        use_built_page_checker();
+        loops.clear();
+        QCOMPARE(got, points);
+        if (busy > 0) QVERIFY2(took > 2000, qPrintable(QStringLiteral("%1 ms: the load did not slow the checker").arg(took)));
+        if (points == 0) {
+            QVERIFY2(page.error().contains(error), qPrintable(page.error()));
+            QVERIFY(!page.checker_fault());
+        }
+    }
+
     // An answer of the checker framed as a page, whose tree points outside
     // itself or against document order, is refused as a whole: the question
     // earns nothing (the checker works on other pages) and none of its nodes is read (a parent after its child
@@ -1251,6 +1331,42 @@ private slots:
             << "p{" + QByteArray("border:0;").repeated(20000) + "}" << QByteArray() << 10.0f << QString();
         QTest::newRow("23,000 short border shorthands")
             << "p{" + QByteArray("border:0;").repeated(23000) + "}" << QByteArray() << 0.0f << QStringLiteral("shorthands");
+        // Characters beyond ASCII are a text piece each: a sheet of few
+        // words but many of them passes the bound on words.
+        const auto cjk = [](int n) { return "p { font-family: \"" + QByteArray("汉").repeated(n) + "\" }"; };
+        QTest::newRow("99,000 characters of CJK in a sheet") << cjk(99000) << QByteArray() << 10.0f << QString();
+        QTest::newRow("100,001 characters of CJK in a sheet") << cjk(100001) << QByteArray() << 0.0f << QStringLiteral("words");
+        // The text of an at-rule's block is read once more at every level it
+        // is nested in: 585 KB of rules (one word) in one block, and in 16.
+        const auto wrapped = [](int levels) {
+            return QByteArray("@media screen { ").repeated(levels) + QByteArray("q{color:red}").repeated(45000) +
+                   QByteArray("}").repeated(levels);
+        };
+        QTest::newRow("585 KB of rules in an at-rule") << wrapped(1) << QByteArray() << 10.0f << QString();
+        QTest::newRow("585 KB of rules in at-rules nested 16 deep") << wrapped(16) << QByteArray() << 0.0f
+                                                                    << QStringLiteral("the parser read more than");
+        // A rule without declarations still costs a record for every element it matches.
+        QTest::newRow("999 empty rules for 1,000 elements") << QByteArray("i{}").repeated(999) << elements << 10.0f << QString();
+        QTest::newRow("1,001 empty rules for 1,000 elements")
+            << QByteArray("i{}").repeated(1001) << elements << 0.0f << QStringLiteral("declarations");
+        // One parent of 19,600 children: the engine walks the siblings before
+        // an element for "+" and "~", all of them for ":nth-child()", and an
+        // element's children for ":empty"; this count walks every element
+        // once per compound of every selector. Each only past the bound with
+        // its walks charged.
+        const QByteArray wide = "<div>" + QByteArray("<i></i>").repeated(19600) + "</div>";
+        QTest::newRow("an adjacent sibling rule, a parent of 19,600 children")
+            << QByteArray("b + i { color: red }") << wide << 10.0f << QString();
+        QTest::newRow("3 adjacent sibling rules, a parent of 19,600 children")
+            << QByteArray("b + i { color: red }").repeated(3) << wide << 0.0f << QStringLiteral("matching takes more than");
+        QTest::newRow("2 general sibling rules, a parent of 19,600 children")
+            << QByteArray("b ~ i { color: red }").repeated(2) << wide << 0.0f << QStringLiteral("matching takes more than");
+        QTest::newRow("an :nth-child() rule among 19,600 children")
+            << QByteArray("i:nth-child(2n) { color: red }") << wide << 0.0f << QStringLiteral("matching takes more than");
+        QTest::newRow("4,000 :empty rules, a parent of 19,600 children")
+            << QByteArray("b:empty{}").repeated(4000) << wide << 0.0f << QStringLiteral("matching takes more than");
+        QTest::newRow("16,000 rules that match nothing on 19,600 elements")
+            << QByteArray("q{}").repeated(16000) << wide << 0.0f << QStringLiteral("matching takes more than");
         // A rule with a long content for the pseudo-elements of every element
         // of a page of many paragraphs: no check reads pseudo-elements, so
         // they cost nothing (the engine made a box with the text of each).
@@ -1295,6 +1411,69 @@ private slots:
                      qPrintable(page.error()));
         QVERIFY2(clock.elapsed() < 60000, qPrintable(QString::number(clock.elapsed())));
         QVERIFY2(checkerPeakMb() < kCheckerPeakBoundMb, qPrintable(QStringLiteral("%1 MB").arg(checkerPeakMb())));
+    }
+
+    // A portal's body as written by hand: a header of links, then four
+    // columns of layout tables nested 5 to 8 deep (a ninth inside a box's
+    // list), 30 boxes each, every box a table of a title and 30 headlines,
+    // each headline a row of a link and its date; links at the foot up to
+    // 19,970 start tags.
+    static QByteArray portal_body()
+    {
+        QByteArray s = "<div id=\"top\"><table class=\"head\" width=\"960\"><tr><td class=\"nav\">";
+        for (int i = 0; i < 20; ++i) s += "<a href=\"c" + QByteArray::number(i) + ".html\">频道</a> | ";
+        s += "</td></tr></table></div>\n<table id=\"main\" class=\"main\" width=\"960\"><tr>\n";
+        int item = 0;
+        for (int col = 0; col < 4; ++col) {
+            const int depth = 4 + col; // with the main table: 5 to 8 deep, the lists a level more
+            s += "<td class=\"col\" valign=\"top\">";
+            for (int d = 0; d < depth; ++d) s += "<table class=\"l" + QByteArray::number(d) + "\" width=\"100%\"><tr><td>";
+            for (int b = 0; b < 30; ++b) {
+                s += "<table class=\"box\" width=\"100%\"><tr><td class=\"bt\"><span class=\"tit\"><a href=\"list" +
+                     QByteArray::number(col * 30 + b) + ".html\">栏目</a></span></td></tr>\n<tr><td class=\"bc\"><table class=\"list\">\n";
+                for (int h = 0; h < 30; ++h, ++item)
+                    s += "<tr><td class=\"hl\"><a href=\"news/2026/1216/" + QByteArray::number(100000 + item) +
+                         ".html\" target=\"_blank\">本地新闻标题第" + QByteArray::number(item) +
+                         "条</a></td><td class=\"dt\"><font color=\"#999999\">12-16</font></td></tr>\n";
+                s += "</table></td></tr></table>\n";
+            }
+            s += QByteArray("</td></tr></table>").repeated(depth) + "</td>\n";
+        }
+        s += "</tr></table>\n<div class=\"foot\"><p>";
+        // The page's start tags so far, with the solved page's 8 around it.
+        int tags = 8;
+        for (qsizetype i = 0; i + 1 < s.size(); ++i) tags += s[i] == '<' && std::isalpha(uchar(s[i + 1]));
+        for (; tags < 19970 - 2; ++tags) s += "<a href=\"f.html\">友情链接</a> ";
+        return s + "</p></div>\n";
+    }
+    // 86 descendant rules of such a page: the layout tables, the boxes and
+    // their parts, a few for parts of other pages of the site that match
+    // nothing here.
+    static QByteArray portal_rules()
+    {
+        const QList<QByteArray> within = {"", "table ", "td ", "td td ", "td td td ", "table td table td ",
+                                          "#main ", ".main td ", ".col ", ".col td td ", ".box ", ".box td ",
+                                          "table.box td ", "#main .col table td "};
+        const QList<QByteArray> parts = {"a", "td.hl a", ".list td a", "font", ".dt font", "span.tit a"};
+        QByteArray rules;
+        int n = 0;
+        for (const QByteArray& w : within)
+            for (const QByteArray& p : parts)
+                if (n++ < 80) rules += w + p + " { color: #" + QByteArray::number(100 + n) + " }\n";
+        for (const char* other : {"#left td td td td a", ".side td td td td a", "#foot table td table td a",
+                                  ".ad td td td td font", "#left .box td td td a", ".side table td table td table td a"})
+            rules += QByteArray(other) + " { color: #333 }\n";
+        return rules;
+    }
+    // A forum's thread: posts of eight start tags each.
+    static QByteArray forum(int posts)
+    {
+        QByteArray s = "<div class=\"thread\">\n";
+        for (int i = 0; i < posts; ++i)
+            s += "<div class=\"post\" id=\"p" + QByteArray::number(i) + "\"><div class=\"author\"><a href=\"u.html\">用户" +
+                 QByteArray::number(i) + "</a> <span class=\"time\">12-16</span></div><div class=\"content\"><p>回复内容第一段。</p><p>第二段<b>加粗</b>。</p>"
+                 "</div></div>\n";
+        return s + "</div>\n";
     }
 
     // Pages as editors and frameworks make them, large but sound, are styled
@@ -1354,8 +1533,9 @@ private slots:
         QTest::newRow("a framework's 3,000 rules, 4,300 elements")
             << style(framework) << navs + QByteArray("<i></i>").repeated(4000) << edits{} << 10.0f << QString();
         QTest::newRow("a framework's 3,000 rules, 8,300 elements")
-            << style(framework) << navs + QByteArray("<i></i>").repeated(8000) << edits{} << 0.0f
-            << QStringLiteral("matching takes more than");
+            << style(framework) << navs + QByteArray("<i></i>").repeated(8000) << edits{} << 10.0f << QString();
+        QTest::newRow("a framework's 3,000 rules, at the tag bound")
+            << style(framework) << navs + QByteArray("<i></i>").repeated(19600) << edits{} << 10.0f << QString();
 
         // A long table: rows of four cells (six start tags a row).
         const auto rows = [](int n) {
@@ -1371,6 +1551,9 @@ private slots:
         QTest::newRow("a table of 3,320 rows, at the tag bound") << style(striped) << rows(3320) << edits{} << 10.0f << QString();
         QTest::newRow("a table of 3,340 rows, past the tag bound")
             << style(striped) << rows(3340) << edits{} << 0.0f << QStringLiteral("more than %1 tags").arg(htmlcheck::kMaxTags);
+        QTest::newRow("a table of 3,340 rows in upper case, past the tag bound")
+            << style(striped) << rows(3340).toUpper() << edits{} << 0.0f
+            << QStringLiteral("more than %1 tags").arg(htmlcheck::kMaxTags);
 
         // A 200-row table in two layout tables, ten rules naming its parts.
         QByteArray links = "<div id=\"main\"><table><tr><td><table><tr><td><table class=\"t0\">\n";
@@ -1387,6 +1570,17 @@ private slots:
         QTest::newRow("a 200-row table in layout tables, a sibling rule that never matches")
             << style(named + "#nope tr ~ tr ~ tr ~ tr td a { font-weight: bold }") << links << edits{} << 0.0f
             << QStringLiteral("matching takes more than");
+
+        // A portal written by hand: four columns of layout tables nested 5 to
+        // 9 deep, 120 boxes of 30 headlines (a table row each), 86 descendant
+        // rules, just under the tag bound.
+        QTest::newRow("a portal of 120 boxes in layout tables nested 5 to 9 deep, 86 descendant rules")
+            << style(portal_rules()) << portal_body() << edits{} << 10.0f << QString();
+        // A framework's sheet on a long table and on a forum.
+        QTest::newRow("a framework's 3,000 rules, a table of 1,100 rows")
+            << style(framework) << navs + rows(1100) << edits{} << 10.0f << QString();
+        QTest::newRow("a framework's 3,000 rules, a forum of 1,000 posts")
+            << style(framework) << navs + forum(1000) << edits{} << 10.0f << QString();
 
         // Linked sheets: 80 KB of rules in three files, a page of some 130 tags.
         QString big;
@@ -1419,13 +1613,13 @@ private slots:
         write(dir + "index.html", "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\"><title>我的学校</title>" + head +
                                       "</head>\n<body>\n<h1>欢迎访问我的学校</h1><hr><p><a href=\"mailto:school@example.edu.cn\">"
                                       "联系我们</a></p>\n" + body + "</body></html>\n");
-        QElapsedTimer clock;
-        clock.start();
+        // (the checker's processor time: the wall clock depends on the machine's load)
+        const qint64 before = checkerCpuMs();
         QCOMPARE(grade(1, fropkt()), points);
         const htmlcheck::page page = htmlcheck::page::load(fropkt(), "web1/index.html");
         QCOMPARE(page.ok(), points > 0);
         if (!page.ok()) QVERIFY2(page.error().contains(bound), qPrintable(page.error()));
-        QVERIFY2(clock.elapsed() < 60000, qPrintable(QString::number(clock.elapsed())));
+        QVERIFY2(checkerCpuMs() - before < 60000, qPrintable(QString::number(checkerCpuMs() - before)));
         QVERIFY2(checkerPeakMb() < kCheckerPeakBoundMb, qPrintable(QStringLiteral("%1 MB").arg(checkerPeakMb())));
     }
 
