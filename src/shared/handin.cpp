@@ -50,16 +50,11 @@ bool record(QString* why, bool* lost)
         if (pending()) {
             *why += QStringLiteral("\n原有的交卷标记仍在，再次登录时进入评分。");
         } else {
-            *why += lost_words();
+            *why += QStringLiteral("\n交卷没有保存：再次登录会重新打开试卷。请立即报告监考老师。");
             if (lost) *lost = true;
         }
     }
     return false;
-}
-
-QString lost_words()
-{
-    return QStringLiteral("\n交卷没有保存：再次登录会重新打开试卷。请立即报告监考老师。");
 }
 
 bool pending()

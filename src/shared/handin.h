@@ -18,12 +18,9 @@ QString mark_file();
 // the mark and says why in words for the grading window: what failed, then
 // (on a new line) whether the mark holds the hand-in. When neither the record
 // nor a mark keeps it, lost (if given) turns true: the hand-in is not kept,
-// and a second login would open the paper again (lost_words() ends why).
+// and a second login would open the paper again (why ends saying so and
+// asking for the invigilator).
 bool record(QString* why, bool* lost = nullptr);
-
-// The words that end why for a hand-in that is not kept: what a second login
-// would do, and to call the invigilator.
-QString lost_words();
 
 // True when the mark of gs_examcode's hand-in is there, whatever it holds.
 bool pending();
