@@ -39,22 +39,39 @@ constexpr int kMaxSelectorCompounds = 32;
 // The page checker: a program of the program folder that loads one page and
 // writes it out (page::to_bytes) for the program that asked.
 constexpr char kCheckerProgram[] = "pagecheck";
-// Its bounds: processor time and address space (the page bound's worth many
-// times over, with the program's own libraries). They bound the work the
-// checker does, so a page gets the same answer at any load. The wall clock
-// only ends a checker that waits on nothing: one that has used no processor
-// time for kCheckerWallMs (a loaded machine slows a working checker, it never
-// stops it for that long), and any checker after kCheckerCeilingMs, far more
-// than its processor time takes even on a machine loaded ten times over.
+// Its bounds. Processor time and address space (the page bound's worth many
+// times over, with the program's own libraries) bound the work it does, so
+// that a page gets the same answer at any load. Waiting: a checker that
+// spends kCheckerWaitMs in all neither running nor waiting for a processor
+// (asleep, blocked, waiting on a child) waits on nothing and is ended; a
+// loaded machine delays a working checker without it waiting so. And the
+// whole check of one page, the run on the page and the run on the sound
+// probe page that tells a broken checker from a bad page, ends within
+// kCheckerWallMs of the wall clock whatever the checker does: kProbeWallMs of
+// it are kept for the probe (a quarter of it when the bound is set lower).
+// The costliest sound page at the page bounds takes a few seconds of
+// processor time, some 20 s under the sanitizers: inside the bound also on a
+// machine loaded several times over.
 constexpr int kCheckerCpuSeconds = 60;
+constexpr int kCheckerWaitMs = 10000;
 constexpr int kCheckerWallMs = 120000;
-constexpr int kCheckerCeilingMs = 10 * 1000 * kCheckerCpuSeconds;
+constexpr int kProbeWallMs = 20000;
 constexpr qint64 kCheckerAddressSpace = qint64(1024) * 1024 * 1024;
-// Set the bounds on waiting on nothing (milliseconds; 0 restores
-// kCheckerWallMs) and on processor time (seconds; 0 restores
+// Set the bound on the whole check of a page (milliseconds; 0 restores
+// kCheckerWallMs), on waiting on nothing (milliseconds; 0 restores
+// kCheckerWaitMs) and on processor time (seconds; 0 restores
 // kCheckerCpuSeconds).
 void set_checker_wall_limit(int ms);
+void set_checker_wait_limit(int ms);
 void set_checker_cpu_limit(int seconds);
+// A grading run begins. A checker judged broken (it cannot run, or fails on
+// the sound probe page) is not run again for the later pages of the same
+// run, nor while it stays the same file; a new run tries it again.
+void start_grading_run();
+// Called about every 250 ms while the program waits for the checker (the
+// grading window shows that it works); nullptr for none. Only the window
+// system's events that are not the user's input are handled while it waits.
+void set_checker_waiting(std::function<void()> waiting);
 
 class page {
 public:
@@ -157,8 +174,8 @@ private:
         // not in the list at all, nor a noscript element's.
         bool inert = false;
     };
-    static bool run_checker(const QString& folder, const QString& file, page& p);
-    static bool checker_sound(QString& why);
+    static bool run_checker(const QString& folder, const QString& file, page& p, qint64 wallMs);
+    static bool checker_sound(QString& why, qint64 wallMs);
     bool compute_styles(); // false: the style sheets pass a work bound (named in m_error)
     QStringList lines(int e) const;
     // The first element of the tag that is an HTML element of the document

@@ -1,10 +1,12 @@
 // Running the page checker: the program of the program folder that loads one
-// page in a process of its own, under bounds on its processor time, memory
-// and waiting, and tells a broken checker from a page it cannot load.
+// page in a process of its own, under bounds on its processor time, memory,
+// waiting and the wall clock, and tells a broken checker from a page it
+// cannot load.
 #include "grading/htmlcheck.h"
 
 #include "platform/paths.h"
 
+#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
@@ -13,27 +15,93 @@
 
 #include <algorithm>
 #include <csignal>
+#include <optional>
 
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace htmlcheck {
 
 namespace {
 int checker_wall_ms = kCheckerWallMs;
+int checker_wait_ms = kCheckerWaitMs;
 int checker_cpu_seconds = kCheckerCpuSeconds;
+std::function<void()> checker_waiting;
 
-// The processor time (nanoseconds) the process pid has used so far, -1 when
-// it cannot be read (the process is gone).
-qint64 processor_ns(qint64 pid)
+// A checker judged broken in this grading run: its file as it was then and
+// why.
+struct verdict {
+    QString checker;
+    dev_t device = 0;
+    ino_t inode = 0;
+    qint64 size = -1;
+    qint64 modified = 0;
+    QString why;
+};
+std::optional<verdict> broken;
+
+// The file at path as a verdict's identity (a missing file has none but its path).
+verdict identity(const QString& path)
 {
+    verdict v;
+    v.checker = path;
+    struct stat st{};
+    if (::stat(QFile::encodeName(path).constData(), &st) != 0) return v;
+    v.device = st.st_dev;
+    v.inode = st.st_ino;
+    v.size = st.st_size;
+    v.modified = qint64(st.st_mtim.tv_sec) * 1000000000 + st.st_mtim.tv_nsec;
+    return v;
+}
+
+bool same_file(const verdict& a, const verdict& b)
+{
+    return a.checker == b.checker && a.device == b.device && a.inode == b.inode && a.size == b.size &&
+           a.modified == b.modified;
+}
+
+// What a process has done so far: whether it is running or ready to run
+// now, and (from the scheduler's statistics, where the system keeps them)
+// its processor time and the time it was ready to run but waited for a
+// processor (nanoseconds; the system adds that wait only when the process
+// gets a processor again).
+struct progress {
+    bool gone = false;    // the process is no more
+    bool running = true;  // running or ready to run
+    bool counted = false; // cpu and queued hold
+    qint64 cpu = 0;
+    qint64 queued = 0;
+};
+
+progress progress_of(qint64 pid)
+{
+    progress p;
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly)) {
+        p.gone = true;
+        return p;
+    }
+    const QByteArray line = stat.readAll();
+    const qsizetype close = line.lastIndexOf(')');
+    p.running = close < 0 || close + 2 >= line.size() || line.at(close + 2) == 'R';
     QFile f(QStringLiteral("/proc/%1/schedstat").arg(pid));
     if (f.open(QIODevice::ReadOnly)) {
-        bool ok = false;
-        const qint64 ns = f.readLine(64).split(' ').value(0).toLongLong(&ok);
-        if (ok) return ns;
+        const QList<QByteArray> fields = f.readLine(128).trimmed().split(' ');
+        bool cpu = false, queued = false;
+        p.cpu = fields.value(0).toLongLong(&cpu);
+        p.queued = fields.value(1).toLongLong(&queued);
+        p.counted = cpu && queued;
     }
-    // Without scheduler statistics: user and system time in clock ticks.
+    return p;
+}
+
+// The processor time a process has used (nanoseconds), from its user and
+// system time when the scheduler's statistics are not there; -1 when gone.
+qint64 processor_ns(qint64 pid)
+{
+    const progress p = progress_of(pid);
+    if (p.counted) return p.cpu;
     QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
     if (!stat.open(QIODevice::ReadOnly)) return -1;
     const QByteArray line = stat.readAll();
@@ -42,15 +110,23 @@ qint64 processor_ns(qint64 pid)
     const long hz = ::sysconf(_SC_CLK_TCK);
     return (fields[11].toLongLong() + fields[12].toLongLong()) * (1000000000 / (hz > 0 ? hz : 100));
 }
+
+// The share of the bound on a page's whole check kept for the probe page.
+qint64 probe_share(qint64 wallMs) { return std::min<qint64>(kProbeWallMs, wallMs / 4); }
+
 } // namespace
 
 void set_checker_wall_limit(int ms) { checker_wall_ms = ms > 0 ? ms : kCheckerWallMs; }
+void set_checker_wait_limit(int ms) { checker_wait_ms = ms > 0 ? ms : kCheckerWaitMs; }
 void set_checker_cpu_limit(int seconds) { checker_cpu_seconds = seconds > 0 ? seconds : kCheckerCpuSeconds; }
+void start_grading_run() { broken.reset(); }
+void set_checker_waiting(std::function<void()> waiting) { checker_waiting = std::move(waiting); }
 
-// One run of the page checker on folder and file: the page it answers, or
-// one that is not ok with the reason. False when the checker could not be
-// started at all (missing, not a program this system can run).
-bool page::run_checker(const QString& folder, const QString& file, page& p)
+// One run of the page checker on folder and file, ended after wallMs at the
+// latest: the page it answers, or one that is not ok with the reason. False
+// when the checker could not be started at all (missing, not a program this
+// system can run).
+bool page::run_checker(const QString& folder, const QString& file, page& p, qint64 wallMs)
 {
     p = page();
     const QString checker = paths::program_folder() + QLatin1String(kCheckerProgram);
@@ -64,6 +140,8 @@ bool page::run_checker(const QString& folder, const QString& file, page& p)
     const rlim_t cpu = rlim_t(checker_cpu_seconds);
     run.setChildProcessModifier([cpu] {
         // Only async-signal-safe calls here: the child of a threaded program.
+        // A process group of its own, so that what it starts ends with it.
+        ::setpgid(0, 0);
         const auto limit = [](int resource, rlim_t soft, rlim_t hard) {
             rlimit r{soft, hard};
             ::setrlimit(resource, &r);
@@ -76,45 +154,63 @@ bool page::run_checker(const QString& folder, const QString& file, page& p)
         limit(RLIMIT_AS, rlim_t(kCheckerAddressSpace), rlim_t(kCheckerAddressSpace));
 #endif
     });
+    QElapsedTimer wall;
+    wall.start();
     run.start(checker, {folder, file});
-    if (!run.waitForStarted(checker_wall_ms)) {
+    if (!run.waitForStarted(int(std::max<qint64>(1, wallMs)))) {
         p.m_error = QStringLiteral("the page checker %1 cannot be started: %2").arg(checker, run.errorString());
         run.kill();
         run.waitForFinished(-1);
         return false;
     }
-    // Waits while the checker works, however slowly the machine lets it: only
-    // processor time unused for the wall limit (or the ceiling) ends it.
+    // Waits while the checker works or waits for a processor, however slowly
+    // a loaded machine lets it work; time spent waiting on anything else
+    // counts against the wait bound, and the wall bound ends any checker.
+    // The window system's events other than the user's input are handled
+    // meanwhile, so the program's windows are drawn.
     const qint64 pid = run.processId();
-    QElapsedTimer wall, idle;
-    wall.start();
-    idle.start();
-    qint64 used = 0;
-    bool ended = false;
-    while (!run.waitForFinished(std::min(250, checker_wall_ms))) {
-        const qint64 now = processor_ns(pid);
-        if (now > used) {
-            used = now;
-            idle.restart();
-        }
+    QCoreApplication* const app = QCoreApplication::instance();
+    progress last = progress_of(pid);
+    qint64 lastAt = wall.nsecsElapsed(), waited = 0, told = 0;
+    enum { working, waited_on_nothing, out_of_time } end = working;
+    while (!run.waitForFinished(app ? 50 : 100)) {
+        if (app) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         if (run.state() == QProcess::NotRunning) break;
-        if (idle.elapsed() >= checker_wall_ms || wall.elapsed() >= kCheckerCeilingMs) {
-            ended = true;
-            break;
+        const progress now = progress_of(pid);
+        const qint64 at = wall.nsecsElapsed();
+        // A step in which the checker is found neither running nor ready to
+        // run counts as waiting on nothing, less what it ran or waited for a
+        // processor in it.
+        if (!now.gone && !now.running) {
+            qint64 step = at - lastAt;
+            if (now.counted && last.counted) step -= (now.cpu - last.cpu) + (now.queued - last.queued);
+            waited += std::max<qint64>(0, step);
+        }
+        last = now;
+        lastAt = at;
+        if (waited >= qint64(checker_wait_ms) * 1000000) end = waited_on_nothing;
+        else if (wall.elapsed() >= wallMs) end = out_of_time;
+        if (end != working) break;
+        if (checker_waiting && wall.elapsed() - told >= 250) {
+            told = wall.elapsed();
+            checker_waiting();
         }
     }
-    if (ended) {
+    if (end != working) {
+        // The checker and all it started; its group lives while it does.
+        ::kill(-pid_t(pid), SIGKILL);
         run.kill();
         run.waitForFinished(-1);
-        p.m_error = idle.elapsed() >= checker_wall_ms
+        p.m_error = end == waited_on_nothing
                         ? QStringLiteral("%1 was not checked: the page checker waited on nothing for %2 ms")
                               .arg(file)
-                              .arg(checker_wall_ms)
-                        : QStringLiteral("%1 was not checked within %2 ms").arg(file).arg(kCheckerCeilingMs);
+                              .arg(checker_wait_ms)
+                        : QStringLiteral("%1 was not checked within %2 ms").arg(file).arg(wallMs);
         return true;
     }
     // Past its processor time the checker gets SIGXCPU, and SIGKILL a second
     // later should it go on.
+    const qint64 used = last.counted ? last.cpu : processor_ns(pid);
     if (run.exitStatus() == QProcess::CrashExit &&
         (run.exitCode() == SIGXCPU || (run.exitCode() == SIGKILL && used >= qint64(checker_cpu_seconds) * 1000000000))) {
         p.m_error = QStringLiteral("%1 was not checked within %2 s of processor time").arg(file).arg(checker_cpu_seconds);
@@ -145,7 +241,7 @@ const char kProbePage[] = "<!DOCTYPE html>\n<html><head><meta charset=\"utf-8\">
 
 } // namespace
 
-bool page::checker_sound(QString& why)
+bool page::checker_sound(QString& why, qint64 wallMs)
 {
     QTemporaryDir dir;
     QFile f(dir.filePath(QStringLiteral("probe.html")));
@@ -157,7 +253,7 @@ bool page::checker_sound(QString& why)
     }
     f.close();
     page p;
-    run_checker(dir.path(), QStringLiteral("probe.html"), p);
+    run_checker(dir.path(), QStringLiteral("probe.html"), p, wallMs);
     const QList<int> paragraphs = p.elements(QStringLiteral("p"));
     if (p.ok() && p.title() == QStringLiteral("检查") && paragraphs.size() == 1 &&
         p.text(paragraphs[0]) == QStringLiteral("页面") &&
@@ -170,16 +266,32 @@ bool page::checker_sound(QString& why)
 page page::load(const QString& folder, const QString& file)
 {
     page p;
-    if (!run_checker(folder, file, p)) {
+    const verdict checker = identity(paths::program_folder() + QLatin1String(kCheckerProgram));
+    if (broken && same_file(*broken, checker)) {
         p.m_checkerFault = true;
+        p.m_error = QStringLiteral("the page checker is broken: %1 (found on an earlier page; %2 was not checked)")
+                        .arg(broken->why, file);
+        return p;
+    }
+    const auto judged_broken = [&](const QString& why) {
+        p.m_checkerFault = true;
+        broken = checker;
+        broken->why = why;
+    };
+    QElapsedTimer whole;
+    whole.start();
+    const qint64 probeMs = probe_share(checker_wall_ms);
+    if (!run_checker(folder, file, p, checker_wall_ms - probeMs)) {
+        judged_broken(p.m_error);
         return p;
     }
     if (p.m_ok) return p;
     // The page was not loaded. Whose fault that is is told apart by a small
-    // sound page: a checker that cannot load it either is broken.
+    // sound page: a checker that cannot load it either is broken. The probe
+    // has what the page left of the whole bound.
     QString why;
-    if (!checker_sound(why)) {
-        p.m_checkerFault = true;
+    if (!checker_sound(why, std::max<qint64>(probeMs, checker_wall_ms - whole.elapsed()))) {
+        judged_broken(why);
         p.m_error = QStringLiteral("the page checker is broken: %1 (on %2: %3)").arg(why, file, p.m_error);
     }
     return p;

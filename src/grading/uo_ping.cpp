@@ -1,6 +1,7 @@
 #include "grading/uo_ping.h"
 
 #include "app/globals.h"
+#include "grading/htmlcheck.h"
 #include "platform/gbk.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
@@ -67,6 +68,7 @@ bool uo_ping::pingfen()
     m_problems.clear();
     m_unreadable = false;
     m_inUse = false;
+    htmlcheck::start_grading_run();
     set_progress(QStringLiteral("开始进行评分……"));
     // The answers are in exam.ini: one that cannot be read, is damaged or (in
     // exam mode, where the examinee's rows say a paper was prepared) lost is

@@ -8,6 +8,7 @@
 // it counts as not stored (so no score of the run is sent) and the driver goes
 // on with the next one. So is a page checker that cannot run.
 #include "app/globals.h"
+#include "grading/htmlcheck.h"
 #include "grading/ue_pagegrade_a.h"
 #include "grading/ue_pagegrade_b.h"
 #include "grading/ue_pagegrade_c.h"
@@ -273,8 +274,21 @@ void uo_ping::pingfp()
     }
 
     const QString ls_path = examinee_place() + QStringLiteral("fropkt/");
+    // The page is loaded by the page checker, a process of its own: while the
+    // program waits for it, the progress text counts the seconds.
+    const QString progressText = text();
+    QElapsedTimer checking;
+    checking.start();
+    htmlcheck::set_checker_waiting([this, progressText, &checking] {
+        if (checking.elapsed() < 1000) return;
+        setText(progressText + QStringLiteral("（已进行 %1 秒）").arg(checking.elapsed() / 1000));
+        if (isVisible()) repaint();
+    });
+    const auto points = uo_ping::page_points(ll_id, ls_path);
+    htmlcheck::set_checker_waiting(nullptr);
+    setText(progressText);
     double fenshu = 0;
-    if (const auto points = uo_ping::page_points(ll_id, ls_path)) {
+    if (points) {
         // Points outside 0 to 10: the page checker cannot run, the page was
         // not judged. Nothing is stored and the module counts as not stored,
         // which keeps the scores from being sent until a grading after the

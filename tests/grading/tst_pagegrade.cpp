@@ -996,10 +996,12 @@ private slots:
             QVERIFY(QFile::setPermissions(program.filePath("pagecheck"), mode));
         }
         paths::set_program_folder(program.path());
-        htmlcheck::set_checker_wall_limit(3000);
+        htmlcheck::set_checker_wait_limit(2000);
+        htmlcheck::start_grading_run();
         const float got = grade(2, fropkt());
+        htmlcheck::start_grading_run();
         const htmlcheck::page page = htmlcheck::page::load(fropkt(), pageOf(2));
-        htmlcheck::set_checker_wall_limit(0);
+        htmlcheck::set_checker_wait_limit(0);
         use_built_page_checker();
         QCOMPARE(got, points);
         QVERIFY(!page.ok());
@@ -1009,32 +1011,54 @@ private slots:
     // The checker is bounded by the work it does, not by the time a loaded
     // machine takes to let it do it: one given a tiny share of a processor
     // (the lowest priority, on one processor beside busy loops) earns the
-    // page its points though it needs far longer than the wall limit, while
-    // one that burns processor time past its limit is refused by name, and
-    // one that waits on nothing is still ended by the wall limit.
+    // page its points though it needs far longer than the wait bound, since
+    // waiting for a processor is no waiting on nothing. One that burns
+    // processor time past its limit is refused by name; one that waits on
+    // nothing, also in short sleeps that use a little processor time each
+    // and with SIGTERM ignored, is ended by the wait bound; and one that
+    // works on without end is ended by the bound on the whole check, far
+    // before its processor limit. Each ends within its bound.
     void checkerLoad_data()
     {
         QTest::addColumn<QByteArray>("script"); // what the checker does on web2's page
         QTest::addColumn<int>("busy");          // busy loops beside it on its processor
+        QTest::addColumn<int>("cpuLimit");      // seconds (0: the default)
+        QTest::addColumn<int>("wallLimit");     // the whole check, ms (0: the default)
+        QTest::addColumn<int>("waitLimit");     // waiting on nothing, ms
         QTest::addColumn<float>("points");
         QTest::addColumn<QString>("error");
+        QTest::addColumn<int>("endsWithinMs"); // the grade comes within this (0: not timed)
         const QByteArray real = "\"" PAGECHECK_DIR "/pagecheck\"";
         QTest::newRow("a tiny share of a loaded processor")
-            << "exec taskset -c \"$CPU\" nice -n 19 " + real + " \"$@\"" << 2 << 10.0f << QString();
+            << "exec taskset -c \"$CPU\" nice -n 19 " + real + " \"$@\"" << 3 << 0 << 0 << 500 << 10.0f << QString() << 0;
         QTest::newRow("burns processor time past its limit")
-            << QByteArray("while :; do :; done") << 0 << 0.0f << QStringLiteral("was not checked within 1 s of processor time");
+            << QByteArray("while :; do :; done") << 0 << 1 << 0 << 2000 << 0.0f
+            << QStringLiteral("was not checked within 1 s of processor time") << 15000;
         QTest::newRow("ignores the signal of its processor limit")
-            << QByteArray("trap '' XCPU; while :; do :; done") << 0 << 0.0f
-            << QStringLiteral("was not checked within 1 s of processor time");
-        QTest::newRow("waits on nothing") << QByteArray("exec sleep 600") << 0 << 0.0f
-                                          << QStringLiteral("the page checker waited on nothing for 2000 ms");
+            << QByteArray("trap '' XCPU; while :; do :; done") << 0 << 1 << 0 << 2000 << 0.0f
+            << QStringLiteral("was not checked within 1 s of processor time") << 15000;
+        QTest::newRow("waits on nothing") << QByteArray("exec sleep 600") << 0 << 0 << 0 << 2000 << 0.0f
+                                          << QStringLiteral("the page checker waited on nothing for 2000 ms") << 15000;
+        QTest::newRow("sleeps in short steps, SIGTERM ignored")
+            << QByteArray("trap '' TERM; while :; do sleep 0.05; done") << 0 << 0 << 0 << 2000 << 0.0f
+            << QStringLiteral("the page checker waited on nothing for 2000 ms") << 15000;
+        QTest::newRow("sleeps in a child it waits for")
+            << QByteArray("sh -c 'sleep 600'; exit 0") << 0 << 0 << 0 << 2000 << 0.0f
+            << QStringLiteral("the page checker waited on nothing for 2000 ms") << 15000;
+        QTest::newRow("works on without end, its processor limit far off")
+            << QByteArray("trap '' TERM; while :; do :; done") << 0 << 0 << 12000 << 2000 << 0.0f
+            << QStringLiteral("was not checked within 9000 ms") << 25000;
     }
     void checkerLoad()
     {
         QFETCH(QByteArray, script);
         QFETCH(int, busy);
+        QFETCH(int, cpuLimit);
+        QFETCH(int, wallLimit);
+        QFETCH(int, waitLimit);
         QFETCH(float, points);
         QFETCH(QString, error);
+        QFETCH(int, endsWithinMs);
         edit(2, solution(2));
         // The first processor this test may run on.
         cpu_set_t allowed;
@@ -1054,23 +1078,71 @@ private slots:
                                                  script + ";; esac\nexec \"" PAGECHECK_DIR "/pagecheck\" \"$@\"\n");
         QVERIFY(QFile::setPermissions(program.filePath("pagecheck"), QFile::ReadOwner | QFile::ExeOwner));
         paths::set_program_folder(program.path());
-        htmlcheck::set_checker_wall_limit(2000);
-        htmlcheck::set_checker_cpu_limit(busy > 0 ? 0 : 1);
+        htmlcheck::set_checker_wait_limit(waitLimit);
+        htmlcheck::set_checker_wall_limit(wallLimit);
+        htmlcheck::set_checker_cpu_limit(cpuLimit);
         QElapsedTimer clock;
         clock.start();
         const float got = grade(2, fropkt());
         const qint64 took = clock.elapsed();
         const htmlcheck::page page = points > 0 ? htmlcheck::page() : htmlcheck::page::load(fropkt(), pageOf(2));
+        htmlcheck::set_checker_wait_limit(0);
         htmlcheck::set_checker_wall_limit(0);
         htmlcheck::set_checker_cpu_limit(0);
         use_built_page_checker();
         loops.clear();
         QCOMPARE(got, points);
-        if (busy > 0) QVERIFY2(took > 2000, qPrintable(QStringLiteral("%1 ms: the load did not slow the checker").arg(took)));
+        if (busy > 0)
+            QVERIFY2(took > 2 * waitLimit, qPrintable(QStringLiteral("%1 ms: the load did not slow the checker").arg(took)));
+        if (endsWithinMs > 0)
+            QVERIFY2(took < endsWithinMs, qPrintable(QStringLiteral("graded after %1 ms").arg(took)));
         if (points == 0) {
             QVERIFY2(page.error().contains(error), qPrintable(page.error()));
             QVERIFY(!page.checker_fault());
         }
+    }
+
+    // A checker judged broken is not run again for the later pages of the
+    // same grading run (each would wait out its bounds once more), nor while
+    // it stays the same file; a new run, or a mended checker, is tried again.
+    void brokenCheckerIsNotWaitedOnAgain()
+    {
+        edit(2, solution(2));
+        QTemporaryDir program;
+        QVERIFY(program.isValid());
+        const QString checker = program.filePath("pagecheck");
+        write(checker, "#!/bin/sh\ntrap '' TERM\nwhile :; do sleep 0.05; done\n");
+        QVERIFY(QFile::setPermissions(checker, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        paths::set_program_folder(program.path());
+        htmlcheck::set_checker_wait_limit(1000);
+        htmlcheck::start_grading_run();
+        const auto timed = [&](float& points) {
+            QElapsedTimer clock;
+            clock.start();
+            points = grade(2, fropkt());
+            return clock.elapsed();
+        };
+        float first = 0, again = 0, nextRun = 0, mended = 0;
+        const qint64 firstMs = timed(first);
+        const qint64 againMs = timed(again);
+        htmlcheck::start_grading_run();
+        const qint64 nextRunMs = timed(nextRun);
+        QVERIFY(QFile::remove(checker));
+        write(checker, "#!/bin/sh\nexec \"" PAGECHECK_DIR "/pagecheck\" \"$@\"\n");
+        QVERIFY(QFile::setPermissions(checker, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        timed(mended);
+        const htmlcheck::page judged = htmlcheck::page::load(fropkt(), pageOf(2));
+        htmlcheck::set_checker_wait_limit(0);
+        htmlcheck::start_grading_run();
+        use_built_page_checker();
+        QCOMPARE(first, ue_pagegrade::checker_fault);
+        QVERIFY2(firstMs >= 2000, qPrintable(QString::number(firstMs)));
+        QCOMPARE(again, ue_pagegrade::checker_fault);
+        QVERIFY2(againMs < 500, qPrintable(QStringLiteral("waited %1 ms on a checker judged broken").arg(againMs)));
+        QCOMPARE(nextRun, ue_pagegrade::checker_fault);
+        QVERIFY2(nextRunMs >= 2000, qPrintable(QString::number(nextRunMs)));
+        QCOMPARE(mended, 10.0f);
+        QVERIFY(judged.ok());
     }
 
     // An answer of the checker framed as a page, whose tree points outside

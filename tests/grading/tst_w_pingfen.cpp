@@ -1,5 +1,6 @@
 #include "platform/pbwindow.h"
 #include "app/globals.h"
+#include "grading/htmlcheck.h"
 #include "grading/uo_ping.h"
 #include "grading/w_lock.h"
 #include "grading/w_pingfen.h"
@@ -85,6 +86,18 @@ class tst_w_pingfen : public QObject {
     }
 
     // The examinee's score row as the preparation leaves it: every score at its start value.
+    // An exam-mode paper of the web-page module only (question 8, weight 10),
+    // with a score server that acknowledges.
+    void setUpPageExam(const QString& examcode)
+    {
+        themode = true;
+        setUpPaper(examcode);
+        startServer(true);
+        fp = 1;
+        QVERIFY(sqlca.exec("UPDATE ksksxx SET t_fp = 8 WHERE examcode = ?", {gs_examcode}));
+        QCOMPARE(setprofilestring(inifile, "score", "fp", "10"), 1);
+    }
+
     void insertScoreRow(bool withNullScore = false)
     {
         QVariantList binds{gs_examcode, 1};
@@ -973,12 +986,8 @@ private slots:
     // grading again judges the page, stores and sends.
     void examPageCheckerMissingRealBoxes()
     {
-        themode = true;
-        setUpPaper("20240010");
-        startServer(true);
-        fp = 1;
-        QVERIFY(sqlca.exec("UPDATE ksksxx SET t_fp = 8 WHERE examcode = ?", {gs_examcode}));
-        QCOMPARE(setprofilestring(inifile, "score", "fp", "10"), 1);
+        setUpPageExam("20240010");
+        if (QTest::currentTestFailed()) return;
         const QString poem = paths::examinee_folder(testdir, gs_examcode) + "/fropkt/web8/poem.html";
         QVERIFY(QDir().mkpath(QFileInfo(poem).path()));
         QFile page(poem);
@@ -1013,6 +1022,59 @@ private slots:
         if (QTest::currentTestFailed()) return;
         QVERIFY(sqlca.selectinto("SELECT sc_fp FROM ksfshk WHERE examcode = ?", {gs_examcode}, row));
         QCOMPARE(row.value(0).toDouble(), 10.0);
+    }
+
+    // A page checker that makes no progress (it sleeps in short steps and
+    // ignores SIGTERM, as a damaged or replaced one may) holds the grading
+    // for its wait bound on the page and once more on the probe page, not
+    // longer: then the real box says the installation is damaged. While it
+    // waits, the window is drawn and its progress text counts the seconds.
+    void examStuckPageCheckerRealBoxes()
+    {
+        setUpPageExam("20240011");
+        if (QTest::currentTestFailed()) return;
+        const QString checker = gs_path + "pagecheck";
+        QVERIFY(QFile::remove(checker));
+        QFile script(checker);
+        QVERIFY(script.open(QIODevice::WriteOnly));
+        script.write("#!/bin/sh\ntrap '' TERM\nwhile :; do sleep 0.1; done\n");
+        script.close();
+        QVERIFY(QFile::setPermissions(checker, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        const int waitMs = 1500;
+        htmlcheck::set_checker_wait_limit(waitMs);
+        w_pingfen* w = openGrading();
+        QVERIFY(w);
+        boxes.reset();
+        install_qt_messagebox();
+        QElapsedTimer clock;
+        qint64 firstBoxAt = -1;
+        QStringList progress; // the progress texts drawn while the grading runs
+        QTimer watch;
+        connect(&watch, &QTimer::timeout, this, [&] {
+            if (firstBoxAt < 0 && qobject_cast<QMessageBox*>(QApplication::activeModalWidget()))
+                firstBoxAt = clock.elapsed();
+            if (!progress.contains(w->st_1->text())) progress << w->st_1->text();
+        });
+        watch.start(20);
+        every_box answer;
+        clock.start();
+        QTest::mouseClick(w->cb_1, Qt::LeftButton);
+        htmlcheck::set_checker_wait_limit(0);
+        watch.stop();
+        QVERIFY(!answer.texts.isEmpty());
+        QCOMPARE(answer.texts[0], QStringLiteral("系统文件被破坏！"));
+        QCOMPARE(answer.titles[0], QStringLiteral("警告"));
+        // Both runs of the checker ended by the wait bound, each at about
+        // waitMs; the old watch of processor time never ended this one.
+        QVERIFY2(firstBoxAt >= 2 * waitMs && firstBoxAt < 2 * waitMs + 8000,
+                 qPrintable(QStringLiteral("the box came after %1 ms").arg(firstBoxAt)));
+        const QString stepText = QStringLiteral("开始进行FrontPage操作题目评分……");
+        QVERIFY2(progress.contains(stepText + QStringLiteral("（已进行 1 秒）")), qPrintable(progress.join(" | ")));
+        QCOMPARE(datagrams, 0);
+        QVERIFY(hasping().toInt() != 1);
+        QVariantList row;
+        QVERIFY(sqlca.selectinto("SELECT sc_fp FROM ksfshk WHERE examcode = ?", {gs_examcode}, row));
+        QCOMPARE(row.value(0).toDouble(), gd_zero);
     }
 
     void closeBoxRefusedInExamMode()
