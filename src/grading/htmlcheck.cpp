@@ -1,6 +1,7 @@
 #include "grading/htmlcheck.h"
 
 #include "grading/htmlcost.h"
+#include "grading/stylesheet.h"
 
 #include "platform/boundedread.h"
 #include "platform/paths.h"
@@ -247,747 +248,6 @@ QString page_text(const QByteArray& raw)
     return text;
 }
 
-// Style text without its display declarations. The style engine builds table
-// boxes as it styles the document, and display values it does not expect there
-// (a table cell as the root element, table parts inside others) make it read
-// through a missing parent or work without end. No check reads the layout, so
-// no display value reaches it. Comments go first, so none hides a declaration.
-QString without_display(const QString& css)
-{
-    static const QRegularExpression comment(QStringLiteral("/\\*.*?(\\*/|$)"),
-                                            QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression display(QStringLiteral("(^|[{;])\\s*display\\s*:[^;{}]*"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    QString s = css;
-    s.remove(comment);
-    s.replace(display, QStringLiteral("\\1"));
-    return s;
-}
-
-// Where the quoted text that begins at from (with its quote) ends: after its
-// closing quote, else at the end of its line, where a style sheet's text ends it.
-qsizetype quoted_end(const QString& css, qsizetype from)
-{
-    const QChar quote = css[from];
-    for (qsizetype i = from + 1; i < css.size(); ++i) {
-        if (css[i] == QLatin1Char('\\')) ++i;
-        else if (css[i] == quote) return i + 1;
-        else if (css[i] == QLatin1Char('\n')) return i;
-    }
-    return css.size();
-}
-
-bool is_quote(QChar c) { return c == QLatin1Char('"') || c == QLatin1Char('\''); }
-
-// The end of a declaration or statement that begins at from: the next ";",
-// "{" or "}" outside quotes (as the style engine splits declarations); the
-// text's size when none follows.
-qsizetype declaration_end(const QString& css, qsizetype from)
-{
-    for (qsizetype i = from; i < css.size(); ++i) {
-        if (is_quote(css[i])) i = quoted_end(css, i) - 1;
-        else if (css[i] == QLatin1Char('{') || css[i] == QLatin1Char('}') || css[i] == QLatin1Char(';')) return i;
-    }
-    return css.size();
-}
-
-// The parts of a declaration value, apart where blanks separate them, each
-// of separators a part of its own; quoted text and parentheses stay whole.
-QStringList value_parts(const QString& value, QLatin1String separators = {})
-{
-    QStringList parts;
-    QString part;
-    int depth = 0;
-    for (qsizetype i = 0; i < value.size(); ++i) {
-        const QChar c = value[i];
-        if (is_quote(c)) {
-            const qsizetype end = quoted_end(value, i);
-            part += value.mid(i, end - i);
-            i = end - 1;
-            continue;
-        }
-        if (c == QLatin1Char('(')) {
-            ++depth;
-        } else if (c == QLatin1Char(')') && depth > 0) {
-            --depth;
-        } else if (depth == 0 && (c.isSpace() || separators.contains(c))) {
-            if (!part.isEmpty()) parts << part;
-            part.clear();
-            if (!c.isSpace()) parts << QString(c);
-            continue;
-        }
-        part += c;
-    }
-    if (!part.isEmpty()) parts << part;
-    return parts;
-}
-
-// A length or number (lower case): "0", "2px", "-1.5em", "50%", calc().
-bool is_length(const QString& p)
-{
-    if (p.isEmpty()) return false;
-    const QChar c = p[0];
-    if (c.isDigit() || c == QLatin1Char('.')) return true;
-    if ((c == QLatin1Char('+') || c == QLatin1Char('-')) && p.size() > 1 && (p[1].isDigit() || p[1] == QLatin1Char('.')))
-        return true;
-    static const QRegularExpression math(QStringLiteral("^(calc|min|max|clamp)\\("));
-    return math.match(p).hasMatch();
-}
-
-// A colour (lower case): "#rgb", "#rrggbb" (with alpha too), a colour
-// function, or a word, a colour name as far as a shorthand can tell once its
-// other keywords are taken out.
-bool is_color(const QString& p)
-{
-    static const QRegularExpression hex(QStringLiteral("^#([0-9a-f]{3,4}|[0-9a-f]{6}|[0-9a-f]{8})$"));
-    static const QRegularExpression function(
-        QStringLiteral("^(rgba?|hsla?|hwb|lab|lch|oklab|oklch|color|color-mix)\\(.*\\)$"));
-    static const QRegularExpression word(QStringLiteral("^[a-z][a-z0-9-]*$"));
-    return hex.match(p).hasMatch() || function.match(p).hasMatch() || word.match(p).hasMatch();
-}
-
-// What became of a shorthand written out as longhands.
-enum class shorthand {
-    expanded, // into the longhands given
-    invalid,  // a browser rejects the declaration
-    kept,     // left to the style engine (a custom property in it)
-};
-
-// The colour and images of a background shorthand, as a browser reads it:
-// colour, images (none among them), repeat, position, size, attachment and
-// boxes in any order, the colour in the last layer only. What the shorthand
-// leaves out is reset: no colour ("transparent"), no image ("none").
-shorthand background_longhands(const QString& value, QString& color, QString& image)
-{
-    const QString v = value.trimmed().toLower();
-    if (v.contains(QLatin1String("var("))) return shorthand::kept;
-    if (v == QLatin1String("inherit")) {
-        color = image = v;
-        return shorthand::expanded;
-    }
-    color.clear();
-    QStringList images;
-    QString layer; // the image of the layer being read
-    static const QStringList keywords{
-        QStringLiteral("left"),        QStringLiteral("right"),       QStringLiteral("top"),
-        QStringLiteral("bottom"),      QStringLiteral("center"),      QStringLiteral("cover"),
-        QStringLiteral("contain"),     QStringLiteral("auto"),        QStringLiteral("repeat"),
-        QStringLiteral("repeat-x"),    QStringLiteral("repeat-y"),    QStringLiteral("no-repeat"),
-        QStringLiteral("space"),       QStringLiteral("round"),       QStringLiteral("scroll"),
-        QStringLiteral("fixed"),       QStringLiteral("local"),       QStringLiteral("border-box"),
-        QStringLiteral("padding-box"), QStringLiteral("content-box"), QStringLiteral("text"),
-        QStringLiteral("initial"),     QStringLiteral("unset"),       QStringLiteral("revert"),
-        QStringLiteral("revert-layer")};
-    static const QRegularExpression imageFunction(QStringLiteral(
-        "^(url|image|image-set|-webkit-image-set|cross-fade|element|(-webkit-|-moz-)?(repeating-)?(linear|radial|conic)-gradient)\\("));
-    const QStringList parts = value_parts(value.trimmed(), QLatin1String(",/"));
-    if (parts.isEmpty()) return shorthand::invalid;
-    for (const QString& part : parts) {
-        const QString p = part.toLower();
-        if (p == QLatin1String(",")) {
-            if (!color.isEmpty()) return shorthand::invalid; // a colour only in the last layer
-            images << (layer.isEmpty() ? QStringLiteral("none") : layer);
-            layer.clear();
-        } else if (p == QLatin1String("/") || keywords.contains(p) || is_length(p)) {
-            // position, size, repeat, attachment, boxes: not read
-        } else if (p == QLatin1String("none") || imageFunction.match(p).hasMatch()) {
-            if (!layer.isEmpty()) return shorthand::invalid;
-            layer = part;
-        } else if (is_color(p) && color.isEmpty()) {
-            color = part;
-        } else {
-            return shorthand::invalid;
-        }
-    }
-    images << (layer.isEmpty() ? QStringLiteral("none") : layer);
-    if (color.isEmpty()) color = QStringLiteral("transparent");
-    image = images.count(QStringLiteral("none")) == images.size() ? QStringLiteral("none") : images.join(QStringLiteral(", "));
-    return shorthand::expanded;
-}
-
-// The width and style of a border shorthand, as a browser reads it: width,
-// style and colour each at most once, in any order. What it leaves out is
-// reset: the width to "medium", the style to "none". (No check reads the
-// colour.)
-shorthand border_longhands(const QString& value, QString& width, QString& style)
-{
-    const QString v = value.trimmed().toLower();
-    if (v.contains(QLatin1String("var("))) return shorthand::kept;
-    width.clear();
-    style.clear();
-    QString color;
-    if (v == QLatin1String("inherit")) {
-        width = style = v;
-        return shorthand::expanded;
-    }
-    static const QStringList styles{QStringLiteral("none"),   QStringLiteral("hidden"), QStringLiteral("dotted"),
-                                    QStringLiteral("dashed"), QStringLiteral("solid"),  QStringLiteral("double"),
-                                    QStringLiteral("groove"), QStringLiteral("ridge"),  QStringLiteral("inset"),
-                                    QStringLiteral("outset")};
-    static const QStringList widths{QStringLiteral("thin"), QStringLiteral("medium"), QStringLiteral("thick")};
-    static const QStringList resets{QStringLiteral("initial"), QStringLiteral("unset"), QStringLiteral("revert"),
-                                    QStringLiteral("revert-layer")};
-    QStringList parts = value_parts(value.trimmed());
-    if (parts.isEmpty()) return shorthand::invalid;
-    if (parts.size() == 1 && resets.contains(v)) parts.clear();
-    for (const QString& part : parts) {
-        const QString p = part.toLower();
-        QString& slot = widths.contains(p) || is_length(p) ? width : styles.contains(p) ? style : color;
-        if (!slot.isEmpty() || (&slot == &color && !is_color(p))) return shorthand::invalid;
-        slot = part;
-    }
-    if (width.isEmpty()) width = QStringLiteral("medium");
-    if (style.isEmpty()) style = QStringLiteral("none");
-    return shorthand::expanded;
-}
-
-// One background or border shorthand declaration (property: value) written
-// out as its longhands; "" when a browser rejects it. Written short and
-// without blanks: the style engine makes an object of every word of a style
-// sheet, and its work grows with the text.
-QString expanded(const QString& property, const QString& value, const QString& declaration)
-{
-    QString v = value;
-    static const QRegularExpression important(QStringLiteral("!\\s*important\\s*$"),
-                                              QRegularExpression::CaseInsensitiveOption);
-    const bool isImportant = v.contains(important);
-    v.remove(important);
-    const QString tail = isImportant ? QStringLiteral("!important") : QString();
-    QStringList out;
-    shorthand result;
-    if (property == QLatin1String("background")) {
-        QString color, image;
-        result = background_longhands(v, color, image);
-        out << QStringLiteral("background-color:") + color + tail << QStringLiteral("background-image:") + image + tail;
-    } else {
-        QString width, style;
-        result = border_longhands(v, width, style);
-        // "border-width" for all four sides, unless the width has blanks
-        // (calc()), which the engine would take for one width per side.
-        QStringList sides{property.mid(6)};
-        if (property == QLatin1String("border") && width.contains(QLatin1Char(' ')))
-            sides = QStringList{QStringLiteral("-top"), QStringLiteral("-right"), QStringLiteral("-bottom"),
-                                QStringLiteral("-left")};
-        for (const QString& side : sides)
-            out << QStringLiteral("border%1-width:%2%3").arg(side, width, tail)
-                << QStringLiteral("border%1-style:%2%3").arg(side, style, tail);
-    }
-    switch (result) {
-    case shorthand::expanded: return out.join(QLatin1Char(';'));
-    case shorthand::kept: return declaration;
-    case shorthand::invalid: break;
-    }
-    return {};
-}
-
-// How much longer the longhands may make a page's style text in all (in
-// characters): a page of many short shorthands is refused beyond it, as too
-// costly to style.
-constexpr qint64 kMaxLonghandGrowth = kMaxPageBytes / 4;
-
-// Style text with its background and border shorthands written out as the
-// longhands a browser makes of them. The style engine reads these shorthands
-// by position and keeps what they leave out: "background: #cef none" gave the
-// colour "none", and "border: solid" kept the width of a border attribute.
-// room: how much longer the text may grow; below 0 when it grew more.
-QString longhands(const QString& css, qint64& room)
-{
-    static const QStringList properties{QStringLiteral("background"), QStringLiteral("border"),
-                                        QStringLiteral("border-top"), QStringLiteral("border-right"),
-                                        QStringLiteral("border-bottom"), QStringLiteral("border-left")};
-    QString out;
-    out.reserve(css.size());
-    bool start = true; // a declaration may begin here: at the start, after "{" or ";"
-    qsizetype i = 0;
-    while (i < css.size()) {
-        if (start) {
-            start = false;
-            qsizetype name = i;
-            while (name < css.size() && css[name].isSpace()) ++name;
-            qsizetype colon = name;
-            while (colon < css.size() && (css[colon].isLetterOrNumber() || css[colon] == QLatin1Char('-'))) ++colon;
-            const QString property = css.mid(name, colon - name).toLower();
-            while (colon < css.size() && css[colon].isSpace()) ++colon;
-            if (colon < css.size() && css[colon] == QLatin1Char(':') && properties.contains(property)) {
-                const qsizetype end = declaration_end(css, colon + 1);
-                if (end == css.size() || css[end] != QLatin1Char('{')) { // else a selector ("border:hover {")
-                    const QString longer = expanded(property, css.mid(colon + 1, end - colon - 1), css.mid(name, end - name));
-                    room -= std::max<qint64>(0, longer.size() - (end - name));
-                    if (room < 0) return {};
-                    out += css.mid(i, name - i) + longer;
-                    i = end;
-                    continue;
-                }
-            }
-        }
-        const QChar c = css[i];
-        if (is_quote(c)) { // quoted text as it stands
-            const qsizetype end = quoted_end(css, i);
-            out += css.mid(i, end - i);
-            i = end;
-            continue;
-        }
-        out += c;
-        ++i;
-        start = c == QLatin1Char('{') || c == QLatin1Char(';');
-    }
-    return out;
-}
-
-// True when every "(" of a media query list closes, none before it opens.
-bool parentheses_balanced(QStringView list)
-{
-    int depth = 0;
-    for (QChar c : list)
-        if (c == QLatin1Char('(')) ++depth;
-        else if (c == QLatin1Char(')') && --depth < 0) break;
-    return depth == 0;
-}
-
-// Style text whose @media rules the style engine can read: one whose media
-// query list has unbalanced parentheses (the engine reads past the end of
-// "(" and throws) matches nothing, as a malformed query in a browser.
-QString media_checked(const QString& css)
-{
-    static const QRegularExpression media(QStringLiteral("@media([^{};]*)\\{"), QRegularExpression::CaseInsensitiveOption);
-    QString out;
-    qsizetype from = 0;
-    for (auto it = media.globalMatch(css); it.hasNext();) {
-        const QRegularExpressionMatch m = it.next();
-        if (parentheses_balanced(m.capturedView(1))) continue;
-        out += css.mid(from, m.capturedStart(1) - from) + QStringLiteral(" not all ");
-        from = m.capturedEnd(1);
-    }
-    return from == 0 ? css : out + css.mid(from);
-}
-
-// Where the comment or quoted text that begins at i ends; i when none begins there.
-qsizetype skipped(const QString& css, qsizetype i)
-{
-    if (is_quote(css[i])) return quoted_end(css, i);
-    if (css[i] == QLatin1Char('/') && i + 1 < css.size() && css[i + 1] == QLatin1Char('*')) {
-        const qsizetype end = css.indexOf(QLatin1String("*/"), i + 2);
-        return end < 0 ? css.size() : end + 2;
-    }
-    return i;
-}
-
-// Where the prelude of the rule that begins at i ends: at its block's "{",
-// a "}" or (an at-rule's) a ";", outside comments and quotes; else at the end.
-qsizetype prelude_end(const QString& css, qsizetype i)
-{
-    const bool at = css[i] == QLatin1Char('@');
-    while (i < css.size()) {
-        const qsizetype past = skipped(css, i);
-        if (past != i) {
-            i = past;
-            continue;
-        }
-        const QChar e = css[i];
-        if (e == QLatin1Char('{') || e == QLatin1Char('}') || (at && e == QLatin1Char(';'))) break;
-        ++i;
-    }
-    return i;
-}
-
-// Where the block that opens at i ends: past its "}", else at the end.
-qsizetype block_end(const QString& css, qsizetype i)
-{
-    int depth = 0;
-    for (; i < css.size(); ++i) {
-        const qsizetype past = skipped(css, i);
-        if (past != i) i = past - 1;
-        else if (css[i] == QLatin1Char('{')) ++depth;
-        else if (css[i] == QLatin1Char('}') && --depth == 0) return i + 1;
-    }
-    return css.size();
-}
-
-// A selector list split at its commas (outside parentheses, brackets and quotes).
-QStringList selector_list(const QString& prelude)
-{
-    QStringList list;
-    int depth = 0;
-    qsizetype from = 0;
-    for (qsizetype i = 0; i < prelude.size(); ++i) {
-        const qsizetype end = skipped(prelude, i);
-        const QChar c = prelude[i];
-        if (end != i) i = end - 1;
-        else if (c == QLatin1Char('\\')) ++i;
-        else if (c == QLatin1Char('(') || c == QLatin1Char('[')) ++depth;
-        else if ((c == QLatin1Char(')') || c == QLatin1Char(']')) && depth > 0) --depth;
-        else if (c == QLatin1Char(',') && depth == 0) {
-            list << prelude.mid(from, i - from);
-            from = i + 1;
-        }
-    }
-    list << prelude.mid(from);
-    return list;
-}
-
-// A pseudo-class or pseudo-element of a selector: its name (lower case),
-// whether it is a pseudo-element ("::x", or the old one-colon forms of
-// before, after, first-line and first-letter), and the text in its
-// parentheses when it takes some.
-struct pseudo_part {
-    QString name;
-    bool element = false;
-    bool function = false;
-    bool escaped = false; // its name holds an escape (not read here)
-    QString argument;
-};
-
-// The pseudo-classes and pseudo-elements of a selector (outside the
-// parentheses of one), in order; false when its combinators do not stand
-// between compounds (the selector empty, a combinator first, last or after
-// another; first is allowed in a relative selector, as in :has()).
-bool selector_parts(const QString& s, QList<pseudo_part>& parts, bool relative = false)
-{
-    static const QStringList old{QStringLiteral("before"), QStringLiteral("after"), QStringLiteral("first-line"),
-                                 QStringLiteral("first-letter")};
-    bool wanted = true; // a compound must follow: at the start and after a combinator
-    bool first = true;
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        const QChar c = s[i];
-        const qsizetype end = skipped(s, i);
-        if (end != i) { // a string (in an attribute test) or a comment
-            i = end - 1;
-            if (s[i] != QLatin1Char('/')) wanted = first = false;
-            continue;
-        }
-        if (c.isSpace()) continue;
-        if (c == QLatin1Char('>') || c == QLatin1Char('+') || c == QLatin1Char('~')) {
-            if (wanted && !(relative && first)) return false;
-            wanted = true;
-            first = false;
-            continue;
-        }
-        wanted = first = false;
-        if (c == QLatin1Char('\\')) {
-            ++i; // an escaped character
-        } else if (c == QLatin1Char('[')) {
-            for (++i; i < s.size() && s[i] != QLatin1Char(']'); ++i) i = std::max(i, skipped(s, i) - 1);
-        } else if (c == QLatin1Char(':')) {
-            pseudo_part part;
-            const bool two = i + 1 < s.size() && s[i + 1] == QLatin1Char(':');
-            qsizetype name = i + (two ? 2 : 1);
-            qsizetype nameEnd = name;
-            while (nameEnd < s.size() && (s[nameEnd].isLetterOrNumber() || s[nameEnd] == QLatin1Char('-') ||
-                                          s[nameEnd] == QLatin1Char('_') || s[nameEnd].unicode() >= 0x80))
-                ++nameEnd;
-            part.name = s.mid(name, nameEnd - name).toLower();
-            part.escaped = nameEnd < s.size() && s[nameEnd] == QLatin1Char('\\');
-            part.element = two || old.contains(part.name);
-            i = nameEnd - 1;
-            if (nameEnd < s.size() && s[nameEnd] == QLatin1Char('(')) {
-                int depth = 0;
-                qsizetype close = nameEnd;
-                for (; close < s.size(); ++close) {
-                    const qsizetype past = skipped(s, close);
-                    if (past != close) close = past - 1;
-                    else if (s[close] == QLatin1Char('\\')) ++close;
-                    else if (s[close] == QLatin1Char('(')) ++depth;
-                    else if (s[close] == QLatin1Char(')') && --depth == 0) break;
-                }
-                part.function = true;
-                part.argument = s.mid(nameEnd + 1, close - nameEnd - 1);
-                i = close;
-            }
-            parts << part;
-        }
-    }
-    return !wanted;
-}
-
-// True when a selector names a pseudo-element.
-bool has_pseudo_element(const QString& s)
-{
-    QList<pseudo_part> parts;
-    selector_parts(s, parts);
-    return std::any_of(parts.cbegin(), parts.cend(), [](const pseudo_part& p) { return p.element; });
-}
-
-// True when a browser reads the selector: its combinators between compounds
-// and every pseudo-class and pseudo-element one it knows (a browser drops a
-// whole rule whose selector list holds one it does not). Prefixed
-// pseudo-elements "::-webkit-…" are read (and match nothing); those of other
-// browsers ("::-moz-placeholder", ":-ms-input-placeholder") are not. The
-// selectors in :not() and :has() must be read too (not those of :is() and
-// :where(), which forgive); pseudo-elements are not allowed there. Beyond a
-// nesting of parentheses that no page writes (the cost bounds refuse such a
-// selector) the rest is taken as read.
-bool valid_selector(const QString& s, bool relative = false, bool elements = true, int depth = 0)
-{
-    static const QSet<QString> classes{
-        "active", "any-link", "autofill", "checked", "default", "defined", "disabled", "empty", "enabled", "first",
-        "first-child", "first-of-type", "focus", "focus-visible", "focus-within", "fullscreen", "future", "host",
-        "hover", "in-range", "indeterminate", "invalid", "last-child", "last-of-type", "left", "link", "modal",
-        "only-child", "only-of-type", "open", "optional", "out-of-range", "past", "paused", "picture-in-picture",
-        "placeholder-shown", "playing", "popover-open", "read-only", "read-write", "required", "right", "root",
-        "scope", "target", "user-invalid", "user-valid", "valid", "visited", "xr-overlay", "-webkit-any-link",
-        "-webkit-autofill", "-webkit-drag", "-webkit-full-page-media", "-webkit-full-screen",
-        "-webkit-full-screen-ancestor", "-webkit-full-screen-document", "-webkit-full-screen-controls-hidden",
-        // scrollbar parts' states
-        "horizontal", "vertical", "decrement", "increment", "start", "end", "double-button", "single-button",
-        "no-button", "corner-present", "window-inactive"};
-    static const QSet<QString> classFunctions{"not", "is", "where", "has", "nth-child", "nth-last-child",
-                                               "nth-of-type", "nth-last-of-type", "lang", "dir", "host",
-                                               "host-context", "state", "-webkit-any"};
-    static const QSet<QString> elementNames{
-        "after", "before", "first-letter", "first-line", "selection", "marker", "placeholder", "backdrop",
-        "file-selector-button", "cue", "target-text", "spelling-error", "grammar-error", "view-transition",
-        "details-content", "search-text", "scroll-marker", "scroll-marker-group", "column", "checkmark",
-        "picker-icon"};
-    static const QSet<QString> elementFunctions{"cue", "part", "slotted", "highlight", "view-transition-group",
-                                                 "view-transition-image-pair", "view-transition-old",
-                                                 "view-transition-new", "picker", "scroll-button"};
-    QList<pseudo_part> parts;
-    if (!selector_parts(s, parts, relative)) return false;
-    for (const pseudo_part& p : parts) {
-        if (p.escaped) continue;
-        if (p.element) {
-            if (!elements) return false;
-            if (!p.name.startsWith(QLatin1String("-webkit-")) &&
-                !(p.function ? elementFunctions : elementNames).contains(p.name))
-                return false;
-            continue;
-        }
-        if (!(p.function ? classFunctions : classes).contains(p.name)) return false;
-        if ((p.name == QLatin1String("not") || p.name == QLatin1String("has")) && depth < kMaxSelectorCompounds) {
-            for (const QString& inner : selector_list(p.argument))
-                if (!valid_selector(inner, p.name == QLatin1String("has"), false, depth + 1)) return false;
-        }
-    }
-    return true;
-}
-
-// A rule's selector list without its selectors for pseudo-elements; "" when
-// none is left, or when a selector of the list is not one a browser reads.
-QString without_pseudo_selectors(const QString& prelude)
-{
-    const QStringList list = selector_list(prelude);
-    QStringList kept;
-    for (const QString& selector : list) {
-        if (!valid_selector(selector)) return {};
-        if (!has_pseudo_element(selector)) kept << selector;
-    }
-    return kept.size() == list.size() ? prelude : kept.join(QLatin1Char(','));
-}
-
-// Style text without its rules for pseudo-elements: a selector list keeps
-// its other selectors, a rule left without any goes with its block, inside
-// @media and the like too. The engine builds a box for each element such a
-// rule matches, with the text of its content, and no check reads them: a
-// page of many elements and one rule with a long content would exhaust the
-// checker's memory. A rule whose list holds a selector a browser does not
-// read goes whole (valid_selector). One pass with a stack of open blocks,
-// however deep they nest.
-QString without_pseudo_elements(const QString& css)
-{
-    static const QRegularExpression groups(QStringLiteral("^@(media|supports|document|-moz-document|layer|container)\\b"),
-                                           QRegularExpression::CaseInsensitiveOption);
-    QString out;
-    out.reserve(css.size());
-    QList<bool> open{true}; // each open block: true when it holds rules (the sheet, @media), false for declarations
-    qsizetype i = 0;
-    while (i < css.size()) {
-        const QChar c = css[i];
-        if (!open.last()) { // declarations, copied as they stand
-            const qsizetype end = skipped(css, i);
-            if (end != i) {
-                out += QStringView(css).mid(i, end - i);
-                i = end;
-                continue;
-            }
-            if (c == QLatin1Char('{')) open << false;
-            else if (c == QLatin1Char('}') && open.size() > 1) open.removeLast();
-            out += c;
-            ++i;
-            continue;
-        }
-        if (c.isSpace() || c == QLatin1Char('}')) {
-            if (c == QLatin1Char('}') && open.size() > 1) open.removeLast();
-            out += c;
-            ++i;
-            continue;
-        }
-        const bool at = c == QLatin1Char('@');
-        const qsizetype end = prelude_end(css, i);
-        const QString prelude = css.mid(i, end - i);
-        if (end == css.size() || css[end] != QLatin1Char('{')) { // no block follows
-            out += prelude;
-            i = end;
-            if (end < css.size() && css[end] == QLatin1Char(';')) {
-                out += QLatin1Char(';');
-                ++i;
-            }
-            continue;
-        }
-        const QString selectors = at || prelude.trimmed().isEmpty() ? prelude : without_pseudo_selectors(prelude);
-        if (selectors.trimmed().isEmpty() && !prelude.trimmed().isEmpty()) { // the rule goes, with its block
-            i = block_end(css, end);
-            continue;
-        }
-        out += selectors + QLatin1Char('{');
-        open << (at && groups.match(prelude).hasMatch());
-        i = end + 1;
-    }
-    return out;
-}
-
-// Style text as the style engine gets it (room: as for longhands).
-QString for_engine(const QString& css, qint64& room)
-{
-    return longhands(media_checked(without_pseudo_elements(without_display(css))), room);
-}
-
-// The cascade layers of a page's style sheets (@layer), each by a number, 0
-// the rules of no layer. A layer's sublayers rank below its own rules, layers
-// named earlier below those named later, and every layer below the rules of
-// none; ranks() gives each layer its place in that order.
-class layer_order {
-public:
-    // The sublayer name of parent (a new one when first named).
-    int named(int parent, const QString& name)
-    {
-        const auto key = qMakePair(parent, name);
-        auto it = m_byName.constFind(key);
-        if (it != m_byName.cend()) return it.value();
-        return m_byName.insert(key, added(parent)).value();
-    }
-    // A layer without a name: a new one each time.
-    int anonymous(int parent) { return added(parent); }
-    // The layer a dotted name ("a.b") names under parent; -1 for a name that is
-    // no list of identifiers.
-    int dotted(int parent, const QString& name)
-    {
-        if (!valid(name)) return -1;
-        for (const QString& part : name.trimmed().split(QLatin1Char('.'))) parent = named(parent, part);
-        return parent;
-    }
-    static bool valid(const QString& name)
-    {
-        static const QRegularExpression ident(
-            QStringLiteral("^(-?[_a-zA-Z\\x{80}-\\x{10FFFF}]|--)[-_a-zA-Z0-9\\x{80}-\\x{10FFFF}]*$"));
-        const QStringList parts = name.trimmed().split(QLatin1Char('.'));
-        return std::all_of(parts.cbegin(), parts.cend(), [](const QString& p) { return ident.match(p).hasMatch(); });
-    }
-    QList<int> ranks() const
-    {
-        QList<int> rank(m_children.size());
-        int next = 0;
-        QList<QPair<int, int>> stack{{0, 0}}; // layer, its next sublayer
-        while (!stack.isEmpty()) {
-            const auto [layer, k] = stack.last();
-            if (k < m_children[layer].size()) {
-                ++stack.last().second;
-                stack.append({m_children[layer][k], 0});
-                continue;
-            }
-            rank[layer] = next++;
-            stack.removeLast();
-        }
-        return rank;
-    }
-
-private:
-    int added(int parent)
-    {
-        m_children.append(QList<int>());
-        m_children[parent].append(int(m_children.size() - 1));
-        return int(m_children.size() - 1);
-    }
-    QList<QList<int>> m_children{{}};
-    QHash<QPair<int, QString>, int> m_byName;
-};
-
-// A piece of style text the style engine parses on its own: its layer, the
-// media query list of its innermost @media block (an index into the page's
-// lists; -1 for none) and its rules.
-struct sheet_chunk {
-    int layer = 0;
-    int media = -1;
-    QString text;
-};
-
-// Style text split by the cascade layers of its rules: the rules of each
-// @layer block apart from those around it (an @media block around them kept as
-// the chunk's media), the layers registered in order as they are named (also
-// by "@layer a, b;"). A layer block whose name is no list of identifiers is
-// dropped, as a browser drops it. Text without @layer is one chunk as it
-// stands. The chunks together are never longer than the text; media: the
-// media query lists of the page, each @media block's added once.
-QList<sheet_chunk> layer_chunks(const QString& css, layer_order& layers, QStringList& media)
-{
-    if (!css.contains(QLatin1String("@layer"), Qt::CaseInsensitive)) return {{0, -1, css}};
-    static const QRegularExpression layerRule(QStringLiteral("^@layer(?![-_a-zA-Z0-9\\x{80}-\\x{10FFFF}\\\\])"),
-                                              QRegularExpression::CaseInsensitiveOption);
-    QList<sheet_chunk> chunks;
-    QList<sheet_chunk> open{{0, -1, QString()}}; // the sheet and each @media or @layer block open
-    const auto flush = [&] {
-        sheet_chunk& c = open.last();
-        if (!c.text.trimmed().isEmpty()) chunks << c;
-        c.text.clear();
-    };
-    qsizetype i = 0;
-    while (i < css.size()) {
-        const QChar c = css[i];
-        if (c.isSpace() || (c == QLatin1Char('}') && open.size() == 1)) {
-            open.last().text += c;
-            ++i;
-            continue;
-        }
-        if (c == QLatin1Char('}')) {
-            flush();
-            open.removeLast();
-            ++i;
-            continue;
-        }
-        const bool at = c == QLatin1Char('@');
-        const qsizetype end = prelude_end(css, i);
-        const QString prelude = css.mid(i, end - i);
-        const bool layer = at && layerRule.match(prelude).hasMatch();
-        const bool block = end < css.size() && css[end] == QLatin1Char('{');
-        if (layer && !block) { // "@layer a, b;": the order of layers (none when a name is not one)
-            const QStringList names = prelude.mid(6).split(QLatin1Char(','));
-            if (std::all_of(names.cbegin(), names.cend(), layer_order::valid))
-                for (const QString& name : names) layers.dotted(open.last().layer, name);
-            i = end < css.size() && css[end] == QLatin1Char(';') ? end + 1 : end;
-            continue;
-        }
-        if (layer) {
-            const QString name = prelude.mid(6).trimmed();
-            const int id = name.isEmpty() ? layers.anonymous(open.last().layer) : layers.dotted(open.last().layer, name);
-            if (id < 0) {
-                i = block_end(css, end);
-                continue;
-            }
-            flush();
-            open.append({id, open.last().media, QString()});
-            i = end + 1;
-            continue;
-        }
-        if (at && prelude.startsWith(QLatin1String("@media")) && block) { // (as the engine reads it)
-            flush();
-            // (one the engine cannot read matches nothing, as in media_checked)
-            const QString list = prelude.mid(6).trimmed();
-            media << (parentheses_balanced(list) ? list : QStringLiteral("not all"));
-            open.append({open.last().layer, int(media.size() - 1), QString()});
-            i = end + 1;
-            continue;
-        }
-        // Any other rule, with its block, as it stands.
-        const qsizetype past = block ? block_end(css, end) : std::min(end + (end < css.size() && css[end] == QLatin1Char(';')), css.size());
-        open.last().text += QStringView(css).mid(i, past - i);
-        i = past;
-    }
-    while (!open.isEmpty()) {
-        flush();
-        open.removeLast();
-    }
-    return chunks;
-}
-
 // Style sheets a page links or imports: at most this many references (links
 // and @import rules, whatever they lead to) and kMaxPageBytes read in all; a
 // page over either bound has style sheets too costly to apply.
@@ -1032,38 +292,13 @@ QString sheet_text(const QByteArray& raw)
     return page_text(raw);
 }
 
-// Style text whose blocks all close within it, as each sheet's do in a
-// browser: a "}" that closes nothing is dropped, blocks left open are closed
-// at its end. An imported sheet stands inside another's text.
-QString balanced(const QString& css)
-{
-    QString out;
-    out.reserve(css.size() + 8);
-    int depth = 0;
-    for (qsizetype i = 0; i < css.size(); ++i) {
-        const QChar c = css[i];
-        if (is_quote(c)) {
-            const qsizetype end = quoted_end(css, i);
-            out += css.mid(i, end - i);
-            if (end == css.size() && (end - i < 2 || css[end - 1] != c)) out += c; // a string open at the end
-            i = end - 1;
-            continue;
-        }
-        if (c == QLatin1Char('{')) ++depth;
-        else if (c == QLatin1Char('}') && depth == 0) continue;
-        else if (c == QLatin1Char('}')) --depth;
-        out += c;
-    }
-    return out + QLatin1Char('\n') + QString(depth, QLatin1Char('}'));
-}
+QList<css_rule> with_imports(const QString& css, const QUrl& base, sheet_reads& reads, const QStringList& chain);
 
-QString with_imports(const QString& css, const QUrl& base, sheet_reads& reads, const QStringList& chain);
-
-// The text of the style sheet that href names (resolved against the folder
-// base), with what it imports; "" for one a browser could not load here: not
-// in the web folder, not a regular file, or one that imports itself on the way
-// (chain: the sheets that import it).
-QString linked_sheet(const QUrl& base, const QString& href, sheet_reads& reads, QStringList chain)
+// The rules of the style sheet that href names (resolved against the folder
+// base), with what it imports; none for one a browser could not load here:
+// not in the web folder, not a regular file, or one that imports itself on
+// the way (chain: the sheets that import it).
+QList<css_rule> linked_sheet(const QUrl& base, const QString& href, sheet_reads& reads, QStringList chain)
 {
     if (++reads.references > kMaxSheets) {
         reads.over = true;
@@ -1082,82 +317,21 @@ QString linked_sheet(const QUrl& base, const QString& href, sheet_reads& reads, 
     return with_imports(sheet_text(raw), QUrl::fromLocalFile(path), reads, chain);
 }
 
-// A CSS string or url() token's value: "\\" and one to six hex digits (and a
-// blank after them) stand for that character, "\\" and a line end for
-// nothing, "\\" and any other character for that character.
-QString css_unescaped(const QString& s)
+// A sheet's rules with the rules of the sheets its @import rules name in
+// their place, inside the groups of the import's conditions; addresses are
+// resolved against the folder base (the page's, or the importing sheet's).
+QList<css_rule> with_imports(const QString& css, const QUrl& base, sheet_reads& reads, const QStringList& chain)
 {
-    QString out;
-    for (qsizetype i = 0; i < s.size(); ++i) {
-        if (s[i] != QLatin1Char('\\')) {
-            out += s[i];
-            continue;
-        }
-        if (++i == s.size()) break;
-        const auto isHex = [](QChar c) { return c.unicode() < 128 && std::isxdigit(c.unicode()); };
-        qsizetype hex = 0;
-        while (hex < 6 && i + hex < s.size() && isHex(s[i + hex])) ++hex;
-        if (hex == 0) {
-            if (s[i] != QLatin1Char('\n')) out += s[i];
-            continue;
-        }
-        const uint c = s.mid(i, hex).toUInt(nullptr, 16);
-        out += c == 0 || c > 0x10FFFF || (c >= 0xD800 && c <= 0xDFFF) ? QString(QChar::ReplacementCharacter)
-                                                                      : QString::fromUcs4(reinterpret_cast<const char32_t*>(&c), 1);
-        i += hex;
-        if (i < s.size() && s[i].isSpace()) continue; // the blank that ends the escape
-        --i;
+    QList<css_rule> out;
+    for (const css_rule& r : read_sheet(css)) {
+        if (reads.over) break;
+        css_import import;
+        if (r.type != css_rule::kind::statement || r.name != QLatin1String("import")) out << r;
+        else if (import_of(r, import)) out << imported_rules(import, linked_sheet(base, import.href, reads, chain));
     }
     return out;
 }
 
-// Style text (its comments taken out) with the sheets its @import rules name
-// in their place, each inside an @media block when the rule names media. A
-// browser honours @import only before any other rule; addresses are resolved
-// against the folder base (the page's, or the importing sheet's).
-QString with_imports(const QString& cssIn, const QUrl& base, sheet_reads& reads, const QStringList& chain)
-{
-    static const QRegularExpression comment(QStringLiteral("/\\*.*?(\\*/|$)"),
-                                            QRegularExpression::DotMatchesEverythingOption);
-    static const QRegularExpression import(
-        QStringLiteral("^@import\\s*(?:url\\(\\s*(?:\"([^\"]*)\"|'([^']*)'|([^\"')\\s]*))\\s*\\)|\"([^\"]*)\"|'([^']*)')(.*)$"),
-        QRegularExpression::CaseInsensitiveOption | QRegularExpression::DotMatchesEverythingOption);
-    QString css = cssIn;
-    css.remove(comment);
-    QString out;
-    qsizetype i = 0;
-    while (!reads.over) {
-        while (i < css.size() && css[i].isSpace()) ++i;
-        const QStringView rest = QStringView(css).mid(i);
-        if (rest.startsWith(u"<!--") || rest.startsWith(u"-->")) {
-            i += rest.startsWith(u"<!--") ? 4 : 3;
-            continue;
-        }
-        const bool isImport = rest.startsWith(u"@import", Qt::CaseInsensitive);
-        if (!isImport && !rest.startsWith(u"@charset", Qt::CaseInsensitive)) break;
-        const qsizetype end = declaration_end(css, i);
-        if (end < css.size() && css[end] != QLatin1Char(';')) break; // a block follows: not such a rule
-        const auto m = import.match(css.mid(i, end - i));
-        i = end + 1;
-        if (!isImport || !m.hasMatch()) continue;
-        QString href;
-        for (int g = 1; g <= 5; ++g)
-            if (m.capturedStart(g) >= 0) href = css_unescaped(m.captured(g));
-        const QString sheet = linked_sheet(base, href, reads, chain);
-        QString media = m.captured(6).trimmed();
-        if (sheet.isEmpty()) continue;
-        // "layer" or "layer(name)" before the media: the sheet's rules go into that cascade layer.
-        static const QRegularExpression layer(QStringLiteral("^layer(?:\\(([^()]*)\\))?(?=\\s|$)"),
-                                              QRegularExpression::CaseInsensitiveOption);
-        QString text = balanced(sheet);
-        if (const auto l = layer.match(media); l.hasMatch()) {
-            text = QStringLiteral("@layer %1 {\n%2\n}").arg(l.captured(1), text);
-            media = media.mid(l.capturedLength()).trimmed();
-        }
-        out += media.isEmpty() ? text + QLatin1Char('\n') : QStringLiteral("@media %1 {\n%2\n}\n").arg(media, text);
-    }
-    return out + css.mid(i);
-}
 
 // True for a style sheet type a browser reads as CSS: none, or "text/css" in
 // any letter case (nothing else: not "text/less", not "text/css; charset=utf-8").
@@ -1353,39 +527,73 @@ page page::load_here(const QString& folderIn, const QString& file)
     return p;
 }
 
-bool page::compute_styles()
+// What styling a page gathers on the way: its sheets' rules and elements as
+// the style bounds count them, the engine's own pieces of text.
+struct page::styling {
+    QSet<int> sheetNodes;               // the <style> and <link> elements whose sheets apply
+    QList<QList<css_rule>> sheets;      // their rules, in document order, imports in place
+    style_elements counted;
+    qint64 room = kMaxLonghandGrowth;   // how much longer the shorthands may still make the text
+    QList<sheet_chunk> chunks;          // the sheets as the engine parses them
+    QList<int> rank;                    // each layer's rank
+    QHash<int, std::string> inlineStyle; // node -> its style attribute as the engine gets it
+};
+
+namespace {
+
+QString longhands_over()
 {
-    if (m_nodes.isEmpty()) return true;
+    return QStringLiteral("background and border shorthands that lengthen the style text by more than %1 characters")
+        .arg(kMaxLonghandGrowth);
+}
+
+// Whether media query lists hold on the screen the container describes, as
+// the engine reads them (each list once).
+class screen_media {
+public:
+    bool operator()(const QString& list)
+    {
+        auto it = m_known.constFind(list);
+        if (it != m_known.cend()) return it.value();
+        if (!m_doc) { // (a document for the lengths of the queries, made for a page that has some)
+            m_doc = litehtml::document::createFromUTF8("<html></html>", &m_container, &m_context);
+            m_container.get_media_features(m_features);
+        }
+        const auto queries = litehtml::media_query_list::create_from_string(list.toStdString(), m_doc);
+        if (queries) queries->apply_media_features(m_features);
+        return m_known.insert(list, queries && queries->is_used()).value();
+    }
+
+private:
+    style_only_container m_container;
+    litehtml::context m_context;
+    litehtml::document::ptr m_doc;
+    litehtml::media_features m_features;
+    QHash<QString, bool> m_known;
+};
+
+} // namespace
+
+bool page::read_sheets(styling& s)
+{
     // The style sheets in document order: each <style> block and each linked
-    // sheet, with the sheets they import in place of their @import rules, as
-    // the engine gets them: split by their cascade layers. What the engine
-    // would spend on them is counted before it sees them (see htmlcost.h).
-    const auto longhands_over = [this] {
-        m_error = QStringLiteral("background and border shorthands that lengthen the style text by more than %1 characters")
-                      .arg(kMaxLonghandGrowth);
-        return false;
-    };
-    QSet<int> sheetNodes;
+    // sheet, with the sheets they import in place of their @import rules.
     sheet_reads reads{m_folder};
     const QUrl base = base_url();
-    QList<sheet_chunk> chunks;
-    layer_order layers;
-    QStringList mediaLists; // of the chunks
     QString preferred; // the title of the preferred set of style sheets: the first title met
-    style_elements counted;
     QHash<int, int> elementOf; // node -> its index in counted
-    qint64 room = kMaxLonghandGrowth;
     for (int i = 0; i < m_nodes.size(); ++i) {
         const node& n = m_nodes[i];
         if (n.tag == QLatin1String("#text")) continue;
-        elementOf.insert(i, int(counted.list.size()));
-        counted.add(n.tag, n.attrs.value(QStringLiteral("id")), n.attrs.value(QStringLiteral("class")),
-                    elementOf.value(n.parent, -1));
-        QString sheet;
+        elementOf.insert(i, int(s.counted.list.size()));
+        s.counted.add(n.tag, n.attrs.value(QStringLiteral("id")), n.attrs.value(QStringLiteral("class")),
+                      elementOf.value(n.parent, -1));
+        QList<css_rule> sheet;
         if (n.tag == QLatin1String("style") && is_css_type(n.attrs.value(QStringLiteral("type")))) {
             if (!in_preferred_set(n.attrs, preferred)) continue;
-            for (int c : n.children) sheet += m_nodes[c].text;
-            sheet = with_imports(sheet, base, reads, {});
+            QString text;
+            for (int c : n.children) text += m_nodes[c].text;
+            sheet = with_imports(text, base, reads, {});
         } else if (n.tag == QLatin1String("link") && !n.inert && is_sheet_link(n.attrs)) {
             if (!in_preferred_set(n.attrs, preferred)) continue;
             sheet = linked_sheet(base, n.attrs.value(QStringLiteral("href")), reads, {});
@@ -1398,27 +606,51 @@ bool page::compute_styles()
                           .arg(kMaxPageBytes);
             return false;
         }
-        // The engine reads no media attribute: the sheet goes inside @media.
+        // The sheet of an element with a media attribute applies under it.
         static const QRegularExpression blocks(QStringLiteral("[{};]"));
         const QString media = n.attrs.value(QStringLiteral("media")).trimmed();
         if (media.contains(blocks)) sheet.clear(); // no media query list
-        else if (!media.isEmpty()) sheet = QStringLiteral("@media %1 {\n%2\n}").arg(media, balanced(sheet));
-        sheet = for_engine(sheet, room);
-        if (room < 0) return longhands_over();
-        sheetNodes.insert(i);
-        chunks << layer_chunks(sheet, layers, mediaLists);
+        else if (!media.isEmpty()) sheet = within_media(media, sheet);
+        s.sheetNodes.insert(i);
+        s.sheets << sheet;
     }
-    QStringList sheets;
-    for (const sheet_chunk& c : chunks) sheets << c.text;
-    if (!style_within_bounds(sheets, counted, &m_error)) return false;
-    // The style engine gets the tree as parsed, without its text (a page of
-    // many words would make many engine objects) and without style sheets: a
-    // sheet's element is an empty <style> element (a link's too: the engine
-    // reads no file). The engine parses it again with gumbo; its elements are
-    // paired with ours tag by tag, and a subtree where the two differ stays
-    // unstyled. The sheets are applied to its elements afterwards (below).
-    const auto engineTag = [&](int i) { return sheetNodes.contains(i) ? QStringLiteral("style") : m_nodes[i].tag; };
-    QHash<int, std::string> inlineStyle; // node -> its style attribute as the engine gets it
+    return true;
+}
+
+bool page::engine_sheets(styling& s)
+{
+    // The sheets as the engine gets them, split by their cascade layers.
+    // What the engine would spend on them is counted before it sees them
+    // (see htmlcost.h).
+    screen_media screen;
+    const media_test holds = [&screen](const QString& list) { return screen(list); };
+    layer_order layers;
+    for (const QList<css_rule>& sheet : s.sheets) {
+        engine_chunks(sheet, layers, holds, s.room, s.chunks);
+        if (s.room < 0) {
+            m_error = longhands_over();
+            return false;
+        }
+    }
+    s.rank = layers.ranks();
+    QStringList texts;
+    for (const sheet_chunk& c : s.chunks) texts << c.text;
+    return style_within_bounds(texts, s.counted, &m_error);
+}
+
+QString page::engine_tag(const styling& s, int i) const
+{
+    return s.sheetNodes.contains(i) ? QStringLiteral("style") : m_nodes[i].tag;
+}
+
+QString page::engine_html(styling& s) const
+{
+    // The tree as parsed, without its text (a page of many words would make
+    // many engine objects) and without style sheets: a sheet's element is an
+    // empty <style> element (a link's too: the engine reads no file). The
+    // engine parses it again with gumbo; its elements are paired with ours
+    // tag by tag (read_engine_styles). The style attributes are kept apart,
+    // as the engine gets them.
     QString html;
     struct step {
         int node;
@@ -1433,14 +665,14 @@ bool page::compute_styles()
             continue;
         }
         if (n.tag == QLatin1String("#text")) continue;
-        const bool sheet = sheetNodes.contains(st.node);
-        html += QLatin1Char('<') + engineTag(st.node);
+        const bool sheet = s.sheetNodes.contains(st.node);
+        html += QLatin1Char('<') + engine_tag(s, st.node);
         static const QRegularExpression plainName(QStringLiteral("^[a-z_:][a-z0-9_:.-]*$"));
         for (auto a = n.attrs.cbegin(); a != n.attrs.cend(); ++a) {
             if (!plainName.match(a.key()).hasMatch()) continue;
             if (sheet && n.tag != QLatin1String("style")) continue;
             if (a.key() == QLatin1String("style")) {
-                inlineStyle.insert(st.node, for_engine(a.value(), room).toStdString());
+                s.inlineStyle.insert(st.node, engine_declarations(a.value(), s.room).toStdString());
                 continue;
             }
             QString v = a.value();
@@ -1456,7 +688,48 @@ bool page::compute_styles()
         stack.append({st.node, true});
         for (qsizetype c = n.children.size(); c-- > 0;) stack.append({n.children[c], false});
     }
-    if (room < 0) return longhands_over();
+    return html;
+}
+
+void page::read_engine_styles(const styling& s, const std::shared_ptr<litehtml::element>& root)
+{
+    QList<QPair<int, litehtml::element::ptr>> pairs{{0, root}};
+    while (!pairs.isEmpty()) {
+        const auto [i, el] = pairs.takeLast();
+        node& n = m_nodes[i];
+        if (QString::fromUtf8(el->get_tagName()) != engine_tag(s, i)) continue;
+        // The style attribute over the sheets, as the engine itself adds it.
+        if (s.inlineStyle.contains(i)) el->add_style(s.inlineStyle.value(i), "");
+        n.styled = true;
+        for (const QString& prop : style_properties()) {
+            const char* v = el->get_style_property(prop.toLatin1().constData(), false, "");
+            if (v && *v) n.css.insert(prop, QString::fromUtf8(v).trimmed());
+        }
+        std::vector<litehtml::element::ptr> theirs;
+        element_children(el, theirs);
+        size_t k = 0;
+        for (int c : n.children) {
+            if (m_nodes[c].tag == QLatin1String("#text")) continue;
+            const bool same = k < theirs.size() && QString::fromUtf8(theirs[k]->get_tagName()) == engine_tag(s, c);
+            // The engine leaves out a template (its parser makes it a node of
+            // another kind): the pairing passes it over.
+            if (!same && m_nodes[c].tag == QLatin1String("template")) continue;
+            if (!same) break;
+            pairs.append({c, theirs[k++]});
+        }
+    }
+}
+
+bool page::compute_styles()
+{
+    if (m_nodes.isEmpty()) return true;
+    styling s;
+    if (!read_sheets(s) || !engine_sheets(s)) return false;
+    const QString html = engine_html(s);
+    if (s.room < 0) {
+        m_error = longhands_over();
+        return false;
+    }
 
     QByteArray master;
     for (const ua_default& d : kUaDefaults)
@@ -1472,50 +745,21 @@ bool page::compute_styles()
     // part of a specificity, never set by a selector, takes the rank of the
     // rule's cascade layer, so that a later layer wins over an earlier one and
     // the rules of no layer over all, whatever their selectors.
-    const QList<int> rank = layers.ranks();
     litehtml::media_features features;
     container.get_media_features(features);
     litehtml::css author;
-    std::vector<litehtml::media_query_list::ptr> media(size_t(mediaLists.size()));
-    for (const sheet_chunk& c : chunks) {
+    for (const sheet_chunk& c : s.chunks) {
         const size_t before = author.selectors().size();
-        if (c.media >= 0 && !media[size_t(c.media)])
-            media[size_t(c.media)] = litehtml::media_query_list::create_from_string(mediaLists[c.media].toStdString(), doc);
-        author.parse_stylesheet(c.text.toUtf8().constData(), "", doc, c.media < 0 ? nullptr : media[size_t(c.media)]);
+        author.parse_stylesheet(c.text.toUtf8().constData(), "", doc, nullptr);
         for (size_t k = before; k < author.selectors().size(); ++k) {
             const litehtml::css_selector::ptr& selector = author.selectors()[k];
-            selector->m_specificity.a = rank[c.layer];
+            selector->m_specificity.a = s.rank[c.layer];
             if (selector->m_media_query) selector->m_media_query->apply_media_features(features);
         }
     }
     author.sort_selectors();
     doc->root()->apply_stylesheet(author);
-
-    QList<QPair<int, litehtml::element::ptr>> pairs{{0, doc->root()}};
-    while (!pairs.isEmpty()) {
-        const auto [i, el] = pairs.takeLast();
-        node& n = m_nodes[i];
-        if (QString::fromUtf8(el->get_tagName()) != engineTag(i)) continue;
-        // The style attribute over the sheets, as the engine itself adds it.
-        if (inlineStyle.contains(i)) el->add_style(inlineStyle.value(i), "");
-        n.styled = true;
-        for (const QString& prop : style_properties()) {
-            const char* v = el->get_style_property(prop.toLatin1().constData(), false, "");
-            if (v && *v) n.css.insert(prop, QString::fromUtf8(v).trimmed());
-        }
-        std::vector<litehtml::element::ptr> theirs;
-        element_children(el, theirs);
-        size_t k = 0;
-        for (int c : n.children) {
-            if (m_nodes[c].tag == QLatin1String("#text")) continue;
-            const bool same = k < theirs.size() && QString::fromUtf8(theirs[k]->get_tagName()) == engineTag(c);
-            // The engine leaves out a template (its parser makes it a node of
-            // another kind): the pairing passes it over.
-            if (!same && m_nodes[c].tag == QLatin1String("template")) continue;
-            if (!same) break;
-            pairs.append({c, theirs[k++]});
-        }
-    }
+    read_engine_styles(s, doc->root());
     return true;
 }
 
@@ -1602,7 +846,7 @@ QStringList page::lines(int e) const
 QString page::style(int e, const QString& property) const
 {
     qint64 room = kMaxLonghandGrowth;
-    const QStringList decls = for_engine(attr(e, QStringLiteral("style")), room).split(QLatin1Char(';'));
+    const QStringList decls = engine_declarations(attr(e, QStringLiteral("style")), room).split(QLatin1Char(';'));
     QString value;
     for (const QString& d : decls) {
         const qsizetype colon = d.indexOf(QLatin1Char(':'));

@@ -20,6 +20,11 @@
 #include <QUrl>
 
 #include <functional>
+#include <memory>
+
+namespace litehtml {
+class element;
+}
 
 namespace htmlcheck {
 
@@ -176,7 +181,17 @@ private:
     };
     static bool run_checker(const QString& folder, const QString& file, page& p, qint64 wallMs);
     static bool checker_sound(QString& why, qint64 wallMs);
-    bool compute_styles(); // false: the style sheets pass a work bound (named in m_error)
+    // Styling the page: its sheets read (false when they pass the bounds on
+    // reading them), written for the style engine and counted (false when
+    // they pass a work bound), the tree written for the engine, the engine's
+    // styles read back into the nodes. m_error names the bound passed.
+    struct styling;
+    bool compute_styles();
+    bool read_sheets(styling& s);
+    bool engine_sheets(styling& s);
+    QString engine_html(styling& s) const;
+    QString engine_tag(const styling& s, int i) const;
+    void read_engine_styles(const styling& s, const std::shared_ptr<litehtml::element>& root);
     QStringList lines(int e) const;
     // The first element of the tag that is an HTML element of the document
     // and has the attribute (any, for an empty name); -1 for none.

@@ -417,6 +417,38 @@ private slots:
         QTest::newRow("a: a layer named wrongly is dropped")
             << 1 << centredThen("@layer a b { h1 { text-align: left } }\n@layer c; @layer d.e, f g; @layer c, d { p { color: red } }")
             << home << 10.0f;
+        QTest::newRow("a: a layer named wrongly is dropped, the only centring")
+            << 1 << QByteArray("<title>我的学校</title><style>@layer a b { h1 { text-align: center } }\nbody { background: #ffffcc }</style>")
+            << home << 7.5f;
+        // Sheet forms a browser reads as any other: a comment between an
+        // at-rule's name and its prelude, at-rule names in capitals,
+        // @supports that holds; and ones it drops: @media inside @media
+        // that does not hold, a layer named only for print, an invalid
+        // selector in :nth-child(… of …).
+        QTest::newRow("a: a comment after @layer")
+            << 1 << QByteArray("<title>我的学校</title><style>@layer/**/base { h1 { text-align: center } body { background: #ffffcc } }</style>")
+            << home << 10.0f;
+        QTest::newRow("a: @MEDIA and @Media")
+            << 1 << QByteArray("<title>我的学校</title><style>@MEDIA screen { h1 { text-align: center } }\n"
+                               "@Media screen { body { background: #ffffcc } }</style>")
+            << home << 10.0f;
+        QTest::newRow("a: @media screen inside @media print")
+            << 1 << centredThen("@media print { @media screen { h1 { text-align: left } body { background: #fff } } }") << home
+            << 10.0f;
+        QTest::newRow("a: @supports that holds")
+            << 1 << QByteArray("<title>我的学校</title><style>@supports (display: grid) { h1 { text-align: center } }\n"
+                               "@supports (not (display: bogus)) and (--x: 1) { body { background: #ffffcc } }</style>")
+            << home << 10.0f;
+        QTest::newRow("a: @supports that does not hold")
+            << 1 << centredThen("@supports not (display: grid) { h1 { text-align: left } }\n@supports (foo: bar) { body { background: #fff } }")
+            << home << 10.0f;
+        QTest::newRow("a: a layer named only for print does not order the layers")
+            << 1
+            << QByteArray("<title>我的学校</title><style>@media print { @layer b, a; }\n@layer a { html body h1 { text-align: left } }\n"
+                          "@layer b { h1 { text-align: center } }\nbody { background: #ffffcc }</style>")
+            << home << 10.0f;
+        QTest::newRow("a: an invalid selector in :nth-child(… of …) drops the rule")
+            << 1 << centredThen("h1:nth-child(2n of :hoverr), h1 { text-align: left }") << home << 10.0f;
         // A browser that runs scripts reads a noscript element's content as
         // text: its style sheets do not apply.
         QTest::newRow("a: a style sheet in noscript in the head")
@@ -809,6 +841,13 @@ private slots:
         QTest::newRow("@import into a layer, below the page's rules")
             << QByteArray("<style>@import url(site.css) layer screen;\nh1 { text-align: left }</style>")
             << edits{{"site.css", "html body h1 { text-align: center }\nbody { background: #ffc }"}} << 7.5f;
+        QTest::newRow("@import into a layer after the layers' order")
+            << QByteArray("<style>@layer base, theme;\n@import url(site.css) layer(theme);\n@layer base { h1 { text-align: left } }</style>")
+            << edits{{"site.css", look}} << 10.0f;
+        QTest::newRow("@import after a layer statement")
+            << QByteArray("<style>@layer base;\n@import url(site.css);</style>") << edits{{"site.css", look}} << 10.0f;
+        QTest::newRow("@import after a layer block is ignored")
+            << QByteArray("<style>@layer base { }\n@import url(site.css);</style>") << edits{{"site.css", look}} << 5.0f;
         QTest::newRow("alternate style sheet")
             << QByteArray("<link rel=\"alternate stylesheet\" href=\"site.css\">") << edits{{"site.css", look}} << 5.0f;
         QTest::newRow("type other than text/css")
