@@ -457,7 +457,7 @@ private slots:
         QTest::newRow("a part of one long tag") << "longtag" << 0.0;
         QTest::newRow("a part of long attributes") << "longattributes" << 4.0;
         QTest::newRow("a part of many elements") << "manyelements" << 0.0;
-        QTest::newRow("pictures that inflate to the package's limit") << "pictures" << 4.0;
+        QTest::newRow("ten pictures of 15 MB on one slide") << "pictures" << 4.0;
         QTest::newRow("seven 3840x2160 BMP pictures on one slide") << "4kpictures" << 4.0;
         QTest::newRow("30 slides, each with a 1920x1080 BMP picture") << "hdslides" << 4.0;
         QTest::newRow("a slide of much text listed 2000 times") << "listedslide" << 0.0;
