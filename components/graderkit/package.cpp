@@ -112,8 +112,8 @@ qint64 nodeCost(const xml_node& n)
 // is hit ends the stream with why set; nothing of the part is kept here.
 class bounded_stream : public QIODevice {
 public:
-    bounded_stream(QIODevice* source, const QString& what, const read_limits& lim, qint64* packageRead, bool xml = true)
-        : m_src(source), m_what(what), m_lim(lim), m_total(packageRead), m_xml(xml)
+    bounded_stream(QIODevice* source, const QString& what, const read_limits& lim, qint64* packageRead)
+        : m_src(source), m_what(what), m_lim(lim), m_total(packageRead)
     {
         open(QIODevice::ReadOnly);
     }
@@ -146,7 +146,7 @@ protected:
             bound = true;
             return 0;
         }
-        for (qint64 i = 0; m_xml && i < n; ++i) {
+        for (qint64 i = 0; i < n; ++i) {
             const char c = data[i];
             if (c == '<' || c == '>') m_run = 0;
             else if (++m_run > m_lim.run_bytes) {
@@ -194,7 +194,6 @@ private:
     QString m_what;
     const read_limits& m_lim;
     qint64* m_total;
-    bool m_xml;
     qint64 m_read = 0, m_run = 0;
     enum { outside, tag_opening, in_tag, in_value, other_tag } m_at = outside;
     char m_quote = 0;
