@@ -1,6 +1,7 @@
 #include "package.h"
 
 #include <QBuffer>
+#include <QCryptographicHash>
 #include <QFile>
 #include <QFileInfo>
 #include <QXmlStreamReader>
@@ -111,8 +112,8 @@ qint64 nodeCost(const xml_node& n)
 // is hit ends the stream with why set; nothing of the part is kept here.
 class bounded_stream : public QIODevice {
 public:
-    bounded_stream(QIODevice* source, const QString& what, const read_limits& lim, qint64* packageRead, bool xml = true)
-        : m_src(source), m_what(what), m_lim(lim), m_total(packageRead), m_xml(xml)
+    bounded_stream(QIODevice* source, const QString& what, const read_limits& lim, qint64* packageRead)
+        : m_src(source), m_what(what), m_lim(lim), m_total(packageRead)
     {
         open(QIODevice::ReadOnly);
     }
@@ -131,12 +132,21 @@ protected:
         }
         m_read += n;
         if (m_total) *m_total += n;
-        if (m_read > m_lim.part_bytes || (m_total && *m_total > m_lim.total_bytes)) {
-            why = QStringLiteral("%1 inflates beyond the size limit").arg(m_what);
+        // The reason names this part and the limit it passed: its own size,
+        // or the sum of the parts read, which this part took past it.
+        if (m_read > m_lim.part_bytes) {
+            why = QStringLiteral("%1 inflates beyond %2 MB, the size limit of one part").arg(m_what).arg(m_lim.part_bytes / (1024 * 1024));
             bound = true;
             return 0;
         }
-        for (qint64 i = 0; m_xml && i < n; ++i) {
+        if (m_total && *m_total > m_lim.total_bytes) {
+            why = QStringLiteral("%1 takes the parts read beyond %2 MB, the size limit of all parts read from one document")
+                      .arg(m_what)
+                      .arg(m_lim.total_bytes / (1024 * 1024));
+            bound = true;
+            return 0;
+        }
+        for (qint64 i = 0; i < n; ++i) {
             const char c = data[i];
             if (c == '<' || c == '>') m_run = 0;
             else if (++m_run > m_lim.run_bytes) {
@@ -184,7 +194,6 @@ private:
     QString m_what;
     const read_limits& m_lim;
     qint64* m_total;
-    bool m_xml;
     qint64 m_read = 0, m_run = 0;
     enum { outside, tag_opening, in_tag, in_value, other_tag } m_at = outside;
     char m_quote = 0;
@@ -403,6 +412,16 @@ std::unique_ptr<xml_node> parse_xml(const QByteArray& bytes, const read_limits& 
     return parseStream(in, lim, why, usage);
 }
 
+namespace {
+// About five times as fast as SHA-256 here; only equal bytes are looked for.
+constexpr QCryptographicHash::Algorithm kPictureDigest = QCryptographicHash::Blake2b_256;
+} // namespace
+
+QByteArray picture_digest(const QByteArray& data)
+{
+    return data.isEmpty() ? QByteArray() : QCryptographicHash::hash(data, kPictureDigest);
+}
+
 struct zip_package::impl {
     QByteArray bytes; // the whole package, read once from a regular file
     QBuffer buffer{&bytes};
@@ -457,19 +476,22 @@ bool zip_package::openPart(const QString& name, QuaZipFile& f, QString* why)
     return true;
 }
 
-QByteArray zip_package::read(const QString& name, QString* why)
+QByteArray zip_package::digest(const QString& name)
 {
     QuaZipFile f;
-    if (!openPart(name, f, why)) return {};
-    bounded_stream in(&f, QStringLiteral("the part \"%1\"").arg(name), m_lim, &m_read, false);
-    QByteArray out = in.readAll();
-    f.close();
-    if (in.why.isEmpty() && f.getZipError() != UNZ_OK) in.why = QStringLiteral("the part \"%1\" is corrupt").arg(name);
-    if (!in.why.isEmpty()) {
-        if (why) *why = in.why;
-        return {};
+    if (m_pictureRead > m_lim.all_picture_bytes || !openPart(name, f, nullptr) || f.usize() > m_lim.picture_bytes) return {};
+    QCryptographicHash hash(kPictureDigest);
+    QByteArray buf(64 * 1024, Qt::Uninitialized);
+    qint64 size = 0, n = 0;
+    while ((n = f.read(buf.data(), buf.size())) > 0) {
+        size += n;
+        m_pictureRead += n;
+        if (size > m_lim.picture_bytes || m_pictureRead > m_lim.all_picture_bytes) return {};
+        hash.addData(QByteArrayView(buf.constData(), n));
     }
-    return out;
+    f.close();
+    if (n < 0 || f.getZipError() != UNZ_OK || size == 0) return {};
+    return hash.result();
 }
 
 std::unique_ptr<xml_node> zip_package::xml(const QString& name, QString* why, bool* bound)

@@ -27,7 +27,11 @@ struct read_limits {
     qint64 part_bytes = 24 * 1024 * 1024;  // one inflated part
     qint64 run_bytes = 8 * 1024 * 1024;    // one tag, or one text between tags, in a part
     int tag_attributes = 256;              // attributes (namespace declarations too) of one element
-    qint64 total_bytes = 160 * 1024 * 1024; // all parts read from one package
+    qint64 total_bytes = 160 * 1024 * 1024; // all parts parsed from one package
+    // Pictures are inflated only to be fingerprinted, never parsed nor kept:
+    // they have bounds of their own, apart from the parts that are parsed.
+    qint64 picture_bytes = 16 * 1024 * 1024;        // one picture
+    qint64 all_picture_bytes = 512 * 1024 * 1024;   // all pictures of one package
     int xml_depth = 256;
     int xml_nodes = 2000000;
     qint64 node_bytes = 64 * 1024 * 1024;  // parsed elements of all parts of one document
@@ -103,8 +107,14 @@ public:
     bool open(const QString& file, QString* why);
     QStringList names() const { return m_names; }
     bool contains(const QString& name) const;
-    // The inflated bytes of one part; empty with why when missing or over a limit.
-    QByteArray read(const QString& name, QString* why);
+    // The digest (picture_digest) of one part, a picture, inflated as it
+    // streams (never held whole). Empty when the part is missing or damaged,
+    // when it is larger than one picture may be (by its header or as it
+    // inflates), or when the pictures digested so far pass the bound of all
+    // pictures: such a picture matches none. What pictures inflate counts
+    // against their own bounds only, not against the bytes of the parts that
+    // are parsed.
+    QByteArray digest(const QString& name);
     // A part parsed as XML. bound, when given, tells whether a part that
     // could not be read passed a limit (rather than being missing or damaged).
     std::unique_ptr<xml_node> xml(const QString& name, QString* why, bool* bound = nullptr);
@@ -121,9 +131,15 @@ private:
     struct impl;
     impl* d = nullptr;
     QStringList m_names;
-    qint64 m_read = 0;
+    qint64 m_read = 0;         // inflated from the parts parsed
+    qint64 m_pictureRead = 0;  // inflated from the pictures digested
     read_usage m_usage;
 };
+
+// The digest pictures are compared by (BLAKE2b-256; empty for no bytes). It
+// tells only whether two pictures hold the same bytes: the key's picture is
+// the examinee's to insert, so nothing is gained by forging one.
+QByteArray picture_digest(const QByteArray& data);
 
 // Reads a whole small file, refusing it when larger than max or when it is
 // no regular file (a FIFO, device or socket is never opened for reading, so

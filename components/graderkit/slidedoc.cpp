@@ -2,7 +2,6 @@
 
 #include "odfstyles.h"
 
-#include <QCryptographicHash>
 #include <QColor>
 #include <QFileInfo>
 #include <cmath>
@@ -11,7 +10,7 @@
 namespace {
 
 constexpr int kMaxSlides = 2000;
-constexpr qint64 kMaxPicture = 16 * 1024 * 1024;
+constexpr qint64 kMaxPicture = read_limits{}.picture_bytes; // a picture past it matches none
 
 QString normalText(QString s)
 {
@@ -52,23 +51,17 @@ QString pptxEffect(int presetId)
 
 // ---------------------------------------------------------------- ODF
 
-QByteArray digestOf(const QByteArray& data)
-{
-    return data.isEmpty() ? QByteArray() : QCryptographicHash::hash(data, QCryptographicHash::Sha256);
-}
-
-QByteArray odfPictureData(const office_source& src, const xml_node* image, QString* name)
+// The digest of an ODF picture: its bytes inline, or its part in the package.
+QByteArray odfPictureDigest(const office_source& src, const xml_node* image, QString* name)
 {
     *name = image->attr(QStringLiteral("xlink:href"));
     if (const xml_node* bin = image->child(QStringLiteral("office:binary-data"))) {
         const QByteArray b64 = bin->all_text().toLatin1();
         if (b64.size() > kMaxPicture * 4 / 3 + 16) return {};
-        return QByteArray::fromBase64(b64);
+        return picture_digest(QByteArray::fromBase64(b64));
     }
-    if (src.zip && !name->contains(QLatin1String("://")) && !name->startsWith(QLatin1Char('/')) && !name->contains(QLatin1String(".."))) {
-        QString w;
-        return src.zip->read(name->startsWith(QLatin1String("./")) ? name->mid(2) : *name, &w);
-    }
+    if (src.zip && !name->contains(QLatin1String("://")) && !name->startsWith(QLatin1Char('/')) && !name->contains(QLatin1String("..")))
+        return src.zip->digest(name->startsWith(QLatin1String("./")) ? name->mid(2) : *name);
     return {};
 }
 
@@ -161,7 +154,7 @@ bool readOdp(const office_source& src, presentation_data& pres, QString* why)
             }
             for (const xml_node* img : f->children(QStringLiteral("draw:image"))) {
                 slide_picture p;
-                p.digest = digestOf(odfPictureData(src, img, &p.name));
+                p.digest = odfPictureDigest(src, img, &p.name);
                 if (p.name.isEmpty()) p.name = f->attr(QStringLiteral("draw:name"));
                 s.pictures << p;
             }
@@ -526,10 +519,7 @@ struct pptx_reader {
     QByteArray digest(const QString& part)
     {
         auto it = digests.constFind(part);
-        if (it == digests.cend()) {
-            QString w;
-            it = digests.insert(part, digestOf(src.zip->read(part, &w)));
-        }
+        if (it == digests.cend()) it = digests.insert(part, src.zip->digest(part));
         return *it;
     }
 
@@ -803,7 +793,7 @@ void add_slide_checks(check_table& t, const presentation_data& pres, const workp
         QString why;
         const QString path = place.resolve(rel, &why);
         QByteArray want;
-        if (!path.isEmpty()) want = digestOf(read_bounded(path, kMaxPicture, &why));
+        if (!path.isEmpty()) want = picture_digest(read_bounded(path, kMaxPicture, &why));
         const QString base = QFileInfo(item.value(QStringLiteral("file"))).completeBaseName();
         return eachSlide(item, [&](const slide_info& s, int n) {
             for (const slide_picture& p : s.pictures)

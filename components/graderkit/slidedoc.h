@@ -8,7 +8,7 @@
 
 struct slide_picture {
     QString name;     // the picture's file or shape name as stored
-    QByteArray digest; // SHA-256 of the embedded bytes (empty when linked): the bytes themselves are not kept
+    QByteArray digest; // picture_digest of the embedded bytes (empty when linked): the bytes themselves are not kept
 };
 
 // The font and size a run of text is shown in.

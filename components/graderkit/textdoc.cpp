@@ -36,6 +36,7 @@ bool boldOf(const QString& v)
 // ---------------------------------------------------------------- ODF
 
 struct odf_reader {
+    explicit odf_reader(const odf_styles& styles) : st(styles) {}
     const odf_styles& st;
     int pageColumns = 1;
     bool pageSeparator = false;

@@ -63,6 +63,37 @@ inline bool write_zip(const QString& path, const QList<QPair<QString, QByteArray
     return zip.getZipError() == 0;
 }
 
+// A 24-bit BMP picture of width x height pixels, as a screenshot pasted into
+// a presentation is stored: an uncompressed bitmap (3840x2160 is 24 MB, full
+// HD 6 MB) of flat colour with bars, which zips to a few kilobytes; each seed
+// gives other colours, so other bytes.
+inline QByteArray bmp_picture(int width, int height, int seed)
+{
+    const qint64 rowBytes = (qint64(width) * 3 + 3) / 4 * 4, pixels = rowBytes * height;
+    QByteArray b(54 + pixels, '\0');
+    auto put = [&b](int at, qint64 v, int n) {
+        for (int i = 0; i < n; ++i) b[at + i] = char((v >> (8 * i)) & 0xff);
+    };
+    b[0] = 'B';
+    b[1] = 'M';
+    put(2, b.size(), 4);
+    put(10, 54, 4);   // where the pixels start
+    put(14, 40, 4);   // the info header's size
+    put(18, width, 4);
+    put(22, height, 4);
+    put(26, 1, 2);    // planes
+    put(28, 24, 2);   // bits per pixel
+    put(34, pixels, 4);
+    const char back[3] = {char(seed * 37), char(seed * 91), char(200 - seed)};
+    const char bar[3] = {char(seed * 13), char(60), char(seed * 7)};
+    for (int y = 0; y < height; ++y) {
+        const char* c = (y / 40) % 3 == 0 ? bar : back;
+        char* row = b.data() + 54 + y * rowBytes;
+        for (int x = 0; x < width; ++x) std::copy(c, c + 3, row + 3 * x);
+    }
+    return b;
+}
+
 // The entries (name, bytes) of a zip package in order; empty when unreadable.
 inline QList<QPair<QString, QByteArray>> read_zip(const QString& path)
 {

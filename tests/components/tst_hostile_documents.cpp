@@ -250,8 +250,8 @@ private slots:
     void each_bound_stops_its_case_data()
     {
         QTest::addColumn<QString>("bound");
-        for (const char* b : {"part inflation", "package inflation", "document type", "elements", "depth", "node memory",
-                              "text", "blank run", "tag or text length"})
+        for (const char* b : {"part inflation", "package inflation", "one picture", "all pictures", "document type", "elements",
+                              "elements counted at a text", "depth", "node memory", "text", "blank run", "tag or text length"})
             QTest::newRow(b) << QString(b);
     }
     void each_bound_stops_its_case()
@@ -270,16 +270,44 @@ private slots:
             else lim.total_bytes = 5000;
             zip_package p(lim);
             QVERIFY(p.open(z, &why));
-            const bool one = !p.read("one.xml", &why).isEmpty();
-            const bool two = !p.read("two.xml", &why).isEmpty();
+            const bool one = p.xml("one.xml", &why) != nullptr;
+            const bool two = p.xml("two.xml", &why) != nullptr;
             QCOMPARE(one, bound == "package inflation"); // the sum is over only with the second part
             QVERIFY(!two);
-            QVERIFY2(why.contains("limit"), qPrintable(why));
+            // The reason names the part that passed the limit, and which limit.
+            QVERIFY2(why.startsWith("the part \"two.xml\"") &&
+                         why.contains(bound == "part inflation" ? "the size limit of one part" : "the size limit of all parts read"),
+                     qPrintable(why));
+            return;
+        }
+        if (bound == "one picture" || bound == "all pictures") {
+            // Pictures are only fingerprinted: they have bounds of their own
+            // and take nothing of the bytes the parsed parts may inflate to.
+            const QString z = tmp.path() + "/p.zip";
+            QVERIFY(write_zip(z, {{"one.png", QByteArray(3000, 'a')}, {"two.png", QByteArray(3000, 'b')}, {"x.xml", "<a/>"}}));
+            lim.total_bytes = 100;
+            if (bound == "one picture") lim.picture_bytes = 2000;
+            else lim.all_picture_bytes = 5000;
+            zip_package p(lim);
+            QVERIFY(p.open(z, &why));
+            const QByteArray one = p.digest("one.png"), two = p.digest("two.png");
+            QCOMPARE(one.isEmpty(), bound == "one picture");
+            QVERIFY(two.isEmpty());
+            QVERIFY2(p.xml("x.xml", &why), qPrintable(why));
+            lim.picture_bytes = lim.all_picture_bytes = 3000; // each within, and the two together
+            zip_package roomy(lim);
+            QVERIFY(roomy.open(z, &why));
+            QCOMPARE(roomy.digest("one.png"), picture_digest(QByteArray(3000, 'a')));
+            QVERIFY(roomy.digest("two.png").isEmpty());
             return;
         }
         QByteArray plain = xml; // the case without the trait only the bound looks at
         if (bound == "document type") xml.prepend("<!DOCTYPE a>");
         if (bound == "elements") lim.xml_nodes = 4;
+        if (bound == "elements counted at a text") {
+            lim.xml_nodes = 3;
+            xml = "<a><b/><b/>text</a>"; // the text is the fourth
+        }
         if (bound == "depth") lim.xml_depth = 2;
         if (bound == "node memory") lim.node_bytes = 600;
         if (bound == "text") lim.text_chars = 8;
@@ -429,7 +457,9 @@ private slots:
         QTest::newRow("a part of one long tag") << "longtag" << 0.0;
         QTest::newRow("a part of long attributes") << "longattributes" << 4.0;
         QTest::newRow("a part of many elements") << "manyelements" << 0.0;
-        QTest::newRow("pictures that inflate to the package's limit") << "pictures" << 4.0;
+        QTest::newRow("ten pictures of 15 MB on one slide") << "pictures" << 4.0;
+        QTest::newRow("seven 3840x2160 BMP pictures on one slide") << "4kpictures" << 4.0;
+        QTest::newRow("30 slides, each with a 1920x1080 BMP picture") << "hdslides" << 4.0;
         QTest::newRow("a slide of much text listed 2000 times") << "listedslide" << 0.0;
         QTest::newRow("a short slide listed 2000 times") << "listedshortslide" << 4.0;
         QTest::newRow("a slide listed 2000 times naming a huge layout") << "listedlayout" << 4.0;
@@ -441,6 +471,7 @@ private slots:
         QTest::newRow("120,000 paragraphs naming a style without parents (control)") << "nochain" << 4.0;
         QTest::newRow("1,000,000 empty rows after the cells") << "emptyrows" << 4.0;
         QTest::newRow("2,100,000 empty rows after the cells") << "manyemptyrows" << 0.0;
+        QTest::newRow("2,000,000 elements reached at a value's text after empty rows") << "elementsattext" << 0.0;
         QTest::newRow("100,000 numbers in cells (sound, near the memory budget)") << "cells" << 4.0;
     }
     void small_document_within_budget()
@@ -512,6 +543,37 @@ private slots:
             file = "Powpitkt/ppt1.pptx";
             return write_zip(root + "/" + file, parts);
         };
+        // Screenshots pasted as BMP pictures: only fingerprinted, they take
+        // nothing of what the slides may inflate to (together 166 MB and
+        // 186 MB, past the 160 MB of all parts read).
+        if (kind == "4kpictures" || kind == "hdslides") {
+            const bool hd = kind == "hdslides";
+            const int count = hd ? 30 : 7;
+            QList<int> listed{1};
+            for (int i = 2; hd && i <= count; ++i) listed << i;
+            auto pic = [](int rel) {
+                return "<p:pic><p:nvPicPr><p:cNvPr id=\"" + QByteArray::number(10 + rel) + "\" name=\"Picture\"/><p:cNvPicPr/><p:nvPr/></p:nvPicPr>"
+                       "<p:blipFill><a:blip r:embed=\"rId" + QByteArray::number(rel) + "\"/><a:stretch/></p:blipFill><p:spPr/></p:pic>";
+            };
+            QByteArray shapes;
+            for (int i = 2; i <= (hd ? 2 : count + 1); ++i) shapes += pic(i);
+            QList<QPair<QString, QByteArray>> parts = presentation(listed, shapes, {});
+            for (int i = 1; i <= count; ++i)
+                parts.append({QStringLiteral("ppt/media/image%1.bmp").arg(i), hd ? bmp_picture(1920, 1080, i) : bmp_picture(3840, 2160, i)});
+            for (auto& p : parts) {
+                const int slide = p.first.startsWith("ppt/slides/_rels/slide") ? p.first.mid(22).section('.', 0, 0).toInt() : 0;
+                if (slide < 1) continue;
+                QList<QPair<QByteArray, QByteArray>> rels{{"slideLayout", "../slideLayouts/slideLayout1.xml"}};
+                for (int i = 1; i <= count; ++i)
+                    if (!hd || i == slide) rels.append({"image", "../media/image" + QByteArray::number(i) + ".bmp"});
+                p.second = relationships_xml(rels);
+            }
+            if (hd) { // the last slide's picture is the key's
+                item = "check=image\nslide=30\nfile=shot.bmp";
+                QVERIFY(write_file(root + "/Powpitkt/shot.bmp", bmp_picture(1920, 1080, 30)));
+            }
+            QVERIFY(slides(parts));
+        }
         auto pages = [&](const QByteArray& styles, const QByteArray& layouts, const QByteArray& page) {
             module = "ppt";
             file = "Powpitkt/ppt1.odp";
@@ -556,7 +618,7 @@ private slots:
             QVERIFY(pages("<style:style style:name=\"dp\" style:family=\"drawing-page\"><style:drawing-page-properties" + attributes + "/></style:style>", {},
                           "<draw:page draw:style-name=\"dp\">" + titleFrame + "</draw:page>"));
         }
-        if (kind == "emptyrows" || kind == "manyemptyrows" || kind == "cells") {
+        if (kind == "emptyrows" || kind == "manyemptyrows" || kind == "cells" || kind == "elementsattext") {
             // An empty row holds nothing: a run of them costs what one costs.
             file = "Excelkt/excel1.xlsx";
             const QByteArray ns = "xmlns=\"http://schemas.openxmlformats.org/spreadsheetml/2006/main\" "
@@ -565,6 +627,8 @@ private slots:
             if (kind == "cells")
                 for (int r = 2; r <= 2001; ++r)
                     rows += "<row r=\"" + QByteArray::number(r) + "\">" + QByteArray("<c><v>1</v></c>").repeated(50) + "</row>";
+            else if (kind == "elementsattext") // a run of empty rows holds no memory: the count of elements stops it
+                rows += QByteArray("<row/>").repeated(1999990) + "<row><c><v>1</v></c></row>"; // the 2,000,001st is the text "1"
             else
                 rows += QByteArray("<row/>").repeated(kind == "emptyrows" ? 1000000 : 2100000);
             QVERIFY(write_zip(root + "/" + file,

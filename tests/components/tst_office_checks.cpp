@@ -439,6 +439,14 @@ private slots:
             << "ppt1.fodp"
             << flat_odf("presentation", {}, "<draw:page draw:name=\"p1\"><draw:frame><draw:image xlink:href=\"logo.svg\"/></draw:frame></draw:page>")
             << "check=image\nslide=1\nfile=logo.svg" << true;
+        // A cell without a style of its own shows the family's default style.
+        QTest::newRow("unstyled cell in the default cell style")
+            << "excel1.fods"
+            << flat_odf("spreadsheet", "<style:default-style style:family=\"table-cell\"><style:text-properties style:font-name=\"宋体\" "
+                                       "fo:font-size=\"14pt\" style:font-name-asian=\"宋体\" style:font-size-asian=\"14pt\"/></style:default-style>",
+                        "<table:table table:name=\"Sheet1\"><table:table-row><table:table-cell table:number-columns-spanned=\"2\" "
+                        "office:value-type=\"string\"><text:p>成绩表</text:p></table:table-cell><table:covered-table-cell/></table:table-row></table:table>")
+            << "check=merge\nrange=A1:B1\nfont=宋体\nsize=14" << true;
         QTest::newRow("sheet inserted before the data") << "excel1.fods" << flat_odf("spreadsheet", {}, empty + data)
                                                         << sortItem << true;
     }
@@ -702,6 +710,11 @@ private slots:
         const QByteArray gap = "<row><c><v>1</v></c></row><row/><row/><row/><row><c><v>2</v></c></row><row/><row><c><f>SUM(A1:A5)</f><v>3</v></c></row>";
         QTest::newRow("empty rows between rows without references") << gap << QByteArray() << "check=formula\nrange=A7\nfunction=SUM\nvalues=3" << true;
         QTest::newRow("empty rows between rows without references, not one row") << gap << QByteArray() << "check=formula\nrange=A5\nfunction=SUM" << false;
+        // An empty row with attributes (a height) is a row of its own, never
+        // the start of a run: the rows after it follow its number, the sum lands in A8.
+        const QByteArray styledGap = "<row r=\"1\"><c><v>1</v></c></row><row r=\"5\" ht=\"20\" customHeight=\"1\"/><row/><row/>"
+                                     "<row><c><f>SUM(A1:A7)</f><v>1</v></c></row>";
+        QTest::newRow("styled empty row before empty rows") << styledGap << QByteArray() << "check=formula\nrange=A8\nfunction=SUM\nvalues=1" << true;
         QTest::newRow("numbered row after empty rows")
             << QByteArray("<row/><row/><row r=\"3\"><c><f>SUM(B1:B2)</f><v>0</v></c></row>") << QByteArray() << "check=formula\nrange=A3\nfunction=SUM" << true;
     }

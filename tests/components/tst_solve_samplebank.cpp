@@ -137,6 +137,9 @@ private slots:
         QTest::newRow("pptx layout") << 3 << 1 << "ppt1.pptx" << "ppt/slideLayouts/slideLayout2.xml" << "elements" << memory;
         QTest::newRow("pptx last slide") << 3 << 1 << "ppt1.pptx" << "ppt/slides/slide4.xml" << "elements" << memory;
         QTest::newRow("pptx last slide: a long text") << 3 << 1 << "ppt1.pptx" << "ppt/slides/slide4.xml" << "longtext" << longText;
+        QTest::newRow("pptx slide: inflated past the size of one part")
+            << 3 << 2 << "ppt2.pptx" << "ppt/slides/slide2.xml" << "inflated"
+            << "the part \"ppt/slides/slide2.xml\" inflates beyond 24 MB, the size limit of one part";
         QTest::newRow("pptx presentation properties") << 3 << 1 << "ppt1.pptx" << "ppt/presProps.xml" << "elements" << memory;
         QTest::newRow("docx document") << 1 << 2 << "word2.docx" << "word/document.xml" << "elements" << memory;
         QTest::newRow("docx header") << 1 << 2 << "word2.docx" << "word/header1.xml" << "elements" << memory;
@@ -170,6 +173,10 @@ private slots:
             if (bloat == "emptyrows") {
                 QVERIFY(x.contains("</sheetData>"));
                 x.replace("</sheetData>", QByteArray("<row/>").repeated(1000000) + "</sheetData>");
+            } else if (bloat == "inflated") { // 25 MB of blanks between tags: nothing to keep, only bytes
+                const qsizetype end = x.lastIndexOf("</");
+                QVERIFY(end > 0);
+                x.insert(end, QByteArray(1024 * 1024, ' ').append("<!---->").repeated(25));
             } else {
                 const qsizetype end = x.lastIndexOf("</");
                 QVERIFY(end > 0);
@@ -199,6 +206,78 @@ private slots:
         const QStringList items = lines.filter(QRegularExpression("^  check "));
         QVERIFY(!items.isEmpty());
         for (const QString& line : items) QVERIFY2(line.endsWith(": " + why), qPrintable(line));
+    }
+
+    // A solved presentation with screenshots pasted in as BMP pictures, as
+    // the office program keeps them (3840x2160 is 24 MB, full HD 6 MB): the
+    // pictures are only fingerprinted, so they take nothing of what the
+    // slides may inflate to, and the presentation is graded in full.
+    void solution_with_large_pictures_data()
+    {
+        QTest::addColumn<QString>("fixture");
+        QTest::addColumn<int>("count"); // pictures on slide 2
+        QTest::addColumn<int>("width");
+        QTest::addColumn<int>("height");
+        QTest::newRow("pptx: seven 3840x2160 pictures on slide 2") << "ppt2.pptx" << 7 << 3840 << 2160;
+        QTest::newRow("odp: seven 3840x2160 pictures on slide 2") << "ppt2.odp" << 7 << 3840 << 2160;
+        QTest::newRow("pptx: thirty 1920x1080 pictures on slide 2") << "ppt2.pptx" << 30 << 1920 << 1080;
+    }
+    void solution_with_large_pictures()
+    {
+        QFETCH(QString, fixture);
+        QFETCH(int, count);
+        QFETCH(int, width);
+        QFETCH(int, height);
+        const module_info& m = modules[3];
+        const QString dir = prepared_without_flat(m, 2, "ppt2");
+        QVERIFY(!dir.isEmpty());
+        auto parts = read_zip(QStringLiteral(FIXTURES_DIR "/lo/") + fixture);
+        const bool odp = fixture.endsWith(".odp");
+        QByteArray shapes;
+        QByteArray rels;
+        for (int i = 1; i <= count; ++i) {
+            const QByteArray n = QByteArray::number(i);
+            if (odp) {
+                shapes += "<draw:frame draw:name=\"screen" + n + "\" svg:width=\"8cm\" svg:height=\"4.5cm\" svg:x=\"1cm\" svg:y=\"5cm\">"
+                          "<draw:image xlink:href=\"Pictures/screen" + n + ".bmp\" draw:mime-type=\"image/bmp\"/></draw:frame>";
+                parts.append({"Pictures/screen" + n + ".bmp", bmp_picture(width, height, i)});
+            } else {
+                shapes += "<p:pic><p:nvPicPr><p:cNvPr id=\"" + QByteArray::number(100 + i) + "\" name=\"screen" + n + "\"/><p:cNvPicPr/><p:nvPr/></p:nvPicPr>"
+                          "<p:blipFill><a:blip r:embed=\"rIdS" + n + "\"/><a:stretch/></p:blipFill><p:spPr><a:xfrm><a:off x=\"360000\" y=\"1800000\"/>"
+                          "<a:ext cx=\"2880000\" cy=\"1620000\"/></a:xfrm><a:prstGeom prst=\"rect\"><a:avLst/></a:prstGeom></p:spPr></p:pic>";
+                rels += "<Relationship Id=\"rIdS" + n + "\" Type=\"http://schemas.openxmlformats.org/officeDocument/2006/relationships/image\" "
+                        "Target=\"../media/screen" + n + ".bmp\"/>";
+                parts.append({"ppt/media/screen" + n + ".bmp", bmp_picture(width, height, i)});
+            }
+        }
+        int changed = 0;
+        for (auto& p : parts) {
+            QByteArray& x = p.second;
+            if (odp && p.first == "content.xml") { // the second page
+                const qsizetype page2 = x.indexOf("<draw:page ", x.indexOf("<draw:page ") + 1);
+                const qsizetype end = x.indexOf("</draw:page>", page2);
+                QVERIFY(page2 > 0 && end > page2);
+                x.insert(end, shapes);
+                ++changed;
+            }
+            if (!odp && p.first == "ppt/slides/slide2.xml") {
+                QVERIFY(x.contains("</p:spTree>"));
+                x.replace("</p:spTree>", shapes + "</p:spTree>");
+                ++changed;
+            }
+            if (!odp && p.first == "ppt/slides/_rels/slide2.xml.rels") {
+                QVERIFY(x.contains("</Relationships>"));
+                x.replace("</Relationships>", rels + "</Relationships>");
+                ++changed;
+            }
+        }
+        QCOMPARE(changed, odp ? 1 : 2);
+        const QString file = dir + "ppt2." + fixture.section('.', 1);
+        QVERIFY(write_zip(file, parts));
+        QVERIFY(QFileInfo(file).size() < 512 * 1024);
+        const auto after = grade(m);
+        QVERIFY(after.first > 0);
+        QVERIFY2(after.second == after.first, qPrintable(report("ppt1.pwt") + report("ppt2.pwt")));
     }
 };
 
