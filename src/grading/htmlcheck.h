@@ -62,6 +62,10 @@ constexpr int kCheckerWaitMs = 10000;
 constexpr int kCheckerWallMs = 120000;
 constexpr int kProbeWallMs = 20000;
 constexpr qint64 kCheckerAddressSpace = qint64(1024) * 1024 * 1024;
+// The most the program takes of the checker's answer: a page at the bounds
+// is written in a few megabytes, and a checker that writes on without end
+// would fill the program's memory.
+constexpr qint64 kCheckerAnswerBytes = qint64(256) * 1024 * 1024;
 // Set the bound on the whole check of a page (milliseconds; 0 restores
 // kCheckerWallMs), on waiting on nothing (milliseconds; 0 restores
 // kCheckerWaitMs) and on processor time (seconds; 0 restores

@@ -172,7 +172,7 @@ bool page::run_checker(const QString& folder, const QString& file, page& p, qint
     QCoreApplication* const app = QCoreApplication::instance();
     progress last = progress_of(pid);
     qint64 lastAt = wall.nsecsElapsed(), waited = 0, told = 0;
-    enum { working, waited_on_nothing, out_of_time } end = working;
+    enum { working, waited_on_nothing, out_of_time, answer_too_long } end = working;
     while (!run.waitForFinished(app ? 50 : 100)) {
         if (app) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
         if (run.state() == QProcess::NotRunning) break;
@@ -188,7 +188,8 @@ bool page::run_checker(const QString& folder, const QString& file, page& p, qint
         }
         last = now;
         lastAt = at;
-        if (waited >= qint64(checker_wait_ms) * 1000000) end = waited_on_nothing;
+        if (run.bytesAvailable() > kCheckerAnswerBytes) end = answer_too_long;
+        else if (waited >= qint64(checker_wait_ms) * 1000000) end = waited_on_nothing;
         else if (wall.elapsed() >= wallMs) end = out_of_time;
         if (end != working) break;
         if (checker_waiting && wall.elapsed() - told >= 250) {
@@ -201,11 +202,19 @@ bool page::run_checker(const QString& folder, const QString& file, page& p, qint
         ::kill(-pid_t(pid), SIGKILL);
         run.kill();
         run.waitForFinished(-1);
-        p.m_error = end == waited_on_nothing
-                        ? QStringLiteral("%1 was not checked: the page checker waited on nothing for %2 ms")
-                              .arg(file)
-                              .arg(checker_wait_ms)
-                        : QStringLiteral("%1 was not checked within %2 ms").arg(file).arg(wallMs);
+        switch (end) {
+        case waited_on_nothing:
+            p.m_error = QStringLiteral("%1 was not checked: the page checker waited on nothing for %2 ms")
+                            .arg(file)
+                            .arg(checker_wait_ms);
+            break;
+        case answer_too_long:
+            p.m_error = QStringLiteral("the page checker's answer on %1 is longer than %2 bytes")
+                            .arg(file)
+                            .arg(kCheckerAnswerBytes);
+            break;
+        default: p.m_error = QStringLiteral("%1 was not checked within %2 ms").arg(file).arg(wallMs);
+        }
         return true;
     }
     // Past its processor time the checker gets SIGXCPU, and SIGKILL a second

@@ -1084,6 +1084,9 @@ private slots:
         QTest::newRow("sleeps in a child it waits for")
             << QByteArray("sh -c 'sleep 600'; exit 0") << 0 << 0 << 0 << 2000 << 0.0f
             << QStringLiteral("the page checker waited on nothing for 2000 ms") << 15000;
+        QTest::newRow("answers without end")
+            << QByteArray("exec yes") << 0 << 0 << 0 << 2000 << 0.0f
+            << QStringLiteral("the page checker's answer on web2/table.html is longer than 268435456 bytes") << 15000;
         QTest::newRow("works on without end, its processor limit far off")
             << QByteArray("trap '' TERM; while :; do :; done") << 0 << 0 << 12000 << 2000 << 0.0f
             << QStringLiteral("was not checked within 9000 ms") << 25000;
