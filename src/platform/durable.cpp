@@ -91,8 +91,8 @@ QString user_name(uid_t uid)
 
 // Why this user cannot do what (open, write) to the lock file st describes,
 // after the system's words for err, and what to do about it: the file lies
-// on a disk mounted read-only, is another user's, or is this user's own but
-// read-only.
+// (or would lie) on a disk mounted read-only, is another user's, or is this
+// user's own but read-only.
 QString not_ours_to(const char* what, const struct stat& st, int err, QString* advice)
 {
     const QString system = errorText(err);
@@ -130,7 +130,8 @@ QString lock_path_problem(const QByteArray& name, int err, QString* advice)
                (S_ISLNK(st.st_mode) ? QStringLiteral("（锁文件不经链接打开）") : QString()) +
                QStringLiteral("，不是普通文件");
     }
-    if (S_ISREG(st.st_mode) && (err == EACCES || err == EPERM || err == EROFS)) return not_ours_to("打开", st, err, advice);
+    if (err == EROFS || (S_ISREG(st.st_mode) && (err == EACCES || err == EPERM)))
+        return not_ours_to("打开", st, err, advice);
     *advice = disk_advice();
     return errorText(err);
 }

@@ -1071,8 +1071,8 @@ private slots:
         QVERIFY2(took >= 800, qPrintable(QString::number(took)));
         QVERIFY2(took < transaction::lock_wait_ms + 2000, qPrintable(QString::number(took)));
         if (goesOn) {
-            QCOMPARE(which, qorvex::first_window::w_login_lx);
             QVERIFY2(boxes.calls.isEmpty(), qPrintable(boxes.texts().join(" | ")));
+            QCOMPARE(which, qorvex::first_window::w_login_lx);
             QCOMPARE(contents(installation_lock_file()), mine.toUtf8());
         } else {
             QCOMPARE(which, qorvex::first_window::none);
@@ -1199,6 +1199,51 @@ private slots:
                  qPrintable(detail));
         // The file is left as it was.
         QCOMPARE(contents(lockFile), QByteArray("/elsewhere/prog"));
+    }
+
+    // A config folder on a disk mounted read-only: the start says so and
+    // that the disk is to be mounted for writing, whether the lock files are
+    // there already (one is then locked, but the installation's folder
+    // cannot be written) or not (none can be made).
+    void lockFilesOnAReadOnlyDisk_data()
+    {
+        QTest::addColumn<bool>("there");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("what");
+        QTest::newRow("lock files there") << true << "installation.lock" << "写入";
+        QTest::newRow("no lock file yet") << false << "running-" << "建立";
+    }
+    void lockFilesOnAReadOnlyDisk()
+    {
+        QFETCH(bool, there);
+        QFETCH(QString, file);
+        QFETCH(QString, what);
+        if (::geteuid() != 0) QSKIP("needs root to mount");
+        messagebox_recorder boxes;
+        test_installation inst;
+        QVERIFY(inst.ok());
+        QVERIFY(registry::make_user_folder());
+        const QString folder = registry::user_folder();
+        if (there)
+            for (const QString& f : {user_instance_lock_file(inst.volume() + "/testdir"), installation_lock_file()}) {
+                QFile made(f);
+                QVERIFY(made.open(QIODevice::WriteOnly));
+            }
+        const QByteArray mountPoint = QFile::encodeName(folder);
+        if (::system(("mount --bind '" + mountPoint + "' '" + mountPoint + "' && mount -o remount,bind,ro '" + mountPoint +
+                      "' 2>/dev/null")
+                         .constData()) != 0)
+            QSKIP("cannot mount here");
+        const auto unmount = qScopeGuard([&] { (void)::system(("umount -l '" + mountPoint + "'").constData()); });
+        const auto which = application().open_event();
+        QCOMPARE(which, qorvex::first_window::none);
+        QCOMPARE(boxes.calls.size(), 1);
+        const QString& text = boxes.calls[0].text;
+        QVERIFY2(text.contains("中的锁文件“" + file) && text.contains("无法" + what + "：" + QString::fromLocal8Bit(strerror(EROFS)) +
+                                                                     "（锁文件所在的磁盘只能读取）") &&
+                     text.endsWith("请以可写方式挂载锁文件所在的磁盘后再启动考试系统。") && !text.contains("已经在运行"),
+                 qPrintable(text));
+        application().close_event();
     }
 
     // A config folder that cannot be made is named with its own error (not
