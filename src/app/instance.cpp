@@ -9,12 +9,14 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QDeadlineTimer>
 #include <QHash>
+#include <QRandomGenerator>
+#include <QThread>
 
 #include <memory>
 
-#include <cerrno>
-#include <cstring>
+#include <sys/file.h>
 #include <unistd.h>
 
 namespace {
@@ -29,22 +31,21 @@ QString installation_named(const QString& programFolder)
     return real.isEmpty() ? normalised(programFolder) : real;
 }
 
-QString lock_failure(const QString& file, const QString& why)
+// A lock file that failed to be made (or written, when what is "写入"):
+// the folder, the file, the cause and what to do about it.
+QString lock_failure(const QString& file, const QString& why, const QString& advice, const char* what = "建立")
 {
     return QStringLiteral("文件夹“") + QFileInfo(file).absolutePath() + QStringLiteral("”中的锁文件“") +
-           QFileInfo(file).fileName() + QStringLiteral("”无法建立：") + why;
+           QFileInfo(file).fileName() + QStringLiteral("”无法") + QString::fromUtf8(what) + QStringLiteral("：") + why +
+           QStringLiteral("。\r\n") + advice;
 }
 
-// Replaces the content of the lock file open as fd with bytes.
-bool write_named(int fd, const QByteArray& bytes, QString* why)
+// The config folder, made when missing; otherwise detail says why.
+bool user_folder_made(QString* detail)
 {
-    if (::ftruncate(fd, 0) != 0) {
-        *why = QString::fromLocal8Bit(std::strerror(errno));
-        return false;
-    }
-    const ssize_t n = ::pwrite(fd, bytes.constData(), size_t(bytes.size()), 0);
-    if (n == bytes.size()) return true;
-    *why = QString::fromLocal8Bit(std::strerror(n < 0 ? errno : ENOSPC));
+    QString why;
+    if (registry::make_user_folder(&why)) return true;
+    if (detail) *detail = why + QStringLiteral("。\r\n请检查磁盘空间和文件夹的写入权限。");
     return false;
 }
 
@@ -83,17 +84,13 @@ instance_lock hold_instance_lock(const QString& examRoot, QString* detail, bool 
             *out = lock;
             return instance_lock::held;
         }
-        if (detail) *detail = r == file_lock::result::busy ? running_copy(file) : lock_failure(file, why);
+        if (detail) *detail = r == file_lock::result::busy ? running_copy(file) : lock_failure(file, why, lock->advice());
         return r == file_lock::result::busy ? instance_lock::busy : instance_lock::failed;
     };
 
     // A config folder that cannot be made is named with its own error, not
     // the lock file's that follows from it.
-    QString why;
-    if (!registry::make_user_folder(&why)) {
-        if (detail) *detail = why;
-        return instance_lock::failed;
-    }
+    if (!user_folder_made(detail)) return instance_lock::failed;
     std::shared_ptr<file_lock> mine, shared;
     const instance_lock a = take(user_instance_lock_file(root), false, &mine);
     if (a != instance_lock::held) return a;
@@ -108,11 +105,16 @@ instance_lock hold_instance_lock(const QString& examRoot, QString* detail, bool 
 QString installation_lock_file() { return registry::user_folder() + QStringLiteral("/installation.lock"); }
 
 // The running copies hold a shared lock on the file, which names their
-// installation. Only a start that finds no copy running (its exclusive lock
-// is free) writes its own folder there; then it takes the shared lock like
-// the others. Between the two locks another start may come first and write
-// its folder: what counts is the folder named once the shared lock is held
-// (no one can write while it is), so of two starts at once one goes on.
+// installation, for as long as they run. Only a start that finds no copy
+// running (its exclusive lock is free) writes its own folder there; then it
+// takes the shared lock like the others. Between the two locks another start
+// may come first and write its folder: what counts is the folder named once
+// the shared lock is held (no one can write while it is), so of two starts at
+// once one goes on. A name that is not ours counts only while someone else
+// holds the lock too: a start killed before it took its shared lock, or whose
+// write failed, leaves the name empty, partly written or its own, and no
+// running copy behind it; the exclusive lock, free then, makes that name ours
+// to replace.
 instance_lock hold_installation_lock(const QString& programFolder, QString* detail)
 {
     static QHash<QString, std::shared_ptr<file_lock>> held;
@@ -120,28 +122,45 @@ instance_lock hold_installation_lock(const QString& programFolder, QString* deta
     const QString mine = installation_named(programFolder);
     if (held.contains(file + QLatin1Char('\n') + mine)) return instance_lock::held;
 
+    if (!user_folder_made(detail)) return instance_lock::failed;
     QString why;
-    if (!registry::make_user_folder(&why)) {
-        if (detail) *detail = why;
-        return instance_lock::failed;
-    }
     auto lock = std::make_shared<file_lock>(file);
+    const QDeadlineTimer deadline(transaction::lock_wait_ms);
     file_lock::result r = lock->lock(true, 0, false, &why);
-    // Written in place, through the descriptor locked: the lock is on this
-    // very file.
-    if (r == file_lock::result::held && !write_named(lock->fd(), mine.toUtf8(), &why)) r = file_lock::result::failed;
-    // A start that is writing the file holds it only for that moment.
-    if (r != file_lock::result::failed) r = lock->lock(false, transaction::lock_wait_ms, false, &why);
-    if (r == file_lock::result::failed) {
-        if (detail) *detail = lock_failure(file, why);
-        return instance_lock::failed;
+    bool ours = r == file_lock::result::held;
+    QString running;
+    // Another holder found with the name running: tried again a few times,
+    // as two starts that both found a dead copy's name find each other.
+    int othersFound = 0;
+    for (int round = 0; r != file_lock::result::failed && round < 20; ++round) {
+        // Written in place, through the descriptor locked: the lock is on
+        // this very file.
+        if (ours && !lock->write(mine.toUtf8(), &why)) {
+            if (detail) *detail = lock_failure(file, why, lock->advice(), "写入");
+            return instance_lock::failed;
+        }
+        // A start that is writing the file holds it only for that moment.
+        r = lock->lock(false, int(qMax<qint64>(0, deadline.remainingTime())), false, &why);
+        if (r != file_lock::result::held) break;
+        QByteArray named;
+        read_fd_bounded(lock->fd(), 4096, named);
+        running = QString::fromUtf8(named);
+        if (running == mine) {
+            held.insert(file + QLatin1Char('\n') + mine, lock);
+            return instance_lock::held;
+        }
+        // Nobody else holds it: no copy runs under that name.
+        ours = ::flock(lock->fd(), LOCK_EX | LOCK_NB) == 0;
+        if (ours) {
+            othersFound = 0;
+            continue;
+        }
+        if (++othersFound == 3) break;
+        QThread::msleep(1 + QRandomGenerator::global()->bounded(5u));
     }
-    QByteArray named;
-    if (r == file_lock::result::held) read_fd_bounded(lock->fd(), 4096, named);
-    const QString running = QString::fromUtf8(named);
-    if (r == file_lock::result::held && running == mine) {
-        held.insert(file + QLatin1Char('\n') + mine, lock);
-        return instance_lock::held;
+    if (r == file_lock::result::failed) {
+        if (detail) *detail = lock_failure(file, why, lock->advice());
+        return instance_lock::failed;
     }
     lock->release();
     if (detail)

@@ -16,7 +16,8 @@ enum class instance_lock {
 
 // Takes the locks of exam root examRoot for the rest of the process (taking
 // them again in the same process succeeds). detail: for busy the running copy
-// (its process number), for failed the folder and the system's error.
+// (its process number), for failed the folder, the cause and, on a line of its
+// own, what to do about it.
 // with_root_lock false takes only the user's lock (for a root whose name is
 // refused later).
 instance_lock hold_instance_lock(const QString& examRoot, QString* detail = nullptr, bool with_root_lock = true);
@@ -31,8 +32,10 @@ QString root_instance_lock_file(const QString& examRoot);
 // components into its own. Copies of one installation share the lock (what
 // keeps them apart is the exam root's lock); another installation's start
 // finds it busy. The lock file ("installation.lock" in the user's config
-// folder) names the installation whose copies hold it. Taken for the rest of
-// the process. detail: for busy the running copy (its process number) and its
-// installation's folder, for failed the file and the system's error.
+// folder) names the installation whose copies hold it; a name no other
+// process holds the lock under any more (its start was killed, or failed to
+// write it) is replaced. Taken for the rest of the process. detail: for busy
+// the running copy (its process number) and its installation's folder, for
+// failed as above.
 instance_lock hold_installation_lock(const QString& programFolder, QString* detail = nullptr);
 QString installation_lock_file();

@@ -242,10 +242,8 @@ qorvex::first_window qorvex::open_event(const QString& /*commandline*/)
         return first_window::none;
     }
     if (lock == instance_lock::failed) {
-        messagebox(QStringLiteral("错误"),
-                   QStringLiteral("考试系统无法启动：") + holder +
-                       QStringLiteral("。\r\n请检查磁盘空间和文件夹的写入权限。"),
-                   mb_icon::stopsign);
+        // The cause, then what to do about it.
+        messagebox(QStringLiteral("错误"), QStringLiteral("考试系统无法启动：") + holder, mb_icon::stopsign);
         return first_window::none;
     }
     // Only now, holding the locks: what killed writes of earlier runs left.

@@ -51,6 +51,9 @@ file_read read_regular_file(const QString& path, qint64 maxBytes, QByteArray& ou
         const int e = errno;
         struct stat named {};
         if (e == ENOENT && ::lstat(name.constData(), &named) != 0) return failed(file_read::missing, e);
+        // A socket cannot be opened at all ("No such device or address"):
+        // like a FIFO or a device, it is no file.
+        if (::stat(name.constData(), &named) == 0 && !S_ISREG(named.st_mode)) return failed(file_read::not_regular, e);
         return failed(file_read::failed, e);
     }
     struct stat st {};

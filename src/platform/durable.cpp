@@ -11,8 +11,10 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
 
@@ -74,19 +76,63 @@ QString errorText(int err) { return QString::fromLocal8Bit(std::strerror(err)); 
 // under us, however long the wait.
 constexpr int kLockRounds = 100;
 
+// The advice after a cause the disk or the folder's permissions may explain.
+QString disk_advice() { return QStringLiteral("请检查磁盘空间和文件夹的写入权限。"); }
+
+QString user_name(uid_t uid)
+{
+    struct passwd pw {};
+    struct passwd* found = nullptr;
+    char buffer[4096];
+    if (::getpwuid_r(uid, &pw, buffer, sizeof buffer, &found) == 0 && found)
+        return QString::fromLocal8Bit(found->pw_name);
+    return QStringLiteral("%1").arg(uid);
+}
+
+// Why this user cannot do what (open, write) to the lock file st describes,
+// after the system's words for err, and what to do about it: the file lies
+// (or would lie) on a disk mounted read-only, is another user's, or is this
+// user's own but read-only.
+QString not_ours_to(const char* what, const struct stat& st, int err, QString* advice)
+{
+    const QString system = errorText(err);
+    if (err == EROFS) {
+        *advice = QStringLiteral("请以可写方式挂载锁文件所在的磁盘后再启动考试系统。");
+        return system + QStringLiteral("（锁文件所在的磁盘只能读取）");
+    }
+    const QString me = user_name(::geteuid());
+    if (st.st_uid != ::geteuid()) {
+        const QString owner = user_name(st.st_uid);
+        *advice = QStringLiteral("请以用户“") + owner +
+                  QStringLiteral("”启动考试系统，或移走这个锁文件（考试系统会重新建立它）。");
+        return system + QStringLiteral("（锁文件属于用户“") + owner + QStringLiteral("”，用户“") + me +
+               QStringLiteral("”不能") + QString::fromUtf8(what) + QStringLiteral("它）");
+    }
+    *advice = QStringLiteral("请取消这个锁文件的只读权限，或移走它（考试系统会重新建立它）。");
+    return system + QStringLiteral("（锁文件是只读的，用户“") + me + QStringLiteral("”不能") +
+           QString::fromUtf8(what) + QStringLiteral("它）");
+}
+
 // Why the lock file at name cannot be used, in words for a box: what stands
-// there instead of a regular file (looked at without following a link), or
-// what the system answered (err) to the open.
-QString lock_path_problem(const QByteArray& name, int err)
+// there instead of a regular file (looked at without following a link),
+// whose a file this user may not open is, or what the system answered (err)
+// to the open; advice says what to do about it.
+QString lock_path_problem(const QByteArray& name, int err, QString* advice)
 {
     struct stat st {};
     if (::lstat(name.constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
-        const QString what = S_ISLNK(st.st_mode)    ? QStringLiteral("符号链接（锁文件不经链接打开）")
+        const QString what = S_ISLNK(st.st_mode)    ? QStringLiteral("符号链接")
                              : S_ISDIR(st.st_mode)  ? QStringLiteral("文件夹")
                              : S_ISFIFO(st.st_mode) ? QStringLiteral("管道（FIFO）")
                                                     : QStringLiteral("设备或其他特殊文件");
-        return QStringLiteral("这是一个") + what + QStringLiteral("，不是普通文件");
+        *advice = QStringLiteral("请移走这个") + what + QStringLiteral("，考试系统会自己建立锁文件。");
+        return QStringLiteral("这是一个") + what +
+               (S_ISLNK(st.st_mode) ? QStringLiteral("（锁文件不经链接打开）") : QString()) +
+               QStringLiteral("，不是普通文件");
     }
+    if (err == EROFS || (S_ISREG(st.st_mode) && (err == EACCES || err == EPERM)))
+        return not_ours_to("打开", st, err, advice);
+    *advice = disk_advice();
     return errorText(err);
 }
 
@@ -244,11 +290,13 @@ void file_lock::release()
 file_lock::result file_lock::lock(bool exclusive, int waitMs, bool shared_with_others, QString* why)
 {
     release();
+    m_advice.clear();
     const QByteArray name = QFile::encodeName(m_path);
     const int op = exclusive ? LOCK_EX : LOCK_SH;
     QDeadlineTimer deadline(waitMs < 0 ? QDeadlineTimer::Forever : QDeadlineTimer(waitMs));
     auto failed = [&](const QString& cause) {
         if (why) *why = cause;
+        if (m_advice.isEmpty()) m_advice = disk_advice();
         return result::failed;
     };
     // The lock file is never reached through a link (a link could lead
@@ -256,8 +304,11 @@ file_lock::result file_lock::lock(bool exclusive, int waitMs, bool shared_with_o
     // never waits (a FIFO put under the name).
     const int flags = O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY;
     int pause = 1;
-    // A file that vanishes between our opens, or is replaced while we wait,
-    // sends us round again; only so often, whatever another program does.
+    // A file that vanishes between our opens, or (removed on release) is
+    // removed or replaced before we got its lock, sends us round again; only
+    // so often, whatever another program does. A lock file that is not
+    // removed on release is never replaced by the program: one that someone
+    // else replaces is not noticed.
     int rounds = 0;
     for (;;) {
         int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | flags, 0666);
@@ -269,15 +320,22 @@ file_lock::result file_lock::lock(bool exclusive, int waitMs, bool shared_with_o
             // A lock file made by another user may be ours to read only:
             // flock() works on a read-only descriptor.
             if (fd < 0 && (errno == EACCES || errno == EROFS)) fd = ::open(name.constData(), O_RDONLY | flags);
-            if (fd < 0 && errno == ENOENT && ++rounds < kLockRounds) continue; // removed by its holder meanwhile
+            if (fd < 0 && errno == ENOENT) { // removed by its holder meanwhile
+                if (++rounds < kLockRounds) continue;
+                break;
+            }
         }
-        if (fd < 0) return failed(lock_path_problem(name, errno));
+        if (fd < 0) {
+            const int err = errno;
+            return failed(lock_path_problem(name, err, &m_advice));
+        }
+        step("open");
         struct stat opened {};
         const bool known = ::fstat(fd, &opened) == 0;
         const int statErr = errno;
         if (!known || !S_ISREG(opened.st_mode)) {
             ::close(fd);
-            return failed(known ? lock_path_problem(name, EINVAL) : errorText(statErr));
+            return failed(known ? lock_path_problem(name, EINVAL, &m_advice) : errorText(statErr));
         }
         int rc;
         while ((rc = ::flock(fd, waitMs < 0 ? op : op | LOCK_NB)) != 0 && errno == EINTR) {
@@ -304,6 +362,42 @@ file_lock::result file_lock::lock(bool exclusive, int waitMs, bool shared_with_o
     }
     if (why) *why = errorText(EWOULDBLOCK);
     return result::busy;
+}
+
+bool file_lock::write(const QByteArray& bytes, QString* why)
+{
+    m_advice.clear();
+    auto failed = [&](const QString& cause) {
+        // No part of a name stays behind: a reader would take it for one.
+        if (m_fd >= 0) (void)::ftruncate(m_fd, 0);
+        if (why) *why = cause;
+        if (m_advice.isEmpty()) m_advice = disk_advice();
+        return false;
+    };
+    if (m_fd < 0) return failed(errorText(EBADF));
+    // Locked through a read-only descriptor: the file is not this user's to
+    // write (ftruncate() would only say "Invalid argument").
+    const int flags = ::fcntl(m_fd, F_GETFL);
+    if (flags >= 0 && (flags & O_ACCMODE) == O_RDONLY) {
+        struct stat st {};
+        struct statvfs vfs {};
+        ::fstat(m_fd, &st);
+        const bool readOnlyDisk = ::fstatvfs(m_fd, &vfs) == 0 && (vfs.f_flag & ST_RDONLY);
+        if (why) *why = not_ours_to("写入", st, readOnlyDisk ? EROFS : EACCES, &m_advice);
+        return false;
+    }
+    if (::ftruncate(m_fd, 0) != 0) return failed(errorText(errno));
+    // Every byte in its place; after a short write the next one says why the
+    // disk refused the rest.
+    qsizetype done = 0;
+    while (done < bytes.size()) {
+        const ssize_t n = ::pwrite(m_fd, bytes.constData() + done, size_t(bytes.size() - done), off_t(done));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return failed(errorText(errno));
+        if (n == 0) return failed(errorText(ENOSPC));
+        done += n;
+    }
+    return true;
 }
 
 qint64 file_lock::holder(const QString& path)

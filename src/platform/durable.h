@@ -24,8 +24,9 @@ void set_durable_replace_hook(std::function<void(const QString& temporary)> hook
 
 // For tests: called with each step of a durable replacement as it is done:
 // "write", "fsync" (the temporary file), "rename", "dirsync" (the folder).
-// Also "open" each time replace_lock::lock() has opened what it is about to
-// lock (the file, or its folder while the file is missing).
+// Also "open" each time replace_lock::lock() or file_lock::lock() has opened
+// what it is about to lock (the file, or its folder while the file is
+// missing).
 void set_durable_step_hook(std::function<void(const char* step)> hook);
 
 // For tests: called in place of fsync() with each descriptor a durable
@@ -95,8 +96,21 @@ public:
     // and the open never waits. failed: the file could not be made or opened,
     // or something other than a regular file stands at the name (a link,
     // even one to a file, a folder, a FIFO); why says what, in words for a
-    // box. The wait keeps its bound whatever stands there.
+    // box (for a file this user may not open, whose it is), and advice()
+    // what to do about it. The wait keeps its bound whatever stands there,
+    // and a lock file that keeps vanishing or (with remove_on_release) being
+    // replaced under us sends us round only so often: then busy.
     result lock(bool exclusive, int waitMs, bool shared_with_others = false, QString* why = nullptr);
+    // While held: replaces the lock file's content with bytes, through the
+    // locked descriptor. false when not every byte is there (the file is then
+    // left empty): why gives the system's words (a full disk, a file-size
+    // limit) or, for a file this user may only read, that and whose it is;
+    // advice() what to do.
+    bool write(const QByteArray& bytes, QString* why);
+    // After a failed lock() or write(): what the person can do, a sentence for
+    // a box after the cause ("请移走这个符号链接，……。", "请检查磁盘空间和文件夹的
+    // 写入权限。"). Empty otherwise.
+    QString advice() const { return m_advice; }
     void release();
     bool held() const { return m_fd >= 0; }
     // While held: the lock file, open for reading (and for writing when it
@@ -109,4 +123,5 @@ private:
     QString m_path;
     bool m_remove = false;
     int m_fd = -1;
+    QString m_advice;
 };

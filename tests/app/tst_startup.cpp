@@ -26,6 +26,7 @@
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QScopeGuard>
+#include <QTemporaryDir>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTest>
@@ -33,6 +34,9 @@
 #include <cerrno>
 #include <csignal>
 #include <cstring>
+#include <grp.h>
+#include <pwd.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/time.h>
 #include <unistd.h>
@@ -971,7 +975,8 @@ private slots:
     // Whatever stands where a lock file belongs never holds the start up: a
     // link that leads nowhere, a link to another file, a FIFO or a folder
     // ends the start at once in a box naming the lock file and what stands
-    // there, and a file a link leads to is left as it was.
+    // there, with the advice to move that thing away, and a file a link
+    // leads to is left as it was.
     void hostileThingAtALockPath_data()
     {
         QTest::addColumn<QString>("lock"); // "installation", "registry", "exam root"
@@ -1015,53 +1020,229 @@ private slots:
                      boxes.last().contains(QFileInfo(file).absolutePath()) && boxes.last().contains(cause) &&
                      !boxes.last().contains(QStringLiteral("已经在运行")),
                  qPrintable(boxes.join(" | ")));
+        // The advice fits the cause: that thing is to go, the disk is not in question.
+        if (lock != "registry")
+            QVERIFY2(boxes.last().contains(QStringLiteral("\n请移走这个") + cause),
+                     qPrintable(boxes.join(" | ")));
+        QVERIFY2(!boxes.last().contains(QStringLiteral("磁盘空间")), qPrintable(boxes.join(" | ")));
         QCOMPARE(contents(other), QByteArray("keep me\n"));
         QCOMPARE(openedLx, 0);
         QVERIFY(!sqlca.connected());
         application().close_event();
     }
 
-    // A start of this installation while another start of it holds the
-    // shared lock file for a moment (writing its folder there) waits for
-    // it within the bound and goes on; while a start of another
-    // installation does, it is refused naming that one.
+    // A start caught between its two installation locks (the file emptied,
+    // its folder written or not yet): a start of this installation waits for
+    // it within the bound and goes on; one of another installation is
+    // refused naming it once it runs. A start that ended there instead
+    // (killed, its write refused by a full disk) runs nothing: the name it
+    // left (none, or its own) is replaced, and the waiting start goes on.
     void installationLockHeldForAMoment_data()
     {
-        QTest::addColumn<bool>("same");
-        QTest::newRow("this installation starting") << true;
-        QTest::newRow("another installation starting") << false;
+        QTest::addColumn<QString>("named"); // what the caught start wrote: "this", "other", "" (nothing yet)
+        QTest::addColumn<bool>("runs");     // it goes on running (or ends)
+        QTest::addColumn<bool>("goesOn");
+        QTest::newRow("this installation starting") << "this" << true << true;
+        QTest::newRow("another installation starting") << "other" << true << false;
+        QTest::newRow("a start that ended before writing its folder") << "" << false << true;
+        QTest::newRow("another installation's start that ended after writing") << "other" << false << true;
     }
     void installationLockHeldForAMoment()
     {
-        QFETCH(bool, same);
+        QFETCH(QString, named);
+        QFETCH(bool, runs);
+        QFETCH(bool, goesOn);
         messagebox_recorder boxes;
         test_installation inst;
         QVERIFY(inst.ok());
-        QVERIFY(registry::make_user_folder());
         const QString roomA = inst.root() + "/roomA";
         QVERIFY(QDir().mkpath(roomA));
-        const QString named = QFileInfo(same ? inst.program() : roomA).canonicalFilePath();
-        {
-            QFile f(installation_lock_file());
-            QVERIFY(f.open(QIODevice::WriteOnly) && f.write(named.toUtf8()) == named.toUtf8().size());
-        }
-        database_holder holder;
-        QVERIFY(holder.take_flock(installation_lock_file(), 1000));
+        const QString mine = QFileInfo(inst.program()).canonicalFilePath();
+        const QString written = named == "this" ? mine : named == "other" ? QFileInfo(roomA).canonicalFilePath() : "";
+        QProcess starting;
+        starting.start(QCoreApplication::applicationDirPath() + "/lockholder",
+                       {"--starting", written, "1000", runs ? "runs" : "ends"});
+        QVERIFY(starting.waitForReadyRead(10000));
+        QCOMPARE(starting.readLine().trimmed(), QByteArray("held"));
         QElapsedTimer t;
         t.start();
         const auto which = application().open_event();
         const qint64 took = t.elapsed();
-        if (same) {
-            QCOMPARE(which, qorvex::first_window::w_login_lx);
+        QVERIFY2(took >= 800, qPrintable(QString::number(took)));
+        QVERIFY2(took < transaction::lock_wait_ms + 2000, qPrintable(QString::number(took)));
+        if (goesOn) {
             QVERIFY2(boxes.calls.isEmpty(), qPrintable(boxes.texts().join(" | ")));
-            QVERIFY2(took >= 800, qPrintable(QString::number(took)));
+            QCOMPARE(which, qorvex::first_window::w_login_lx);
+            QCOMPARE(contents(installation_lock_file()), mine.toUtf8());
         } else {
             QCOMPARE(which, qorvex::first_window::none);
             QCOMPARE(boxes.calls.size(), 1);
-            QVERIFY2(boxes.calls[0].text.contains("已经在运行") && boxes.calls[0].text.contains("安装文件夹“" + named + "”"),
+            QVERIFY2(boxes.calls[0].text.startsWith("考试系统已经在运行（进程号 " + QString::number(starting.processId())) &&
+                         boxes.calls[0].text.contains("安装文件夹“" + written + "”"),
                      qPrintable(boxes.calls[0].text));
+            QCOMPARE(contents(installation_lock_file()), written.toUtf8());
         }
-        QVERIFY2(took < transaction::lock_wait_ms + 2000, qPrintable(QString::number(took)));
+        application().close_event();
+        if (starting.state() != QProcess::NotRunning) {
+            starting.closeWriteChannel();
+            QVERIFY(starting.waitForFinished(10000));
+        }
+        QCOMPARE(starting.exitCode(), 0);
+    }
+
+    // A disk that takes none or only a part of the installation's folder (a
+    // file-size limit stands in for a full disk): the start ends in a box
+    // with the system's words, is not taken for a running copy, and leaves
+    // no part of the name behind; the next start goes on.
+    void installationLockWriteRefused_data()
+    {
+        QTest::addColumn<int>("limit");
+        QTest::newRow("no byte") << 0;
+        QTest::newRow("a few bytes") << 5;
+    }
+    void installationLockWriteRefused()
+    {
+        QFETCH(int, limit);
+        messagebox_recorder boxes;
+        test_installation inst;
+        QVERIFY(inst.ok());
+        QVERIFY(registry::make_user_folder());
+        qorvex::first_window which;
+        {
+            const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+            rlimit old {};
+            QCOMPARE(::getrlimit(RLIMIT_FSIZE, &old), 0);
+            rlimit limited = old;
+            limited.rlim_cur = rlim_t(limit);
+            QCOMPARE(::setrlimit(RLIMIT_FSIZE, &limited), 0);
+            which = application().open_event();
+            ::setrlimit(RLIMIT_FSIZE, &old);
+            std::signal(SIGXFSZ, oldSignal);
+        }
+        QCOMPARE(which, qorvex::first_window::none);
+        QCOMPARE(boxes.calls.size(), 1);
+        const QString& text = boxes.calls[0].text;
+        QVERIFY2(text.startsWith("考试系统无法启动：") && text.contains("锁文件“installation.lock”无法写入：" +
+                                                                  QString::fromLocal8Bit(strerror(EFBIG))) &&
+                     text.endsWith("请检查磁盘空间和文件夹的写入权限。") && !text.contains("已经在运行"),
+                 qPrintable(text));
+        QCOMPARE(contents(installation_lock_file()), QByteArray());
+        application().close_event();
+        QCOMPARE(application().open_event(), qorvex::first_window::w_login_lx);
+        application().close_event();
+    }
+
+    // A lock file this user may only read (left by a start as root with the
+    // user's home, or made read-only) or not open at all: the start says
+    // whose it is and what to do, never "Invalid argument". Run as another
+    // user, as root may write anything.
+    void installationLockNotOursToWrite_data()
+    {
+        QTest::addColumn<bool>("rootsFile");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<QString>("cause");
+        QTest::addColumn<QString>("advice");
+        QTest::newRow("root's file, readable by all") << true << 0644 << "锁文件属于用户“root”，用户“nobody”不能写入它"
+                                                      << "请以用户“root”启动考试系统，或移走这个锁文件";
+        QTest::newRow("root's file, for root alone") << true << 0600 << "锁文件属于用户“root”，用户“nobody”不能打开它"
+                                                     << "请以用户“root”启动考试系统，或移走这个锁文件";
+        QTest::newRow("the user's own file, read-only") << false << 0444 << "锁文件是只读的，用户“nobody”不能写入它"
+                                                        << "请取消这个锁文件的只读权限";
+    }
+    void installationLockNotOursToWrite()
+    {
+        QFETCH(bool, rootsFile);
+        QFETCH(int, mode);
+        QFETCH(QString, cause);
+        QFETCH(QString, advice);
+        if (::geteuid() != 0) QSKIP("needs root to run a start as another user");
+        const passwd* nobody = ::getpwnam("nobody");
+        QVERIFY(nobody);
+        const uid_t uid = nobody->pw_uid;
+        const gid_t gid = nobody->pw_gid;
+        // The other user's home and exam volume, in a folder of its own.
+        QTemporaryDir base(QDir::tempPath() + "/qorvex-nobody-XXXXXX");
+        QVERIFY(base.isValid());
+        const QString config = base.path() + "/config/qorvex", volume = base.path() + "/volume",
+                      program = base.path() + "/prog";
+        QVERIFY(QDir().mkpath(config) && QDir().mkpath(volume) && QDir().mkpath(program));
+        for (const QString& d : {base.path(), base.path() + "/config", config, volume, program})
+            QCOMPARE(::chown(QFile::encodeName(d).constData(), uid, gid), 0);
+        QCOMPARE(::chmod(QFile::encodeName(base.path()).constData(), 0755), 0);
+        const QString lockFile = config + "/installation.lock";
+        {
+            QFile f(lockFile);
+            QVERIFY(f.open(QIODevice::WriteOnly) && f.write("/elsewhere/prog") == 15);
+        }
+        if (!rootsFile) QCOMPARE(::chown(QFile::encodeName(lockFile).constData(), uid, gid), 0);
+        QCOMPARE(::chmod(QFile::encodeName(lockFile).constData(), mode_t(mode)), 0);
+
+        QProcess start;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert("HOME", base.path());
+        env.insert("XDG_CONFIG_HOME", base.path() + "/config");
+        start.setProcessEnvironment(env);
+        start.setChildProcessModifier([uid, gid] {
+            if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0) ::_exit(3);
+        });
+        start.start(QCoreApplication::applicationDirPath() + "/lockholder", {volume + "/testdir", program});
+        QVERIFY(start.waitForStarted(10000));
+        start.closeWriteChannel();
+        QVERIFY(start.waitForFinished(20000));
+        const QStringList said = QString::fromUtf8(start.readAllStandardOutput()).split('\n');
+        QVERIFY2(said.size() >= 2 && said[0] == "failed", qPrintable(said.join(" | ") + start.readAllStandardError()));
+        const QString& detail = said[1];
+        QVERIFY2(detail.contains("文件夹“" + config + "”中的锁文件“installation.lock”无法") &&
+                     detail.contains(QString::fromLocal8Bit(strerror(EACCES)) + "（" + cause + "）") &&
+                     detail.contains(advice) && !detail.contains(QString::fromLocal8Bit(strerror(EINVAL))) &&
+                     !detail.contains("磁盘空间"),
+                 qPrintable(detail));
+        // The file is left as it was.
+        QCOMPARE(contents(lockFile), QByteArray("/elsewhere/prog"));
+    }
+
+    // A config folder on a disk mounted read-only: the start says so and
+    // that the disk is to be mounted for writing, whether the lock files are
+    // there already (one is then locked, but the installation's folder
+    // cannot be written) or not (none can be made).
+    void lockFilesOnAReadOnlyDisk_data()
+    {
+        QTest::addColumn<bool>("there");
+        QTest::addColumn<QString>("file");
+        QTest::addColumn<QString>("what");
+        QTest::newRow("lock files there") << true << "installation.lock" << "写入";
+        QTest::newRow("no lock file yet") << false << "running-" << "建立";
+    }
+    void lockFilesOnAReadOnlyDisk()
+    {
+        QFETCH(bool, there);
+        QFETCH(QString, file);
+        QFETCH(QString, what);
+        if (::geteuid() != 0) QSKIP("needs root to mount");
+        messagebox_recorder boxes;
+        test_installation inst;
+        QVERIFY(inst.ok());
+        QVERIFY(registry::make_user_folder());
+        const QString folder = registry::user_folder();
+        if (there)
+            for (const QString& f : {user_instance_lock_file(inst.volume() + "/testdir"), installation_lock_file()}) {
+                QFile made(f);
+                QVERIFY(made.open(QIODevice::WriteOnly));
+            }
+        const QByteArray mountPoint = QFile::encodeName(folder);
+        if (::system(("mount --bind '" + mountPoint + "' '" + mountPoint + "' && mount -o remount,bind,ro '" + mountPoint +
+                      "' 2>/dev/null")
+                         .constData()) != 0)
+            QSKIP("cannot mount here");
+        const auto unmount = qScopeGuard([&] { (void)::system(("umount -l '" + mountPoint + "'").constData()); });
+        const auto which = application().open_event();
+        QCOMPARE(which, qorvex::first_window::none);
+        QCOMPARE(boxes.calls.size(), 1);
+        const QString& text = boxes.calls[0].text;
+        QVERIFY2(text.contains("中的锁文件“" + file) && text.contains("无法" + what + "：" + QString::fromLocal8Bit(strerror(EROFS)) +
+                                                                     "（锁文件所在的磁盘只能读取）") &&
+                     text.endsWith("请以可写方式挂载锁文件所在的磁盘后再启动考试系统。") && !text.contains("已经在运行"),
+                 qPrintable(text));
         application().close_event();
     }
 

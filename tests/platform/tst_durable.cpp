@@ -143,8 +143,8 @@ private slots:
     }
 
     // Only a regular file is locked: whatever else stands at the name fails
-    // at once, says what it is, and is neither followed nor changed; a lock
-    // file that keeps vanishing under us does not keep us going round.
+    // at once, says what it is and that it is to be moved away, and is
+    // neither followed nor changed.
     void lockPathThatIsNoFile_data()
     {
         QTest::addColumn<QString>("kind");
@@ -179,12 +179,49 @@ private slots:
                 QCOMPARE(lock.lock(exclusive, 3000, shared, &why), file_lock::result::failed);
                 QVERIFY2(t.elapsed() < 500, qPrintable(QString::number(t.elapsed())));
                 QVERIFY2(why.contains(cause), qPrintable(why));
+                QVERIFY2(lock.advice().startsWith(QStringLiteral("请移走这个") + cause), qPrintable(lock.advice()));
                 QVERIFY(!lock.held());
             }
         QFile t(other);
         QVERIFY(t.open(QIODevice::ReadOnly));
         QCOMPARE(t.readAll(), QByteArray("keep"));
         QCOMPARE(QFileInfo(other).permissions() & QFileDevice::WriteOther, QFileDevice::Permissions());
+    }
+
+    // A lock file that is replaced each time it is opened (another program
+    // at work) sends the locker round only so often: it ends busy after its
+    // hundred rounds instead of going round for as long as that lasts.
+    void lockFileThatKeepsBeingReplaced_data()
+    {
+        QTest::addColumn<bool>("replaceLock"); // replace_lock, or a file_lock removed on release
+        QTest::newRow("lock on the file itself") << true;
+        QTest::newRow("lock file removed on release") << false;
+    }
+    void lockFileThatKeepsBeingReplaced()
+    {
+        QFETCH(bool, replaceLock);
+        const QString f = dir.filePath(QStringLiteral("moving-%1.lock").arg(replaceLock));
+        QVERIFY(durable_replace(f, "x"));
+        int opens = 0;
+        set_durable_step_hook([&](const char* s) {
+            // Past a thousand the other program stops: a locker without a
+            // bound then gets the lock instead of hanging the test.
+            if (QByteArray(s) == "open" && ++opens < 1000) QVERIFY(durable_replace(f, "x"));
+        });
+        QElapsedTimer t;
+        t.start();
+        int result;
+        if (replaceLock) {
+            replace_lock lock(f);
+            result = int(lock.lock(3000));
+        } else {
+            file_lock lock(f, true);
+            result = int(lock.lock(true, 3000));
+        }
+        set_durable_step_hook({});
+        QCOMPARE(opens, 100);
+        QCOMPARE(result, replaceLock ? int(replace_lock::result::busy) : int(file_lock::result::busy));
+        QVERIFY2(t.elapsed() < 2000, qPrintable(QString::number(t.elapsed())));
     }
 
     void lockInAMissingFolderFails()

@@ -8,6 +8,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QThread>
@@ -15,10 +16,13 @@
 #include <algorithm>
 #include <atomic>
 #include <csignal>
+#include <cstring>
 #include <linux/capability.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
 #include <sys/resource.h>
+#include <sys/socket.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 // Runs f with this thread's power to pass over file permissions given up
@@ -254,6 +258,7 @@ private slots:
         QTest::newRow("a folder") << "folder" << QStringLiteral("这是一个文件夹");
         QTest::newRow("a FIFO") << "fifo" << QStringLiteral("管道（FIFO）");
         QTest::newRow("a link to a device") << "device" << QStringLiteral("设备");
+        QTest::newRow("a socket") << "socket" << QStringLiteral("不是普通文件");
         QTest::newRow("UTF-16 with its byte-order mark") << "utf16" << QStringLiteral("UTF-16");
         QTest::newRow("UTF-16, big end first") << "utf16be" << QStringLiteral("UTF-16");
         QTest::newRow("NUL bytes") << "nul" << QStringLiteral("空字节");
@@ -271,6 +276,18 @@ private slots:
         if (kind == "loop") QVERIFY(QFile::link(f, f));
         if (kind == "dangling") QVERIFY(QFile::link(dir.filePath("nowhere"), f));
         if (kind == "folder") QVERIFY(QDir().mkpath(f));
+        const int sock = kind == "socket" ? ::socket(AF_UNIX, SOCK_STREAM, 0) : -1;
+        const auto closeSocket = qScopeGuard([sock] {
+            if (sock >= 0) ::close(sock);
+        });
+        if (kind == "socket") {
+            sockaddr_un at {};
+            at.sun_family = AF_UNIX;
+            const QByteArray name = QFile::encodeName(f);
+            QVERIFY(sock >= 0 && size_t(name.size()) < sizeof at.sun_path);
+            std::memcpy(at.sun_path, name.constData(), size_t(name.size()));
+            QCOMPARE(::bind(sock, reinterpret_cast<const sockaddr*>(&at), sizeof at), 0);
+        }
         if (kind == "oversized") before = "[exam]\r\nsel1=A\r\n" + QByteArray(max_settings_file_size, ';');
         if (kind == "utf16") before = QByteArray("\xFF\xFE[\0e\0x\0a\0m\0]\0\r\0\n\0s\0e\0l\0\x31\0=\0A\0", 30);
         if (kind == "utf16be") before = QByteArray("\xFE\xFF\0[\0e\0x\0a\0m\0]", 14);
@@ -290,7 +307,7 @@ private slots:
         QVERIFY(!profile_problem(f, "exam").isEmpty());
         const QString why = profile_unreadable(f);
         QVERIFY(!why.isEmpty());
-        if (kind == "fifo" || kind == "device" || kind == "folder")
+        if (kind == "fifo" || kind == "device" || kind == "folder" || kind == "socket")
             QVERIFY2(why.contains(QStringLiteral("不是普通文件")), qPrintable(why));
         if (kind == "oversized" || kind.startsWith("utf16") || kind == "nul")
             QVERIFY2(why.contains(cause), qPrintable(why));
