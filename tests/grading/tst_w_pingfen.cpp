@@ -727,6 +727,34 @@ private slots:
         QCOMPARE(datagrams, sent);
     }
 
+    // The exit button's send refused (the client port is taken): its real
+    // box says why nothing went out, and the window stays for another try.
+    void examExitButtonRefusedRealBox()
+    {
+        themode = true;
+        setUpPaper("20240004");
+        startServer(true);
+        QUdpSocket holder;
+        QVERIFY(holder.bind(QHostAddress::AnyIPv4, clientPort, QAbstractSocket::DontShareAddress));
+        w_pingfen* w = openGrading();
+        QVERIFY(w);
+        message.stringparm = "autosend";
+        w->cb_2->setEnabled(true);
+        boxes.reset();
+        install_qt_messagebox();
+        every_box answer; // Enter: Yes to send, then OK
+        QTest::mouseClick(w->cb_2, Qt::LeftButton);
+        answer.timer.stop();
+        set_messagebox_handler(nullptr);
+        QCOMPARE(answer.texts,
+                 (QStringList{"没有发送分数请发送。是否发送？单击是将发送分数，单击否则退出。",
+                              QStringLiteral("分数没有发送：本机端口 %1 无法使用：Address already in use。").arg(clientPort)}));
+        QCOMPARE(answer.titles[1], QStringLiteral("考试系统"));
+        QCOMPARE(datagrams, 0);
+        QCOMPARE(restarts, 0);
+        QVERIFY(w->isVisible() && w->cb_2->isEnabled());
+    }
+
     // A score or the graded mark that cannot be stored stops the send: the
     // box names what failed, hasping stays false (the examinee is not taken
     // as graded), nothing is sent, the exit button restarts without sending,
