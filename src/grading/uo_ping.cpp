@@ -66,6 +66,7 @@ bool uo_ping::pingfen()
     m_failed.clear();
     m_failedModules.clear();
     m_problems.clear();
+    m_problemKinds.clear();
     m_unreadable = false;
     m_inUse = false;
     htmlcheck::start_grading_run();
@@ -189,11 +190,14 @@ double uo_ping::weight_of(exam_module m)
     return ok ? w : 0.0;
 }
 
-void uo_ping::not_kept(exam_module m, const QString& cause)
+void uo_ping::not_kept(exam_module m, const QString& cause, const QString& kind)
 {
     m_failed << module_title(m);
     m_failedModules << m;
-    if (!cause.isEmpty() && !m_problems.contains(cause)) m_problems << cause;
+    const QString key = kind.isEmpty() ? cause : kind;
+    if (cause.isEmpty() || m_problemKinds.contains(key)) return;
+    m_problemKinds << key;
+    m_problems << cause;
 }
 
 bool uo_ping::database_in_use(exam_module m)
@@ -243,8 +247,13 @@ bool uo_ping::store_score(exam_module m, const QVariant& scoreIn)
     if (score.isNull()) return false;
     const QString text = QString::number(score.toDouble(), 'g', 15);
     if (setprofilestring(godini_path(), QStringLiteral("score"), god_score_key(m), text) != 1) {
-        not_kept(m, QStringLiteral("成绩文件“") + paths::resolve(godini_path()) + QStringLiteral("”无法写入：") +
-                        profile_write_problem() + QStringLiteral("。"));
+        // A file another program holds, or one at its size bound, is one
+        // cause for every module (the bound's words name each write's size).
+        const profile_failure failure = profile_write_failure();
+        not_kept(m,
+                 QStringLiteral("成绩文件“") + paths::resolve(godini_path()) + QStringLiteral("”无法写入：") +
+                     profile_write_problem() + QStringLiteral("。"),
+                 failure == profile_failure::other ? QString() : QStringLiteral("god.ini %1").arg(int(failure)));
         return false;
     }
     return true;

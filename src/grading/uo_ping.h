@@ -113,9 +113,11 @@ private:
     QStringList m_failed;
     QList<exam_module> m_failedModules;
     QStringList m_problems;
+    QStringList m_problemKinds; // what each of m_problems stands for
     // Counts m's score as not stored; a cause not yet given is kept for the
-    // grading's box.
-    void not_kept(exam_module m, const QString& cause = QString());
+    // grading's box. Causes of one kind (when given) are one cause, whatever
+    // their words hold for each module.
+    void not_kept(exam_module m, const QString& cause = QString(), const QString& kind = QString());
     bool m_unreadable = false;
     bool m_inUse = false; // this run met a database another program holds
     // After a failed statement on sqlca: true when another program holds the

@@ -19,7 +19,16 @@
 
 namespace {
 const QString kTitle = QStringLiteral("考试系统");
-const QString kSent = QStringLiteral("已经将该考号的成绩发送到收分服务器。单击确定按钮重新启动计算机。");
+
+// What the OK of the run's last box does: the computer restarts, or (an
+// installation with restart=no) the program ends.
+QString ending()
+{
+    return runtime::restart_allowed() ? QStringLiteral("单击确定按钮重新启动计算机。")
+                                      : QStringLiteral("单击确定按钮结束程序。");
+}
+
+QString sent() { return QStringLiteral("已经将该考号的成绩发送到收分服务器。") + ending(); }
 } // namespace
 
 w_pingfen::w_pingfen(QWidget* parent) : pbwindow(kind::main, parent)
@@ -115,8 +124,11 @@ bool w_pingfen::store_graded()
 // display's parameter: their god.ini keys, separated by ",".
 QString w_pingfen::practice_unkept()
 {
-    if (st_1->failed_stores().isEmpty()) return QString();
-    QString text = QStringLiteral("下列成绩没有保存成功：") + st_1->failed_stores().join(QStringLiteral("、"));
+    if (st_1->failed_modules().isEmpty()) return QString();
+    // The modules as the score display names them.
+    QStringList names;
+    for (exam_module m : st_1->failed_modules()) names << w_showscore::module_name(m);
+    QString text = QStringLiteral("下列成绩没有保存成功：") + names.join(QStringLiteral("、"));
     for (const QString& cause : st_1->store_problems()) text += QLatin1Char('\r') + cause;
     messagebox(QStringLiteral("错误"), text + QStringLiteral("\r成绩查看中这些模块不显示分数。"), mb_icon::stopsign);
     QStringList keys;
@@ -210,30 +222,39 @@ bool w_pingfen::no_scores(const QString& result)
     return true;
 }
 
+// The automatic send, then manual ones for as long as the person asks. Each
+// failure is said in one box that names its cause when the score client
+// knows it (nothing was sent).
 void w_pingfen::send_scores()
 {
-    const QString first = open_response<win_main>(QStringLiteral("autosend"));
-    if (first == QLatin1String("sendok")) {
-        messagebox(kTitle, kSent);
-        finish();
-        return;
+    win_main::delivery delivery;
+    QString result = open_response<win_main>(QStringLiteral("autosend"));
+    if (no_scores(result)) return;
+    if (result != QLatin1String("sendok") && !delivery.manual()) {
+        // Sent by itself (or refused): the manual window follows at once.
+        const QString cause = win_main::last_failure();
+        messagebox(kTitle, cause.isEmpty() ? QStringLiteral("自动发送分数失败，请确认收分服务器的IP地址和端口重新发送。")
+                                           : QStringLiteral("自动发送分数失败：") + cause +
+                                                 QStringLiteral("。\r请确认收分服务器的IP地址和端口重新发送。"));
+        result = open_response<win_main>(QStringLiteral("handsend"));
     }
-    if (no_scores(first)) return;
-    messagebox(kTitle, QStringLiteral("自动发送分数失败，请确认收分服务器的IP地址和端口重新发送。"));
-    for (;;) {
-        if (open_response<win_main>(QStringLiteral("handsend")) == QLatin1String("sendok")) {
-            messagebox(kTitle, kSent);
-            finish();
-            return;
-        }
-        const int li_msg = messagebox(kTitle, QStringLiteral("发送分数失败，是否重新发送？"), mb_icon::question,
-                                      mb_buttons::yesno, 2);
+    while (result != QLatin1String("sendok")) {
+        const QString cause = win_main::last_failure();
+        const int li_msg = messagebox(kTitle,
+                                      cause.isEmpty() ? QStringLiteral("发送分数失败，是否重新发送？")
+                                                      : QStringLiteral("分数没有发送：") + cause +
+                                                            QStringLiteral("。\r是否重新发送？"),
+                                      mb_icon::question, mb_buttons::yesno, 2);
         if (li_msg != 1) {
-            messagebox(kTitle, QStringLiteral("单击确定按钮重新启动计算机。"));
+            messagebox(kTitle, ending());
             finish();
             return;
         }
+        result = open_response<win_main>(QStringLiteral("handsend"));
+        if (no_scores(result)) return;
     }
+    messagebox(kTitle, sent());
+    finish();
 }
 
 void w_pingfen::finish()
@@ -252,19 +273,20 @@ void w_pingfen::cb_2_clicked()
     }
     if (m_storeFailed) {
         // Nothing stored may be sent: the scores would be placeholders.
-        messagebox(kTitle, QStringLiteral("成绩没有保存，分数没有发送。单击确定按钮重新启动计算机。"));
+        messagebox(kTitle, QStringLiteral("成绩没有保存，分数没有发送。") + ending());
         finish();
         return;
     }
     if (m_folderNotHidden) {
         // The grading stopped before sending: the window is left without it.
-        messagebox(kTitle, QStringLiteral("分数没有发送。单击确定按钮重新启动计算机。"));
+        messagebox(kTitle, QStringLiteral("分数没有发送。") + ending());
         finish();
         return;
     }
     for (;;) {
         if (ifsend) {
-            messagebox(kTitle, QStringLiteral("评分结束，单击确定按钮重新启动机器。"));
+            messagebox(kTitle, runtime::restart_allowed() ? QStringLiteral("评分结束，单击确定按钮重新启动机器。")
+                                                        : QStringLiteral("评分结束，单击确定按钮结束程序。"));
             finish();
             return;
         }
@@ -274,12 +296,15 @@ void w_pingfen::cb_2_clicked()
         if (answer == 1) {
             // The score client chooses by the text it was last given. Once the
             // scores are acknowledged there is nothing left to send.
+            win_main::delivery delivery;
             const QString result = open_response<win_main>(message.stringparm);
             if (result == QLatin1String("sendok")) {
-                messagebox(kTitle, kSent);
+                messagebox(kTitle, sent());
                 finish();
-            } else {
-                no_scores(result);
+            } else if (!no_scores(result) && !win_main::last_failure().isEmpty()) {
+                // Nothing went out, also from an automatic opening: the one box says why.
+                messagebox(kTitle, QStringLiteral("分数没有发送：") + win_main::last_failure() + QStringLiteral("。"),
+                           mb_icon::stopsign);
             }
             return;
         }

@@ -2,8 +2,9 @@
 // The grading window: grades a handed-in examination with the grading engine
 // and delivers the scores. Exam mode: the grading lock comes first; after
 // grading the examinee is marked as graded, the work folder is hidden, the
-// scores are sent through the score client and the computer restarts.
-// Practice mode: the scores are shown; the exit button ends the run.
+// scores are sent through the score client and the computer restarts (an
+// installation with restart=no ends the program instead, and the last box
+// says so). Practice mode: the scores are shown; the exit button ends the run.
 #include "platform/pbwindow.h"
 
 class QGroupBox;

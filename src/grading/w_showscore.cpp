@@ -1,6 +1,7 @@
 #include "grading/w_showscore.h"
 
 #include "app/globals.h"
+#include "grading/uo_ping.h"
 #include "platform/profile.h"
 #include "shared/modules.h"
 
@@ -17,18 +18,23 @@ namespace {
 struct display_entry {
     exam_module module;
     const char* key;
-    const char* caption;
+    const char* name;
 };
 
+// A row's caption is the module's name and "模块得分情况" ("得分情况" for the
+// choice questions).
 const display_entry kDisplay[] = {
-    {exam_module::wincz, "wincz", "Windows操作模块得分情况"},
-    {exam_module::word, "word", "Word操作模块得分情况"},
-    {exam_module::excel, "excel", "Excel操作模块得分情况"},
-    {exam_module::ppt, "ppt", "Powerpoint操作模块得分情况"},
-    {exam_module::fp, "fp", "网页制作模块得分情况"},
-    {exam_module::net, "net", "网络操作模块得分情况"},
-    {exam_module::selsin, "selsin", "单选题目得分情况"},
+    {exam_module::wincz, "wincz", "Windows操作"}, {exam_module::word, "word", "Word操作"},
+    {exam_module::excel, "excel", "Excel操作"},   {exam_module::ppt, "ppt", "Powerpoint操作"},
+    {exam_module::fp, "fp", "网页制作"},          {exam_module::net, "net", "网络操作"},
+    {exam_module::selsin, "selsin", "单选题目"},
 };
+
+QString caption(const display_entry& e)
+{
+    return QString::fromUtf8(e.name) +
+           (e.module == exam_module::selsin ? QStringLiteral("得分情况") : QStringLiteral("模块得分情况"));
+}
 
 double toNumber(const QString& text)
 {
@@ -82,6 +88,13 @@ w_showscore::w_showscore(QWidget* parent) : pbwindow(kind::response, parent)
     connect(cb_1, &QPushButton::clicked, this, &w_showscore::cb_1_clicked);
 }
 
+QString w_showscore::module_name(exam_module m)
+{
+    for (const display_entry& e : kDisplay)
+        if (e.module == m) return QString::fromUtf8(e.name);
+    return uo_ping::module_title(m);
+}
+
 QColor w_showscore::score_colour(const QVariant& score)
 {
     if (!score.isValid() || score.isNull()) return QColor(255, 255, 255);
@@ -125,11 +138,11 @@ void w_showscore::open_event()
         const QString value = profilestring(god, QStringLiteral("score"), QLatin1String(e.key), QStringLiteral("0"));
         if (module_count(int(e.module)) == 0) continue;
         if (unkept.contains(QLatin1String(e.key))) {
-            append_row(QString::fromUtf8(e.caption) + QStringLiteral("（成绩没有保存）"), QVariant());
+            append_row(caption(e) + QStringLiteral("（成绩没有保存）"), QVariant());
             continue;
         }
         // Shown as a whole number, a half rounded away from zero.
-        append_row(QString::fromUtf8(e.caption), QVariant(std::round(toNumber(value))));
+        append_row(caption(e), QVariant(std::round(toNumber(value))));
     }
     dw_1->setUpdatesEnabled(true);
 }

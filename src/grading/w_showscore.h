@@ -4,6 +4,7 @@
 // Opened with the god.ini keys (separated by ",") of the modules whose score
 // the grading could not keep: their rows say so and show no score.
 #include "platform/pbwindow.h"
+#include "shared/modules.h"
 
 class QPushButton;
 class QTableWidget;
@@ -25,6 +26,9 @@ public:
 
     // Background of a row's cells for its score (an invalid score: empty).
     static QColor score_colour(const QVariant& score);
+    // The module as its row names it ("Windows操作", "网页制作"); a module
+    // without a row as the grading names it.
+    static QString module_name(exam_module m);
 
 private:
     void append_row(const QString& desc, const QVariant& score);

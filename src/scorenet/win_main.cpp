@@ -20,7 +20,28 @@ const QString k_server = QStringLiteral("Server");
 
 QString netini() { return gs_path + QStringLiteral("net.ini"); }
 
+QString g_lastFailure;
+win_main::delivery* g_delivery = nullptr;
+
 } // namespace
+
+win_main::delivery::delivery() { g_delivery = this; }
+
+win_main::delivery::~delivery()
+{
+    if (g_delivery == this) g_delivery = nullptr;
+}
+
+QString win_main::last_failure() { return g_lastFailure; }
+
+void win_main::settings_box(const QString& text)
+{
+    if (g_delivery) {
+        if (g_delivery->m_said.contains(text)) return;
+        g_delivery->m_said << text;
+    }
+    messagebox(QStringLiteral("错误"), text, mb_icon::stopsign);
+}
 
 win_main::win_main(QWidget* parent) : pbwindow(kind::response, parent)
 {
@@ -80,11 +101,13 @@ win_main::win_main(QWidget* parent) : pbwindow(kind::response, parent)
 void win_main::open_event()
 {
     centre();
+    g_lastFailure.clear();
     clientport = profilestring(netini(), k_server, QStringLiteral("ClientPort"), QStringLiteral("6666"));
     remotehost = profilestring(netini(), k_server, QStringLiteral("ServerIP"), QString());
     remoteport = profilestring(netini(), k_server, QStringLiteral("ServerPort"), QString());
     ib_auto =
         !(remotehost.isEmpty() || remoteport.isEmpty() || message.stringparm == QLatin1String("handsend"));
+    if (g_delivery) g_delivery->m_manual = !ib_auto;
 
     const auto built = score_datagram::build(sqlca, gs_examcode, serversock->localhostname());
     if (!built) {
@@ -99,10 +122,8 @@ void win_main::open_event()
     // the address is asked for.
     const QString unreadable = profile_unreadable(netini());
     if (!unreadable.isEmpty())
-        messagebox(QStringLiteral("错误"),
-                   QStringLiteral("收分设置文件“") + netini() + QStringLiteral("”无法使用：") + unreadable +
-                       QStringLiteral("。\r\n请输入收分服务器的地址和端口。"),
-                   mb_icon::stopsign);
+        settings_box(QStringLiteral("收分设置文件“") + netini() + QStringLiteral("”无法使用：") + unreadable +
+                     QStringLiteral("。\r\n请输入收分服务器的地址和端口。"));
 
     if (ib_auto) {
         ib_busy = false;
@@ -130,15 +151,15 @@ void win_main::cb_1_clicked()
     ok = saved.set(k_server, QStringLiteral("ServerPort"), port) == 1 && ok;
     ok = saved.commit() == 1 && ok;
     if (!ok)
-        messagebox(QStringLiteral("错误"),
-                   QStringLiteral("收分设置文件“") + netini() + QStringLiteral("”无法保存服务器的地址和端口：") +
-                       profile_write_problem() + QStringLiteral("。\r\n分数仍发往输入的地址。"),
-                   mb_icon::stopsign);
+        settings_box(QStringLiteral("收分设置文件“") + netini() + QStringLiteral("”无法保存服务器的地址和端口：") +
+                     profile_write_problem() + QStringLiteral("。\r\n分数仍发往输入的地址。"));
     ib_busy = false;
     if (!send(ip, port)) {
-        // The person pressed the button: the box says why nothing went out.
-        messagebox(QStringLiteral("错误"), QStringLiteral("分数没有发送：") + m_failure + QStringLiteral("。"),
-                   mb_icon::stopsign);
+        // The person pressed the button: a box says why nothing went out
+        // (the opener's, in a delivery).
+        if (!g_delivery)
+            messagebox(QStringLiteral("错误"), QStringLiteral("分数没有发送：") + m_failure + QStringLiteral("。"),
+                       mb_icon::stopsign);
         closewithreturn(QStringLiteral("error"));
         return;
     }
@@ -154,6 +175,7 @@ bool win_main::send(const QString& host, const QString& port)
     m_lastErrorNumber = 0;
     const auto refused = [this](const QString& why) {
         m_failure = why;
+        g_lastFailure = why;
         return false;
     };
     const QString serverPort = QStringLiteral("服务器端口“") + port + QStringLiteral("”不是 1 到 65535 之间的整数");
@@ -171,13 +193,24 @@ bool win_main::send(const QString& host, const QString& port)
     if (!serversock->senddata(all_score)) {
         if (serversock->remoteport() == 0) return refused(serverPort);
         if (host.trimmed().isEmpty()) return refused(QStringLiteral("没有输入服务器地址"));
-        if (m_lastErrorNumber == winsock::err_address_not_available)
-            return refused(QStringLiteral("服务器地址“") + host + QStringLiteral("”不是任何服务器的地址"));
+        if (m_lastErrorNumber == winsock::err_address_not_available) return refused(no_server(host));
         return refused(QStringLiteral("无法发往服务器“") + host + QStringLiteral("”：") + m_lastError);
     }
     m_sentTo = serversock->sent_address();
     m_sentPort = serversock->sent_port();
     return true;
+}
+
+QString win_main::no_server(const QString& host) const
+{
+    const ip_address to = serversock->resolved_address();
+    QString text = QStringLiteral("服务器地址“") + host + QStringLiteral("”");
+    // A host name: the address it stands for.
+    if (!to.isNull() && ip_address::from_text(host.trimmed()).isNull())
+        text += QStringLiteral("（") + to.toString() + QStringLiteral("）");
+    if (to.is_multicast()) text += QStringLiteral("是组播地址，");
+    else if (winsock::is_broadcast(to)) text += QStringLiteral("是广播地址，");
+    return text + QStringLiteral("不是任何服务器的地址");
 }
 
 void win_main::serversock_dataarrival(long)

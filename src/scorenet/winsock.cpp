@@ -63,6 +63,14 @@ bool ip_address::is_unspecified() const
     return m_set && (std::memcmp(m_bytes, zero, 16) == 0 || (is_ipv4() && ipv4() == 0));
 }
 
+bool ip_address::is_multicast() const
+{
+    if (!m_set) return false;
+    return is_ipv4() ? (ipv4() >> 28) == 0xe : m_bytes[0] == 0xff;
+}
+
+bool ip_address::is_limited_broadcast() const { return is_ipv4() && ipv4() == 0xffffffffu; }
+
 QString ip_address::toString() const
 {
     if (!m_set) return {};
@@ -125,6 +133,21 @@ QString winsock::localip() const
     return found.empty() ? QStringLiteral("127.0.0.1") : ip_address(found.front().address).toString();
 }
 
+bool winsock::is_broadcast(const ip_address& address)
+{
+    if (address.is_limited_broadcast()) return true;
+    if (!address.is_ipv4()) return false;
+    ifaddrs* all = nullptr;
+    if (getifaddrs(&all) != 0) return false;
+    bool found = false;
+    for (const ifaddrs* i = all; i && !found; i = i->ifa_next) {
+        if (!(i->ifa_flags & IFF_BROADCAST) || !i->ifa_broadaddr || i->ifa_broadaddr->sa_family != AF_INET) continue;
+        found = ntohl(reinterpret_cast<const sockaddr_in*>(i->ifa_broadaddr)->sin_addr.s_addr) == address.ipv4();
+    }
+    freeifaddrs(all);
+    return found;
+}
+
 bool winsock::set_protocol(int p)
 {
     if (p != udp) return fail(err_invalid_property_value, QStringLiteral("Invalid property value: protocol"));
@@ -173,7 +196,8 @@ bool winsock::close()
 
 namespace {
 std::function<void()> g_boundHook;
-}
+std::function<bool(const ip_address&, quint16)> g_sendHook;
+} // namespace
 
 bool winsock::bind()
 {
@@ -224,11 +248,14 @@ bool winsock::bind()
 
 void winsock::set_bound_hook(std::function<void()> hook) { g_boundHook = std::move(hook); }
 
+void winsock::set_send_hook(std::function<bool(const ip_address&, quint16)> hook) { g_sendHook = std::move(hook); }
+
 bool winsock::senddata(const QString& data)
 {
     if (m_protocol != udp)
         return fail(err_wrong_protocol_or_state, QStringLiteral("Wrong protocol or connection state"));
     if (m_fd < 0 && !bind()) return false;
+    m_resolved.clear();
     const QString host = m_remotehost.trimmed();
     ip_address to = ip_address::from_text(host);
     if (to.isNull() && !host.isEmpty()) {
@@ -250,11 +277,19 @@ bool winsock::senddata(const QString& data)
         }
     }
     if (to.isNull()) return fail(err_host_not_found, QStringLiteral("Host not found: ") + m_remotehost);
+    m_resolved = to;
+    // No single server answers from such an address: nothing is sent there.
     if (to.is_unspecified())
         return fail(err_address_not_available, QStringLiteral("Address names no host: ") + m_remotehost);
+    if (to.is_multicast())
+        return fail(err_address_not_available, QStringLiteral("Multicast address: ") + m_remotehost);
+    if (is_broadcast(to))
+        return fail(err_address_not_available, QStringLiteral("Broadcast address: ") + m_remotehost);
     if (!to.is_ipv4() && !m_ipv6)
         return fail(err_network_unreachable, QStringLiteral("No IPv6 on this computer: ") + m_remotehost);
     if (m_remoteport == 0) return fail(err_invalid_operation, QStringLiteral("No remote port"));
+    if (g_sendHook && !g_sendHook(to, quint16(m_remoteport)))
+        return fail(err_network_unreachable, systemError(ENETUNREACH));
     const QByteArray bytes = gbk::encode(data);
     sockaddr_in dest{};
     dest.sin_family = AF_INET;

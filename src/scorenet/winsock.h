@@ -35,6 +35,12 @@ public:
     // a datagram sent there goes to this machine itself, and its answer comes
     // from another address, so it is never a server's address.
     bool is_unspecified() const;
+    // A group address (IPv4 224.0.0.0/4, IPv6 ff00::/8): a datagram sent
+    // there reaches every member, and a member's answer comes from its own
+    // address.
+    bool is_multicast() const;
+    // The limited broadcast address 255.255.255.255.
+    bool is_limited_broadcast() const;
     const quint8* bytes() const { return m_bytes; } // the 16 bytes of the IPv6 form
     // Dotted for an IPv4 address, the IPv6 text otherwise.
     QString toString() const;
@@ -87,6 +93,12 @@ public:
     bool getdata(QString& data);        // the same, decoded from GBK
 
     bool is_bound() const { return m_fd >= 0; }
+    // The address the last senddata took remotehost for, sent to or refused
+    // (null when it found none).
+    ip_address resolved_address() const { return m_resolved; }
+    // A broadcast address: the limited one, or the directed broadcast address
+    // of one of this machine's interfaces.
+    static bool is_broadcast(const ip_address& address);
     // Where the last datagram went (null before the first send since close).
     ip_address sent_address() const { return m_sentTo; }
     quint16 sent_port() const { return m_sentPort; }
@@ -99,6 +111,10 @@ public:
     // Runs right after every successful bind (tests: a datagram that lands
     // between the bind and a send); nullptr removes it.
     static void set_bound_hook(std::function<void()> hook);
+    // Runs right before every datagram goes out, with where it goes; false
+    // keeps it from going out (tests: an address no test may reach), and the
+    // send fails as one the network refused. nullptr removes it.
+    static void set_send_hook(std::function<bool(const ip_address&, quint16)> hook);
 
 signals:
     void dataarrival(long bytestotal);
@@ -126,6 +142,7 @@ private:
     int m_localport = 0;
     QString m_remotehost;
     int m_remoteport = 0;
+    ip_address m_resolved;
     ip_address m_sentTo;
     quint16 m_sentPort = 0;
     ip_address m_from;

@@ -50,7 +50,10 @@ bool record(QString* why, bool* lost)
         if (pending()) {
             *why += QStringLiteral("\n原有的交卷标记仍在，再次登录时进入评分。");
         } else {
-            *why += QStringLiteral("\n交卷没有保存：再次登录会重新打开试卷。请立即报告监考老师。");
+            // The grading's mark of a graded examinee stops a second login
+            // too, once it is stored.
+            *why += QStringLiteral("\n交卷没有保存：评分完成标记保存以前再次登录会重新打开试卷，"
+                                   "保存以后再次登录会提示该考号考生已经考试完毕。请立即报告监考老师。");
             if (lost) *lost = true;
         }
     }

@@ -18,8 +18,8 @@ QString mark_file();
 // the mark and says why in words for the grading window: what failed, then
 // (on a new line) whether the mark holds the hand-in. When neither the record
 // nor a mark keeps it, lost (if given) turns true: the hand-in is not kept,
-// and a second login would open the paper again (why ends saying so and
-// asking for the invigilator).
+// and a second login would open the paper again until the grading stores the
+// examinee's graded mark (why ends saying so and asking for the invigilator).
 bool record(QString* why, bool* lost = nullptr);
 
 // True when the mark of gs_examcode's hand-in is there, whatever it holds.

@@ -231,11 +231,11 @@ private slots:
         const QString box = QString(seen[0]).remove(QLatin1Char('\r')).remove(QLatin1Char('\n'));
         QVERIFY2(box.startsWith(QStringLiteral("交卷记录没有保存成功：没有考号为") + gs_examcode) &&
                      box.contains(QStringLiteral("交卷标记“") + handin::mark_file() + QStringLiteral("”也没有保存")) &&
-                     box.endsWith(QStringLiteral("交卷没有保存：再次登录会重新打开试卷。请立即报告监考老师。")),
+                     box.endsWith(QStringLiteral("交卷没有保存：评分完成标记保存以前再次登录会重新打开试卷，保存以后再次登录会提示该考号考生已经考试完毕。请立即报告监考老师。")),
                  qPrintable(seen[0]));
         QVERIFY(!handin::pending());
         const QString note = window_var<w_pingfen>()->handin_note();
-        QVERIFY2(note.endsWith(QStringLiteral("交卷没有保存：再次登录会重新打开试卷。请立即报告监考老师。")) &&
+        QVERIFY2(note.endsWith(QStringLiteral("交卷没有保存：评分完成标记保存以前再次登录会重新打开试卷，保存以后再次登录会提示该考号考生已经考试完毕。请立即报告监考老师。")) &&
                      !note.contains(QStringLiteral("不能再次登录")),
                  qPrintable(note));
         QTRY_VERIFY(main.isNull() || main->is_closed());

@@ -444,21 +444,26 @@ private slots:
     // The hand-in record cannot be made (the examinee's row is gone): the
     // grading window says so, and the grading still opens. The hand-in mark
     // keeps it, and the note says where; a mark that cannot be written
-    // either is said too, with the word to tell the invigilator.
+    // either is said too, with the word to tell the invigilator; a mark an
+    // earlier hand-in left there still keeps it, and no box is needed.
     void handInRecordFailureIsSaid_data()
     {
         QTest::addColumn<bool>("markFails");
-        QTest::newRow("mark kept") << false;
-        QTest::newRow("mark cannot be written either") << true;
+        QTest::addColumn<bool>("earlierMark");
+        QTest::newRow("mark kept") << false << false;
+        QTest::newRow("mark cannot be written either") << true << false;
+        QTest::newRow("mark cannot be written, an earlier one is there") << true << true;
     }
     void handInRecordFailureIsSaid()
     {
         QFETCH(bool, markFails);
+        QFETCH(bool, earlierMark);
         themode = true;
         open_window<w_main>();
         w_control* bar = window_var<w_control>();
         bar->timer(0);
         QVERIFY(sqlca.exec("DELETE FROM ksksxx WHERE examcode = ?", {gs_examcode}));
+        if (earlierMark) QCOMPARE(setprofilestring(handin::mark_file(), "handin", "examcode", gs_examcode), 1);
         if (markFails)
             set_durable_replace_hook([](const QString& temporary) {
                 if (temporary.contains(QStringLiteral("/handin.ini.tmp-"))) QFile::remove(temporary);
@@ -470,11 +475,17 @@ private slots:
         const QString note = window_var<w_pingfen>()->handin_note();
         QVERIFY2(note.startsWith(QStringLiteral("交卷记录没有保存成功：没有考号为") + gs_examcode), qPrintable(note));
         const QString mark = handin::mark_file();
-        QCOMPARE(QFileInfo::exists(mark), !markFails);
-        QCOMPARE(handin::pending(), !markFails);
-        if (markFails) {
+        QCOMPARE(QFileInfo::exists(mark), !markFails || earlierMark);
+        QCOMPARE(handin::pending(), !markFails || earlierMark);
+        if (earlierMark) {
             QVERIFY2(note.contains(QStringLiteral("交卷标记“") + mark + QStringLiteral("”也没有保存")) &&
-                         note.endsWith(QStringLiteral("交卷没有保存：再次登录会重新打开试卷。请立即报告监考老师。")),
+                         note.endsWith(QStringLiteral("原有的交卷标记仍在，再次登录时进入评分。")) &&
+                         !note.contains(QStringLiteral("交卷没有保存")),
+                     qPrintable(note));
+            QCOMPARE(boxes->calls.size(), 1); // the question only
+        } else if (markFails) {
+            QVERIFY2(note.contains(QStringLiteral("交卷标记“") + mark + QStringLiteral("”也没有保存")) &&
+                         note.endsWith(QStringLiteral("交卷没有保存：评分完成标记保存以前再次登录会重新打开试卷，保存以后再次登录会提示该考号考生已经考试完毕。请立即报告监考老师。")),
                      qPrintable(note));
             // Said in a box as well, after the question.
             QCOMPARE(boxes->calls.size(), 2);

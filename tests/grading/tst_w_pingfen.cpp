@@ -52,6 +52,26 @@ struct every_box {
     }
 };
 
+// Reads the module rows ("caption|score") of the practice score display once
+// it is up (polled every 50 ms), then closes it with its button.
+struct display_rows {
+    QStringList rows;
+    bool seen = false;
+    QTimer timer;
+    display_rows()
+    {
+        QObject::connect(&timer, &QTimer::timeout, [this] {
+            w_showscore* d = window_var<w_showscore>();
+            if (!d || !d->isVisible() || seen) return;
+            for (int r = 2; r < d->dw_1->rowCount(); ++r)
+                rows << d->dw_1->item(r, 0)->text() + "|" + d->dw_1->item(r, 1)->text();
+            seen = true;
+            QTest::mouseClick(d->cb_1, Qt::LeftButton);
+        });
+        timer.start(50);
+    }
+};
+
 class tst_w_pingfen : public QObject {
     Q_OBJECT
 
@@ -283,61 +303,108 @@ private slots:
         QVERIFY(!sqlca.connected()); // the close disconnects the exam database
     }
 
-    // Another program holds god.ini through the whole practice grading: no
-    // module's score is kept. One real box names every module not kept and
-    // why (the file, in use); the score display shows no score for them
-    // rather than god.ini's values of an earlier run.
+    // No module's score is kept in god.ini through the whole practice
+    // grading: another program holds it, or it is at its size bound (each
+    // write's words then name its own size). One real box names every module
+    // not kept as the score display does and their cause once; the display
+    // shows no score for them rather than god.ini's values of an earlier run.
+    void practiceScoresNotKeptAreSaidInOneBox_data()
+    {
+        QTest::addColumn<bool>("full");
+        QTest::addColumn<QString>("cause");
+        QTest::newRow("held") << false << QStringLiteral("正被其他程序使用");
+        QTest::newRow("at its size bound") << true << QStringLiteral("超过程序能读取的上限");
+    }
     void practiceScoresNotKeptAreSaidInOneBox()
     {
+        QFETCH(bool, full);
+        QFETCH(QString, cause);
         setUpPaper("11111111111");
         wincz = 1;
         word = 1;
         runtime::set_sleep_hook([](int) {}); // the pause after Word's start
         const QString god = gs_path + "god.ini";
-        QCOMPARE(setprofilestring(god, "score", "selsin", "77"), 1);
-        QCOMPARE(setprofilestring(god, "score", "wincz", "88"), 1);
-        QCOMPARE(setprofilestring(god, "score", "word", "99"), 1);
+        // Scores of an earlier run (none when full: a score written anew
+        // makes the file longer).
+        if (!full) {
+            QCOMPARE(setprofilestring(god, "score", "selsin", "77"), 1);
+            QCOMPARE(setprofilestring(god, "score", "wincz", "88"), 1);
+            QCOMPARE(setprofilestring(god, "score", "word", "99"), 1);
+        } else {
+            // Filled up to the bound.
+            QFile f(god);
+            QVERIFY(f.open(QIODevice::Append));
+            f.write("\r\n[filler]\r\n");
+            const QByteArray line = "k=" + QByteArray(96, 'a') + "\r\n";
+            while (f.size() + line.size() <= max_settings_file_size) f.write(line);
+            f.write(QByteArray(max_settings_file_size - f.size() - 2, 'b') + "\r\n");
+            f.close();
+            QCOMPARE(QFileInfo(god).size(), max_settings_file_size);
+        }
         w_pingfen* w = openGrading();
         QVERIFY(w);
         boxes.reset();
         install_qt_messagebox();
         every_box answer;
         file_holder holder;
-        QVERIFY(holder.take(god));
-        QStringList shown;
-        bool displaySeen = false;
+        if (!full) QVERIFY(holder.take(god));
         // The display comes after the box: looked for at every turn of the
         // event loop, as the box is.
-        QTimer display;
-        connect(&display, &QTimer::timeout, this, [&] {
-            w_showscore* d = window_var<w_showscore>();
-            if (!d || !d->isVisible() || displaySeen) return;
-            for (int r = 2; r < d->dw_1->rowCount(); ++r)
-                shown << d->dw_1->item(r, 0)->text() + "|" + d->dw_1->item(r, 1)->text();
-            displaySeen = true;
-            QTest::mouseClick(d->cb_1, Qt::LeftButton);
-        });
-        display.start(50);
+        display_rows display;
         QTest::mouseClick(w->cb_1, Qt::LeftButton);
-        display.stop();
+        display.timer.stop();
+        const QStringList& shown = display.rows;
+        const bool displaySeen = display.seen;
         answer.timer.stop();
         set_messagebox_handler(nullptr);
         runtime::set_sleep_hook(nullptr);
-        QVERIFY(holder.release());
+        if (!full) QVERIFY(holder.release());
         QCOMPARE(answer.texts.size(), 1);
         QCOMPARE(answer.titles[0], QStringLiteral("错误"));
         const QString text = answer.texts[0];
-        QVERIFY2(text.startsWith(QStringLiteral("下列成绩没有保存成功：单选题目、基本操作、Word操作")) &&
-                     text.contains(QStringLiteral("“") + god + QStringLiteral("”")) &&
-                     text.contains(QStringLiteral("正被其他程序使用")),
+        // The modules as the score display names them; their one cause once.
+        QVERIFY2(text.startsWith(QStringLiteral("下列成绩没有保存成功：单选题目、Windows操作、Word操作\n")) &&
+                     text.count(QStringLiteral("“") + god + QStringLiteral("”")) == 1 &&
+                     text.count(cause) == 1,
                  qPrintable(text));
         QVERIFY(displaySeen);
         QCOMPARE(shown, (QStringList{"Windows操作模块得分情况（成绩没有保存）|", "Word操作模块得分情况（成绩没有保存）|",
                                      "单选题目得分情况（成绩没有保存）|"}));
-        QCOMPARE(profilestring(god, "score", "selsin", ""), QStringLiteral("77"));
-        QCOMPARE(profilestring(god, "score", "wincz", ""), QStringLiteral("88"));
-        QCOMPARE(profilestring(god, "score", "word", ""), QStringLiteral("99"));
+        QCOMPARE(profilestring(god, "score", "selsin", ""), QString(full ? "" : "77"));
+        QCOMPARE(profilestring(god, "score", "wincz", ""), QString(full ? "" : "88"));
+        QCOMPARE(profilestring(god, "score", "word", ""), QString(full ? "" : "99"));
         QVERIFY(w->cb_2->isEnabled());
+    }
+
+    // Another program holds the exam database through the whole practice
+    // grading: the choice modules are not graded. The one real box names
+    // them and carries the database's own cause, once; the display shows no
+    // score for them.
+    void practiceGradingWithDatabaseInUse()
+    {
+        setUpPaper("11111111111");
+        selmul = 1;
+        QCOMPARE(setprofilestring(paths::exam_ini_file(testdir, gs_examcode), "selmul", "total", "1"), 1);
+        const QString db = inst->program() + "VELBRAN/qorv.mdb";
+        w_pingfen* w = openGrading();
+        QVERIFY(w);
+        boxes.reset();
+        install_qt_messagebox();
+        every_box answer;
+        display_rows display;
+        database_holder holder;
+        QVERIFY(holder.take(db));
+        QTest::mouseClick(w->cb_1, Qt::LeftButton);
+        QVERIFY(holder.release());
+        display.timer.stop();
+        answer.timer.stop();
+        set_messagebox_handler(nullptr);
+        QCOMPARE(answer.texts.size(), 1);
+        QCOMPARE(answer.titles[0], QStringLiteral("错误"));
+        // (A real box shows "\r" as a line break.)
+        QCOMPARE(answer.texts[0], QStringLiteral("下列成绩没有保存成功：单选题目、多选题目\n") +
+                                      transaction::in_use_text(db) + QStringLiteral("\n成绩查看中这些模块不显示分数。"));
+        QCOMPARE(display.rows, QStringList{"单选题目得分情况（成绩没有保存）|"});
     }
 
     // --- exam mode ---------------------------------------------------------
@@ -386,14 +453,16 @@ private slots:
         clicker.start(20);
         w_pingfen* w = openGrading();
         QVERIFY(w);
-        boxes->answers = {1, 1, 1, 1, 2, 1}; // OK, OK (cause), Yes (again), OK (cause), No, OK
+        boxes->answers = {1, 1, 2, 1}; // OK, Yes (again), No, OK
         QTest::mouseClick(w->cb_1, Qt::LeftButton);
-        // Each manual send names why it could not send before the question.
-        const QString cause = QStringLiteral("分数没有发送：本机端口 %1 无法使用：Address already in use。").arg(clientPort);
-        QCOMPARE(boxes->texts(), (QStringList{"自动发送分数失败，请确认收分服务器的IP地址和端口重新发送。", cause,
-                                              "发送分数失败，是否重新发送？", cause, "发送分数失败，是否重新发送？",
-                                              "单击确定按钮重新启动计算机。"}));
-        const messagebox_call& ask = boxes->calls[2];
+        // The automatic send's box and each manual send's one question name
+        // why nothing went out.
+        const QString cause = QStringLiteral("本机端口 %1 无法使用：Address already in use。").arg(clientPort);
+        const QString again = QStringLiteral("分数没有发送：") + cause + QStringLiteral("\r是否重新发送？");
+        QCOMPARE(boxes->texts(), (QStringList{QStringLiteral("自动发送分数失败：") + cause +
+                                                  QStringLiteral("\r请确认收分服务器的IP地址和端口重新发送。"),
+                                              again, again, "单击确定按钮重新启动计算机。"}));
+        const messagebox_call& ask = boxes->calls[1];
         QCOMPARE(ask.title, QStringLiteral("考试系统"));
         QCOMPARE(ask.icon, mb_icon::question);
         QCOMPARE(ask.buttons, mb_buttons::yesno);
@@ -402,6 +471,119 @@ private slots:
         QVERIFY(closedBeforeRestart);
         sqlca.connect();
         QCOMPARE(hasping().toInt(), 1);
+    }
+
+    // A multicast address as the server's: nothing goes there (its server
+    // stored the score, answered from its own address, and every send again
+    // stored it once more). The automatic send's real box names the cause,
+    // then each manual send says it in the one question; typed right, the
+    // scores go out once.
+    void examRunToMulticastAddress_data()
+    {
+        QTest::addColumn<bool>("corrected"); // the second manual send goes to the server
+        QTest::newRow("not corrected: no") << false;
+        QTest::newRow("corrected") << true;
+    }
+    void examRunToMulticastAddress()
+    {
+        QFETCH(bool, corrected);
+        themode = true;
+        setUpPaper("20240002");
+        startServer(true);
+        QCOMPARE(setprofilestring(gs_path + "net.ini", "Server", "ServerIP", "224.0.0.1"), 1);
+        // Nothing may go anywhere but to the loopback server.
+        QList<QString> tried;
+        winsock::set_send_hook([&](const ip_address& to, quint16) {
+            tried << to.toString();
+            return to.toString() == QLatin1String("127.0.0.1");
+        });
+        int manualSends = 0;
+        QTimer clicker;
+        connect(&clicker, &QTimer::timeout, this, [&] {
+            win_main* c = window_var<win_main>();
+            if (!c || !c->isVisible() || !c->cb_1->isEnabled()) return;
+            if (++manualSends == 2 && corrected) c->sle_ip->setText("127.0.0.1");
+            c->cb_1->click();
+        });
+        clicker.start(20);
+        w_pingfen* w = openGrading();
+        QVERIFY(w);
+        boxes.reset();
+        install_qt_messagebox();
+        // Real boxes: Yes to the first question, Enter (No) to a later one.
+        QStringList seen;
+        int questions = 0;
+        QTimer answer;
+        connect(&answer, &QTimer::timeout, this, [&] {
+            auto* b = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            if (!b) return;
+            seen << b->text();
+            if (b->buttons().size() == 2 && ++questions == 1) QTest::mouseClick(b->buttons().first(), Qt::LeftButton);
+            else QTest::keyClick(b, Qt::Key_Return);
+        });
+        answer.start(50);
+        QTest::mouseClick(w->cb_1, Qt::LeftButton);
+        answer.stop();
+        clicker.stop();
+        set_messagebox_handler(nullptr);
+        winsock::set_send_hook(nullptr);
+        // (A real box shows "\r" as a line break.)
+        const QString cause = QStringLiteral("服务器地址“224.0.0.1”是组播地址，不是任何服务器的地址。");
+        QStringList want{QStringLiteral("自动发送分数失败：") + cause +
+                             QStringLiteral("\n请确认收分服务器的IP地址和端口重新发送。"),
+                         QStringLiteral("分数没有发送：") + cause + QStringLiteral("\n是否重新发送？")};
+        if (corrected) {
+            want << QStringLiteral("已经将该考号的成绩发送到收分服务器。单击确定按钮重新启动计算机。");
+            QCOMPARE(tried, QList<QString>{"127.0.0.1"});
+        } else {
+            want << want.last() << QStringLiteral("单击确定按钮重新启动计算机。");
+            QVERIFY(tried.isEmpty());
+        }
+        QCOMPARE(seen, want);
+        QCOMPARE(datagrams, corrected ? 1 : 0);
+        QCOMPARE(restarts, 1);
+    }
+
+    // A net.ini that cannot be read gives no address: its box (and the one
+    // that the typed address cannot be saved) comes once for the whole
+    // delivery, not at every opening of the score client. The automatic
+    // opening was a manual one: no word of an automatic send.
+    void examRunWithUnreadableNetIni()
+    {
+        themode = true;
+        setUpPaper("20240002");
+        startServer(true);
+        {
+            const QString text = "[Server]\r\nServerIP=127.0.0.1\r\n";
+            QFile f(gs_path + "net.ini");
+            QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(QByteArray("\xFF\xFE", 2) + QByteArray(reinterpret_cast<const char*>(text.utf16()), text.size() * 2));
+        }
+        // The port typed is no port: nothing is bound or sent.
+        QTimer clicker;
+        connect(&clicker, &QTimer::timeout, this, [] {
+            win_main* c = window_var<win_main>();
+            if (!c || !c->isVisible() || !c->cb_1->isEnabled()) return;
+            c->sle_ip->setText("127.0.0.1");
+            c->sle_port->setText("abc");
+            c->cb_1->click();
+        });
+        clicker.start(20);
+        w_pingfen* w = openGrading();
+        QVERIFY(w);
+        boxes->answers = {1, 1, 1, 2, 1}; // OK, OK, Yes (again), No, OK
+        QTest::mouseClick(w->cb_1, Qt::LeftButton);
+        clicker.stop();
+        const QStringList texts = boxes->texts();
+        QCOMPARE(texts.size(), 5);
+        QVERIFY2(texts[0].startsWith(QStringLiteral("收分设置文件“") + gs_path + "net.ini”无法使用：") &&
+                     texts[0].contains("UTF-16"),
+                 qPrintable(texts[0]));
+        QVERIFY2(texts[1].contains(QStringLiteral("无法保存服务器的地址和端口")), qPrintable(texts[1]));
+        const QString again = QStringLiteral("分数没有发送：服务器端口“abc”不是 1 到 65535 之间的整数。\r是否重新发送？");
+        QCOMPARE(texts.mid(2), (QStringList{again, again, QStringLiteral("单击确定按钮重新启动计算机。")}));
+        QCOMPARE(datagrams, 0);
+        QCOMPARE(restarts, 1);
     }
 
     // No stored scores (a null score makes no message): the real cause is
@@ -514,9 +696,10 @@ private slots:
             << QStringList{"没有发送分数请发送。是否发送？单击是将发送分数，单击否则退出。",
                            "已经将该考号的成绩发送到收分服务器。单击确定按钮重新启动计算机。"}
             << 1 << 1;
-        QTest::newRow("yes, failed: asked again, then no")
-            << false << QList<int>{1, 2, 1}
+        QTest::newRow("yes, refused: the cause, asked again, then no")
+            << false << QList<int>{1, 1, 2, 1}
             << QStringList{"没有发送分数请发送。是否发送？单击是将发送分数，单击否则退出。",
+                           "分数没有发送：本机端口 %1 无法使用：Address already in use。",
                            "没有发送分数请发送。是否发送？单击是将发送分数，单击否则退出。",
                            "评分结束，单击确定按钮重新启动机器。"}
             << 2 << 0;
@@ -545,6 +728,8 @@ private slots:
             QCOMPARE(restarts, 0);
             QTest::mouseClick(p->cb_2, Qt::LeftButton);
         }
+        for (QString& t : texts)
+            if (t.contains("%1")) t = t.arg(clientPort);
         QCOMPARE(boxes->texts(), texts);
         const messagebox_call& ask = boxes->calls[0];
         QCOMPARE(ask.icon, mb_icon::stopsign);
@@ -553,6 +738,34 @@ private slots:
         QCOMPARE(restarts, 1);
         QVERIFY(closedBeforeRestart);
         QCOMPARE(datagrams, sent);
+    }
+
+    // The exit button's send refused (the client port is taken): its real
+    // box says why nothing went out, and the window stays for another try.
+    void examExitButtonRefusedRealBox()
+    {
+        themode = true;
+        setUpPaper("20240004");
+        startServer(true);
+        QUdpSocket holder;
+        QVERIFY(holder.bind(QHostAddress::AnyIPv4, clientPort, QAbstractSocket::DontShareAddress));
+        w_pingfen* w = openGrading();
+        QVERIFY(w);
+        message.stringparm = "autosend";
+        w->cb_2->setEnabled(true);
+        boxes.reset();
+        install_qt_messagebox();
+        every_box answer; // Enter: Yes to send, then OK
+        QTest::mouseClick(w->cb_2, Qt::LeftButton);
+        answer.timer.stop();
+        set_messagebox_handler(nullptr);
+        QCOMPARE(answer.texts,
+                 (QStringList{"没有发送分数请发送。是否发送？单击是将发送分数，单击否则退出。",
+                              QStringLiteral("分数没有发送：本机端口 %1 无法使用：Address already in use。").arg(clientPort)}));
+        QCOMPARE(answer.titles[1], QStringLiteral("考试系统"));
+        QCOMPARE(datagrams, 0);
+        QCOMPARE(restarts, 0);
+        QVERIFY(w->isVisible() && w->cb_2->isEnabled());
     }
 
     // A score or the graded mark that cannot be stored stops the send: the
@@ -1088,6 +1301,23 @@ private slots:
         QVERIFY(w->isVisible());
         QVERIFY(!ifquit);
         QVERIFY(!ifsend);
+    }
+
+    // The sample exam room (install.ini restart=no) does not restart the
+    // computer: the last box says that the program ends, and it does. Last,
+    // since the program has then ended.
+    void restartNoEndsTheProgram()
+    {
+        themode = true;
+        setUpPaper("20240006");
+        startServer(true);
+        QCOMPARE(setprofilestring(inst->program() + "install.ini", "install", "restart", "no"), 1);
+        w_pingfen* w = openGrading();
+        QVERIFY(w);
+        QTest::mouseClick(w->cb_1, Qt::LeftButton);
+        QCOMPARE(boxes->texts(), QStringList{"已经将该考号的成绩发送到收分服务器。单击确定按钮结束程序。"});
+        QCOMPARE(datagrams, 1);
+        QCOMPARE(restarts, 0);
     }
 };
 

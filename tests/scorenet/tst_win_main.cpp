@@ -316,10 +316,19 @@ private slots:
         QTest::newRow("::ffff:0.0.0.0") << "::ffff:0.0.0.0";
         QTest::newRow("0:0:0:0:0:0:0:0 with spaces") << " 0:0:0:0:0:0:0:0 ";
         QTest::newRow("name 0 (resolves to 0.0.0.0)") << "0";
+        // A multicast or broadcast address: the server there stored the
+        // score and answered from its own address, and a second send stored
+        // it twice.
+        QTest::newRow("multicast 224.0.0.1") << "224.0.0.1";
+        QTest::newRow("multicast, IPv4-mapped") << "::ffff:239.255.255.250";
+        QTest::newRow("IPv6 multicast") << "ff02::1";
+        QTest::newRow("limited broadcast") << "255.255.255.255";
+        QTest::newRow("name 0xe0000001 (224.0.0.1)") << "0xe0000001";
     }
     void addressOfNoServerIsRefused()
     {
         QFETCH(QString, address);
+        loopback_only guard;
         udp_peer any{QHostAddress(QHostAddress::Any)};
         QVERIFY(any.ok());
         any.reply = k_ack;
@@ -328,23 +337,43 @@ private slots:
         QVERIFY(elapsed() < at_once_ms);
         QVERIFY(!watch.shown);
         QTest::qWait(200);
+        QVERIFY(guard.tried.isEmpty());
         QCOMPARE(any.datagrams.size(), 0);
         QCOMPARE(server->datagrams.size(), 0);
+        QVERIFY2(win_main::last_failure().contains(QStringLiteral("不是任何服务器的地址")),
+                 qPrintable(win_main::last_failure()));
     }
 
-    // Typed by the person: a real box names the address and says why nothing
-    // went out.
+    // Typed by the person: a real box names the address, what kind it is
+    // and says why nothing went out.
+    void manualSendToAddressOfNoServer_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("::") << "::" << QStringLiteral("分数没有发送：服务器地址“::”不是任何服务器的地址。");
+        QTest::newRow("multicast")
+            << "224.0.0.1" << QStringLiteral("分数没有发送：服务器地址“224.0.0.1”是组播地址，不是任何服务器的地址。");
+        QTest::newRow("broadcast") << "255.255.255.255"
+                                   << QStringLiteral("分数没有发送：服务器地址“255.255.255.255”是广播地址，"
+                                                     "不是任何服务器的地址。");
+        QTest::newRow("a name for a multicast address")
+            << "224.1" << QStringLiteral("分数没有发送：服务器地址“224.1”（224.0.0.1）是组播地址，不是任何服务器的地址。");
+    }
     void manualSendToAddressOfNoServer()
     {
+        QFETCH(QString, address);
+        QFETCH(QString, text);
+        loopback_only guard;
         udp_peer any{QHostAddress(QHostAddress::Any)};
         QVERIFY(any.ok());
         any.reply = k_ack;
         real_box box;
-        QCOMPARE(manualSend(QStringLiteral("::"), QString::number(any.port()), box), QStringLiteral("error"));
+        QCOMPARE(manualSend(address, QString::number(any.port()), box), QStringLiteral("error"));
         QVERIFY(box.seen);
         QCOMPARE(box.title, QStringLiteral("错误"));
-        QCOMPARE(box.text, QStringLiteral("分数没有发送：服务器地址“::”不是任何服务器的地址。"));
+        QCOMPARE(box.text, text);
         QTest::qWait(200);
+        QVERIFY(guard.tried.isEmpty());
         QCOMPARE(any.datagrams.size(), 0);
     }
 

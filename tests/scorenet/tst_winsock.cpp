@@ -118,6 +118,80 @@ private slots:
         QVERIFY(s.sent_address().isNull());
     }
 
+    // An address no single server answers from, in any of its forms or as a
+    // name that stands for it, is refused before anything goes out: the
+    // control never comes to send, and a peer listening on every address of
+    // this machine sees nothing.
+    void addressOfNoSingleServerIsRefused_data()
+    {
+        QTest::addColumn<QString>("host");
+        QTest::newRow("unspecified ::") << "::";
+        QTest::newRow("multicast 224.0.0.1") << "224.0.0.1";
+        QTest::newRow("multicast 239.255.255.250") << "239.255.255.250";
+        QTest::newRow("multicast, IPv4-mapped") << "::ffff:224.0.0.1";
+        QTest::newRow("IPv6 multicast ff02::1") << "ff02::1";
+        QTest::newRow("IPv6 multicast ff05::1:3") << "FF05::1:3";
+        QTest::newRow("limited broadcast") << "255.255.255.255";
+        QTest::newRow("limited broadcast, IPv4-mapped") << "::ffff:255.255.255.255";
+        QTest::newRow("name 0xe0000001 (224.0.0.1)") << "0xe0000001";
+        QTest::newRow("name 4294967295 (255.255.255.255)") << "4294967295";
+        // The directed broadcast address of each interface that has one.
+        for (const QNetworkInterface& nif : QNetworkInterface::allInterfaces())
+            for (const QNetworkAddressEntry& e : nif.addressEntries())
+                if (nif.flags().testFlag(QNetworkInterface::CanBroadcast))
+                    if (!e.broadcast().isNull() && e.ip().protocol() == QAbstractSocket::IPv4Protocol)
+                        QTest::addRow("broadcast of %s", qPrintable(nif.name())) << e.broadcast().toString();
+    }
+    void addressOfNoSingleServerIsRefused()
+    {
+        QFETCH(QString, host);
+        udp_peer any{QHostAddress(QHostAddress::Any)};
+        QVERIFY(any.ok());
+        loopback_only guard;
+        winsock s;
+        QSignalSpy err(&s, &winsock::error);
+        QVERIFY(bindFree(s));
+        QVERIFY(s.set_remotehost(host));
+        QVERIFY(s.set_remoteport(QString::number(any.port())));
+        QVERIFY(!s.senddata(QStringLiteral("score")));
+        QCOMPARE(err.size(), 1);
+        QCOMPARE(err.at(0).at(0).toUInt(), unsigned(winsock::err_address_not_available));
+        QVERIFY(guard.tried.isEmpty());
+        QVERIFY(s.sent_address().isNull());
+        QVERIFY(!s.resolved_address().isNull());
+        QTest::qWait(100);
+        QCOMPARE(any.datagrams.size(), 0);
+    }
+
+    // Addresses next to those refused stay a server's.
+    void addressKinds_data()
+    {
+        QTest::addColumn<QString>("address");
+        QTest::addColumn<bool>("multicast");
+        QTest::addColumn<bool>("broadcast");
+        QTest::newRow("223.255.255.255") << "223.255.255.255" << false << false;
+        QTest::newRow("224.0.0.0") << "224.0.0.0" << true << false;
+        QTest::newRow("239.255.255.255") << "239.255.255.255" << true << false;
+        QTest::newRow("240.0.0.1") << "240.0.0.1" << false << false;
+        QTest::newRow("255.255.255.254") << "255.255.255.254" << false << false;
+        QTest::newRow("255.255.255.255") << "255.255.255.255" << false << true;
+        QTest::newRow("fe80::1") << "fe80::1" << false << false;
+        QTest::newRow("ff00::") << "ff00::" << true << false;
+        QTest::newRow("::ffff:239.1.2.3") << "::ffff:239.1.2.3" << true << false;
+        QTest::newRow("::1") << "::1" << false << false;
+        QTest::newRow("127.0.0.1") << "127.0.0.1" << false << false;
+    }
+    void addressKinds()
+    {
+        QFETCH(QString, address);
+        QFETCH(bool, multicast);
+        QFETCH(bool, broadcast);
+        const ip_address a = ip_address::from_text(address);
+        QVERIFY(!a.isNull());
+        QCOMPARE(a.is_multicast(), multicast);
+        QCOMPARE(winsock::is_broadcast(a), broadcast);
+    }
+
     void fetchGivesBytesAndSender()
     {
         udp_peer peer;

@@ -56,3 +56,21 @@ private:
     QUdpSocket m_sock;
     bool m_ok = false;
 };
+
+// While it lives, the socket control sends to loopback addresses only
+// (127.0.0.0/8, ::1): a datagram meant for any other address is kept back and
+// its send fails. Every destination the control was about to send to is kept.
+class loopback_only {
+public:
+    loopback_only()
+    {
+        winsock::set_send_hook([this](const ip_address& to, quint16) {
+            tried << to;
+            return to.is_ipv4() ? (to.ipv4() >> 24) == 127 : to == ip_address::from_text(QStringLiteral("::1"));
+        });
+    }
+    ~loopback_only() { winsock::set_send_hook(nullptr); }
+    loopback_only(const loopback_only&) = delete;
+    loopback_only& operator=(const loopback_only&) = delete;
+    QList<ip_address> tried;
+};
