@@ -64,3 +64,22 @@ private:
 
 // Sets the module counts by name ("wincz", "word", ...); the others become 0.
 void set_counts(const QMap<QString, int>& counts);
+
+// While it lives, the file permissions of the calling thread's file work
+// apply to root as to any user: the capabilities that let root pass them are
+// dropped from the thread's effective set and given back at the end. Under
+// another user nothing needs dropping. ok() is false when they could not be
+// dropped.
+class permissions_apply {
+public:
+    permissions_apply();
+    ~permissions_apply();
+    permissions_apply(const permissions_apply&) = delete;
+    permissions_apply& operator=(const permissions_apply&) = delete;
+    bool ok() const { return m_ok; }
+
+private:
+    bool m_ok = false;
+    bool m_dropped = false;
+    unsigned m_saved[6] = {}; // the thread's capability sets as they were
+};
