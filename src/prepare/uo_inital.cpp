@@ -372,10 +372,17 @@ QString uo_inital::discard()
         // Only the folder this preparation made, never where a link leads.
         const QFileInfo made(paths::resolve(folder));
         if (!made.exists() && !made.isSymLink()) continue;
-        if (made.isDir() && !made.isSymLink() && QDir(made.absoluteFilePath()).removeRecursively())
-            gone << QStringLiteral("“") + folder + QStringLiteral("”");
-        else
-            left << QStringLiteral("“") + folder + QStringLiteral("”");
+        bool removed = false;
+        // The seed program, started in the work folder a moment ago, may
+        // still be writing its material there: what it wrote meanwhile is
+        // removed on the next attempt; once the folder is gone it can write
+        // nothing more into it.
+        for (int attempt = 1; made.isDir() && !made.isSymLink(); ++attempt) {
+            removed = QDir(made.absoluteFilePath()).removeRecursively();
+            if (removed || attempt == discard_attempts) break;
+            runtime::sleep(discard_step_ms);
+        }
+        (removed ? gone : left) << QStringLiteral("“") + folder + QStringLiteral("”");
     }
     QString text;
     if (!gone.isEmpty())

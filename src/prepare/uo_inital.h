@@ -92,6 +92,10 @@ public:
     // attempts with a 500 ms pause after each.
     static constexpr int net_wait_attempts = 60;
     static constexpr int net_wait_step_ms = 500;
+    // The bound on removing a folder a stopped preparation made: this many
+    // attempts with a 100 ms pause after each that left something behind.
+    static constexpr int discard_attempts = 20;
+    static constexpr int discard_step_ms = 100;
 
 protected:
     // A whole number from 1 to n. The generator is seeded (seed()) once,

@@ -263,8 +263,11 @@ private slots:
         QVERIFY(problem.seen);
         QCOMPARE(problem.title, QStringLiteral("错误"));
         QVERIFY2(problem.text.startsWith(text) && problem.text.contains("malformed") &&
-                     problem.text.endsWith("考试准备没有完成！"),
+                     problem.text.endsWith(QStringLiteral("考试准备没有完成！\n本次考试准备建立的文件夹“%1”、“%2”"
+                                                          "已连同复制到其中的文件一起删除。")
+                                               .arg(paths::examinee_folder(testdir, first), backup())),
                  qPrintable(problem.text));
+        QVERIFY(!QFileInfo::exists(backup()));
         QVERIFY(w && w->isVisible());
         QVERIFY(w->cb_1->isEnabled() && w->cb_2->isEnabled());
         QVERIFY(!window_var<w_main>());
