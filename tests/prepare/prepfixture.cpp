@@ -12,12 +12,6 @@
 #include <QFile>
 #include <QProcess>
 
-#include <cstring>
-
-#include <linux/capability.h>
-#include <sys/syscall.h>
-#include <unistd.h>
-
 prep_fixture::prep_fixture()
 {
     m_ok = inst.ok() && inst.start();
@@ -155,26 +149,3 @@ void set_counts(const QMap<QString, int>& counts)
         module_count(int(i)) = short(counts.value(QLatin1String(all_modules[i].key), 0));
 }
 
-permissions_apply::permissions_apply()
-{
-    if (::geteuid() != 0) {
-        m_ok = true;
-        return;
-    }
-    __user_cap_header_struct head{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct sets[2]{};
-    static_assert(sizeof sets == sizeof m_saved);
-    if (::syscall(SYS_capget, &head, sets) != 0) return;
-    std::memcpy(m_saved, sets, sizeof sets);
-    sets[0].effective &= ~((1u << CAP_DAC_OVERRIDE) | (1u << CAP_DAC_READ_SEARCH) | (1u << CAP_FOWNER));
-    m_dropped = m_ok = ::syscall(SYS_capset, &head, sets) == 0;
-}
-
-permissions_apply::~permissions_apply()
-{
-    if (!m_dropped) return;
-    __user_cap_header_struct head{_LINUX_CAPABILITY_VERSION_3, 0};
-    __user_cap_data_struct sets[2]{};
-    std::memcpy(sets, m_saved, sizeof sets);
-    ::syscall(SYS_capset, &head, sets);
-}

@@ -5,6 +5,7 @@
 // count 0, an empty exam volume and trash, no examinee rows, the sample bank as
 // built, no god.ini, program starts recorded instead of run and pauses skipped
 // (each recorded).
+#include "permissions.h"
 #include "support/testenv.h"
 
 #include <QByteArray>
@@ -65,21 +66,3 @@ private:
 // Sets the module counts by name ("wincz", "word", ...); the others become 0.
 void set_counts(const QMap<QString, int>& counts);
 
-// While it lives, the file permissions of the calling thread's file work
-// apply to root as to any user: the capabilities that let root pass them are
-// dropped from the thread's effective set and given back at the end. Under
-// another user nothing needs dropping. ok() is false when they could not be
-// dropped.
-class permissions_apply {
-public:
-    permissions_apply();
-    ~permissions_apply();
-    permissions_apply(const permissions_apply&) = delete;
-    permissions_apply& operator=(const permissions_apply&) = delete;
-    bool ok() const { return m_ok; }
-
-private:
-    bool m_ok = false;
-    bool m_dropped = false;
-    unsigned m_saved[6] = {}; // the thread's capability sets as they were
-};
