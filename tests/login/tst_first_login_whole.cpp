@@ -113,6 +113,26 @@ class tst_first_login_whole : public exam_room_test {
         QTest::mouseClick(w->cb_1, Qt::LeftButton);
     }
 
+    // The login window with the first examinee's number, real boxes shown.
+    void open_with_real_boxes(QPointer<w_login_ks>& w)
+    {
+        boxes.reset();
+        install_qt_messagebox();
+        w = open_window<w_login_ks>();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        w->sle_1->setText(first);
+    }
+
+    // A stopped preparation: the login open for another attempt, nothing of
+    // the examination open, no examination row.
+    void stayed_open(const QPointer<w_login_ks>& w)
+    {
+        QVERIFY(w && w->isVisible());
+        QVERIFY(w->cb_1->isEnabled() && w->cb_2->isEnabled());
+        QVERIFY(!window_var<w_main>());
+        QCOMPARE(row_count("ksksxx", first), 0);
+    }
+
 private slots:
     void init()
     {
@@ -249,11 +269,9 @@ private slots:
         f.close();
         QCOMPARE(sqlca.connect(), 0);
 
-        boxes.reset();
-        install_qt_messagebox();
-        QPointer<w_login_ks> w = open_window<w_login_ks>();
-        QVERIFY(QTest::qWaitForWindowActive(w));
-        w->sle_1->setText(first);
+        QPointer<w_login_ks> w;
+        open_with_real_boxes(w);
+        if (QTest::currentTestFailed()) return;
         real_box confirm, problem;
         confirm.answer_with(Qt::Key_unknown, QStringLiteral("是"));
         // The problem's box is answered once the confirmation is gone.
@@ -273,10 +291,7 @@ private slots:
                                                .arg(paths::examinee_folder(testdir, first), backup())),
                  qPrintable(problem.text));
         QVERIFY(!QFileInfo::exists(backup()));
-        QVERIFY(w && w->isVisible());
-        QVERIFY(w->cb_1->isEnabled() && w->cb_2->isEnabled());
-        QVERIFY(!window_var<w_main>());
-        QCOMPARE(row_count("ksksxx", first), 0);
+        stayed_open(w);
         QCOMPARE(row_count("ksfshk", first), 0);
     }
 
@@ -299,11 +314,9 @@ private slots:
         sqlca.disconnect();
         QCOMPARE(sqlca.connect(), 0);
 
-        boxes.reset();
-        install_qt_messagebox();
-        QPointer<w_login_ks> w = open_window<w_login_ks>();
-        QVERIFY(QTest::qWaitForWindowActive(w));
-        w->sle_1->setText(first);
+        QPointer<w_login_ks> w;
+        open_with_real_boxes(w);
+        if (QTest::currentTestFailed()) return;
         {
             every_real_box a;
             QTest::mouseClick(w->cb_1, Qt::LeftButton);
@@ -314,10 +327,7 @@ private slots:
                                           QString::fromLocal8Bit(std::strerror(EACCES)) + QStringLiteral("）")),
                      qPrintable(a.seen[1]));
         }
-        QVERIFY(w && w->isVisible());
-        QVERIFY(w->cb_1->isEnabled() && w->cb_2->isEnabled());
-        QVERIFY(!window_var<w_main>());
-        QCOMPARE(row_count("ksksxx", first), 0);
+        stayed_open(w);
         QVERIFY(!QFileInfo::exists(backup()));
     }
 };
