@@ -148,4 +148,3 @@ void set_counts(const QMap<QString, int>& counts)
     for (size_t i = 0; i < all_modules.size(); ++i)
         module_count(int(i)) = short(counts.value(QLatin1String(all_modules[i].key), 0));
 }
-

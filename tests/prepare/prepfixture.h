@@ -65,4 +65,3 @@ private:
 
 // Sets the module counts by name ("wincz", "word", ...); the others become 0.
 void set_counts(const QMap<QString, int>& counts);
-
