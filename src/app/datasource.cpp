@@ -14,6 +14,12 @@
 #include <QUrl>
 #include <QUuid>
 
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <unistd.h>
+
 int add_odbc_data_source(registry::batch& out, const QString& name, const QString& dbFile)
 {
     const QString root = QStringLiteral("HKEY_CURRENT_USER\\Software\\ODBC\\ODBC.INI");
@@ -160,4 +166,25 @@ QString exam_database_problem(const QString& file)
                QStringLiteral("”，答案代码（如 0010）会被存成数字而丢掉前面的 0，评分时每道题都会判错。"
                               "请把该列声明为 TEXT，重新导入题目。");
     return {};
+}
+
+QString database_write_text(const QString& file, const QString& databaseText)
+{
+    const QFileInfo db(file);
+    if (file.isEmpty() || !db.isFile()) return databaseText;
+    // Whether this process may write, as its writes are checked (effective
+    // user and capabilities, not the real user).
+    auto denied = [](const QString& path, int mode) {
+        return ::faccessat(AT_FDCWD, QFile::encodeName(path).constData(), mode, AT_EACCESS) != 0;
+    };
+    const QString named = QStringLiteral("数据库文件“") + file + QStringLiteral("”无法写入：");
+    if (denied(file, W_OK))
+        return named + QStringLiteral("当前用户不能写入这个文件（") + QString::fromLocal8Bit(std::strerror(errno)) +
+               QStringLiteral("）。请让当前用户可以写入这个文件和它所在的文件夹。\n") + databaseText;
+    const QString folder = db.absolutePath();
+    if (denied(folder, W_OK | X_OK))
+        return named + QStringLiteral("当前用户不能在它所在的文件夹“") + folder + QStringLiteral("”中建立文件（") +
+               QString::fromLocal8Bit(std::strerror(errno)) +
+               QStringLiteral("），数据库写入时要在那里建立日志文件。请让当前用户可以写入这个文件夹。\n") + databaseText;
+    return databaseText;
 }

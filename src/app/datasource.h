@@ -19,3 +19,10 @@ int add_odbc_data_source(registry::batch& out, const QString& name, const QStrin
 // created; a journal left by an interrupted write is rolled back first, as
 // the database itself does when next opened for writing.
 QString exam_database_problem(const QString& file);
+
+// databaseText of a write to the database file that failed, as the person is
+// told it: when this user cannot write the file, or cannot make files in the
+// folder it lies in (the database makes its journal there while it writes),
+// the words name the file and that cause, in the system's words, before the
+// database's own text. Otherwise databaseText as it is.
+QString database_write_text(const QString& file, const QString& databaseText);

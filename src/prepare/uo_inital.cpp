@@ -1,5 +1,6 @@
 #include "prepare/uo_inital.h"
 
+#include "app/datasource.h"
 #include "app/globals.h"
 #include "platform/component.h"
 #include "platform/hiddenattr.h"
@@ -24,7 +25,12 @@
 
 #include <functional>
 
+#include <cerrno>
+#include <cstring>
+#include <utility>
+
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -159,10 +165,42 @@ int blobtofile_synced(const QString& path, const QByteArray& b)
     return ::blobtofile(path, b) == 0 && sync_path(path) ? 0 : -1;
 }
 
+// What a failed write to the exam database says: sqlca's text, with the
+// database file and the cause when this user cannot write it.
+QString write_failure()
+{
+    return database_write_text(sqlca.database_name(), sqlca.sqlerrtext);
+}
+
 std::function<void(const QString&)>& step_hook()
 {
     static std::function<void(const QString&)> hook;
     return hook;
+}
+
+// The system's words for errno code.
+QString system_reason(int code)
+{
+    return QString::fromLocal8Bit(std::strerror(code));
+}
+
+// Why folder is not there after the component was asked to make it, in the
+// system's words: the folders on its way are made once more, one by one, and
+// the first that cannot be made tells why. Empty when they all could be made
+// this time.
+QString make_problem(const QString& folder)
+{
+    const QString path = QDir::cleanPath(QFileInfo(paths::resolve(folder)).absoluteFilePath());
+    QString at;
+    for (const QString& part : path.split(QLatin1Char('/'), Qt::SkipEmptyParts)) {
+        at += QLatin1Char('/') + part;
+        const QByteArray name = QFile::encodeName(at);
+        struct stat st {};
+        if (::stat(name.constData(), &st) == 0 && S_ISDIR(st.st_mode)) continue;
+        if (::mkdir(name.constData(), 0777) != 0 && errno != EEXIST) return system_reason(errno);
+        if (::stat(name.constData(), &st) != 0 || !S_ISDIR(st.st_mode)) return system_reason(EEXIST);
+    }
+    return {};
 }
 
 // Renames folder to a name of its own in the same parent ("<name>.old-<time>").
@@ -247,6 +285,12 @@ bool uo_inital::init()
         bad_names_message();
         return false;
     }
+    m_made.clear();
+    m_preparing = true;
+    const auto over = qScopeGuard([this] {
+        m_preparing = false;
+        m_made.clear();
+    });
 
     // The examinee's rows are what makes the next login a second login, so
     // they are written in one transaction that is committed only once the
@@ -255,7 +299,7 @@ bool uo_inital::init()
     // paper again from the start.
     const bool rows = themode || ifxk;
     if (rows && !sqlca.begin()) {
-        fail(QStringLiteral("考生考试记录写入失败，考试准备没有完成！\n") + sqlca.sqlerrtext);
+        fail(QStringLiteral("考生考试记录写入失败，考试准备没有完成！\n") + write_failure());
         return false;
     }
     auto undo = qScopeGuard([rows] {
@@ -304,7 +348,7 @@ bool uo_inital::init()
             return false;
         }
         if (!sqlca.commit()) {
-            fail(QStringLiteral("考生考试记录写入失败，考试准备没有完成！\n") + sqlca.sqlerrtext);
+            fail(QStringLiteral("考生考试记录写入失败，考试准备没有完成！\n") + write_failure());
             return false;
         }
     }
@@ -315,8 +359,39 @@ bool uo_inital::init()
 
 void uo_inital::fail(const QString& text)
 {
-    if (!m_failed) messagebox(title_error, text, mb_icon::stopsign);
+    if (m_failed) return;
     m_failed = true;
+    // A preparation that stops takes back what it made before the box tells so.
+    messagebox(title_error, m_preparing ? text + discard() : text, mb_icon::stopsign);
+}
+
+QString uo_inital::discard()
+{
+    QStringList gone, left;
+    for (const QString& folder : std::exchange(m_made, {})) {
+        // Only the folder this preparation made, never where a link leads.
+        const QFileInfo made(paths::resolve(folder));
+        if (!made.exists() && !made.isSymLink()) continue;
+        bool removed = false;
+        // The seed program, started in the work folder a moment ago, may
+        // still be writing its material there: what it wrote meanwhile is
+        // removed on the next attempt; once the folder is gone it can write
+        // nothing more into it.
+        for (int attempt = 1; made.isDir() && !made.isSymLink(); ++attempt) {
+            removed = QDir(made.absoluteFilePath()).removeRecursively();
+            if (removed || attempt == discard_attempts) break;
+            runtime::sleep(discard_step_ms);
+        }
+        (removed ? gone : left) << QStringLiteral("“") + folder + QStringLiteral("”");
+    }
+    QString text;
+    if (!gone.isEmpty())
+        text += QStringLiteral("\n本次考试准备建立的文件夹") + gone.join(QStringLiteral("、")) +
+                QStringLiteral("已连同复制到其中的文件一起删除。");
+    if (!left.isEmpty())
+        text += QStringLiteral("\n本次考试准备建立的文件夹") + left.join(QStringLiteral("、")) +
+                QStringLiteral("无法全部删除，其中还留有本次考试准备复制的文件，请监考老师删除。");
+    return text;
 }
 
 void uo_inital::read_failed(const QString& first)
@@ -360,7 +435,7 @@ bool uo_inital::insertrows()
     if (!sqlca.exec(QStringLiteral("INSERT INTO ksksxx (examcode, lefttime, hasping, t_wincz, t_wzlr, t_word, t_excel, "
                                    "t_net, t_ppt, t_fp, t_outlook) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                     {gs_examcode, gs_time, false, sheet, sheet, sheet, sheet, sheet, sheet, sheet, sheet})) {
-        fail(QStringLiteral("考生考试记录写入失败，考试准备没有完成！\n") + sqlca.sqlerrtext);
+        fail(QStringLiteral("考生考试记录写入失败，考试准备没有完成！\n") + write_failure());
         return false;
     }
     const QVariant zero(gd_zero);
@@ -368,7 +443,7 @@ bool uo_inital::insertrows()
                                    "sc_net, sc_mail, sc_ppt, sc_fp, sc_selsin, sc_selmul) "
                                    "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                     {gs_examcode, 1, zero, zero, zero, zero, zero, zero, zero, zero, zero, zero})) {
-        fail(QStringLiteral("考生成绩记录写入失败，考试准备没有完成！\n") + sqlca.sqlerrtext);
+        fail(QStringLiteral("考生成绩记录写入失败，考试准备没有完成！\n") + write_failure());
         return false;
     }
     return true;
@@ -419,9 +494,18 @@ bool uo_inital::makefolders(bool seed)
         ole.set("xk_act", 80);
         ole.set("xk_op", 3);
     };
-    auto failed = [](const QString& what) {
-        messagebox(title_error, QStringLiteral("考生文件夹准备失败，考试准备没有完成！\n") + what, mb_icon::stopsign);
+    auto failed = [this](const QString& what) {
+        fail(QStringLiteral("考生文件夹准备失败，考试准备没有完成！\n") + what);
         return false;
+    };
+    // Why a folder is not there as a visible folder after it was made or
+    // shown, in the system's words (empty when it is there now).
+    auto why_not = [](const QString& folder) {
+        const QString resolved = paths::resolve(folder);
+        return QFileInfo(resolved).isDir() ? hiddenattr::hide_problem(resolved, false) : make_problem(folder);
+    };
+    auto because = [](const QString& why) {
+        return why.isEmpty() ? QStringLiteral("。") : QStringLiteral("：") + why + QStringLiteral("。");
     };
 
     const QString root = paths::exam_root_folder(testdir);
@@ -436,7 +520,10 @@ bool uo_inital::makefolders(bool seed)
         else
             set_attrib(root, 32);
     }
-    if (!probe(root, 16)) return failed(QStringLiteral("考试文件夹“") + root + QStringLiteral("”无法建立。"));
+    if (!probe(root, 16)) {
+        const QString why = why_not(root);
+        if (!probe(root, 16)) return failed(QStringLiteral("考试文件夹“") + root + QStringLiteral("”无法建立") + because(why));
+    }
 
     // The backup root stays and is kept hidden.
     if (!probe(bakroot, 16) && !probe(bakroot, 18)) make(bakroot);
@@ -449,7 +536,9 @@ bool uo_inital::makefolders(bool seed)
             return failed(QStringLiteral("备份文件夹“") + bakroot + QStringLiteral("”无法设为隐藏") +
                           (why.isEmpty() ? QStringLiteral("。") : QStringLiteral("：") + why + QStringLiteral("。")));
         }
-        return failed(QStringLiteral("备份文件夹“") + bakroot + QStringLiteral("”无法建立或无法设为隐藏。"));
+        const QString why = make_problem(bakroot);
+        return failed(QStringLiteral("备份文件夹“") + bakroot +
+                      (why.isEmpty() ? QStringLiteral("”无法建立或无法设为隐藏。") : QStringLiteral("”无法建立") + because(why)));
     }
 
     // The examinee's folders: the old ones go to the trash, new ones are made.
@@ -466,7 +555,11 @@ bool uo_inital::makefolders(bool seed)
                               QStringLiteral("”无法删除，可能有程序正在使用其中的文件。请关闭这些程序后重新登录。"));
         }
         make(folder);
-        if (!probe(folder, 16)) return failed(QStringLiteral("文件夹“") + folder + QStringLiteral("”无法建立。"));
+        if (!probe(folder, 16)) {
+            const QString why = why_not(folder);
+            if (!probe(folder, 16)) return failed(QStringLiteral("文件夹“") + folder + QStringLiteral("”无法建立") + because(why));
+        }
+        m_made << folder;
         return true;
     };
     if (!renew(work, root) || !renew(bak, bakroot)) return false;
@@ -484,7 +577,8 @@ bool uo_inital::makefolders(bool seed)
 
     QFile answers(paths::resolve(exam_ini()));
     if (!answers.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return failed(QStringLiteral("答案文件“") + answers.fileName() + QStringLiteral("”无法建立。"));
+        return failed(QStringLiteral("答案文件“") + answers.fileName() + QStringLiteral("”无法建立") +
+                      because(answers.errorString()));
     answers.close();
     return true;
 }
@@ -497,7 +591,7 @@ void uo_inital::randmode()
         if (*c.count <= 0) continue;
         const int n = draw(*c.count);
         if (!sqlca.exec(QLatin1String(c.update), {n, gs_examcode}))
-            return fail(QStringLiteral("考生考试记录写入失败，考试准备没有完成！\n") + sqlca.sqlerrtext);
+            return fail(QStringLiteral("考生考试记录写入失败，考试准备没有完成！\n") + write_failure());
     }
 }
 

@@ -11,6 +11,7 @@
 // are virtual so that a test can record the order in which init() calls them.
 #include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <functional>
 #include <memory>
@@ -65,7 +66,9 @@ public:
     // caller then does not open the examination window. The examinee's rows
     // are one transaction committed at the very end, after the paper is synced
     // to disk; a preparation that stops (or is killed) leaves no row, so the
-    // next login is a first login and prepares the whole paper again.
+    // next login is a first login and prepares the whole paper again. One that
+    // stops also removes the examinee folders it made, with what it copied
+    // into them, before its box (which says so).
     bool init();
 
     // For tests: called after each step of init() that went through, with the
@@ -89,6 +92,10 @@ public:
     // attempts with a 500 ms pause after each.
     static constexpr int net_wait_attempts = 60;
     static constexpr int net_wait_step_ms = 500;
+    // The bound on removing a folder a stopped preparation made: this many
+    // attempts with a 100 ms pause after each that left something behind.
+    static constexpr int discard_attempts = 20;
+    static constexpr int discard_step_ms = 100;
 
 protected:
     // A whole number from 1 to n. The generator is seeded (seed()) once,
@@ -109,8 +116,14 @@ private:
     bool sync_folders();
 
     // The preparation failed: the first failure is reported in one box, later
-    // ones are not (the steps after it do not run).
+    // ones are not (the steps after it do not run). Within init() the folders
+    // it made are removed first (discard()) and the box says so.
     void fail(const QString& text);
+    // Removes the examinee folders this preparation made, with everything put
+    // into them (the seed copy, answer files, exam.ini, the seed program's
+    // material); folders that were there before it began are never touched.
+    // Returns the words that tell what was removed and what could not be.
+    QString discard();
     // A database read failed: first, then the database's text.
     void read_failed(const QString& first = QStringLiteral("数据库读取错误！\n"));
     static QString read_text(const QString& why, const QString& first = QStringLiteral("数据库读取错误！\n"));
@@ -124,6 +137,8 @@ private:
 
     bool m_seeded = false;
     bool m_failed = false;
+    bool m_preparing = false; // within init()
+    QStringList m_made;       // examinee folders made anew by this init()
     QString m_bankfile;
     bool m_bankknown = false;
     // While init() runs: the paper's exam.ini keys, written once at its end.

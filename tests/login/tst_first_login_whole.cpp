@@ -1,5 +1,6 @@
 #include "login/w_login_ks.h"
 #include "login/w_relogin_ks.h"
+#include "../prepare/permissions.h"
 #include "loginfixture.h"
 #include "platform/paths.h"
 #include "platform/profile.h"
@@ -12,7 +13,11 @@
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QScopeGuard>
 #include <QUuid>
+
+#include <cerrno>
+#include <cstring>
 
 using namespace loginfixture;
 
@@ -106,6 +111,26 @@ class tst_first_login_whole : public exam_room_test {
         w->sle_1->setText(first);
         boxes->answers = {1};
         QTest::mouseClick(w->cb_1, Qt::LeftButton);
+    }
+
+    // The login window with the first examinee's number, real boxes shown.
+    void open_with_real_boxes(QPointer<w_login_ks>& w)
+    {
+        boxes.reset();
+        install_qt_messagebox();
+        w = open_window<w_login_ks>();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        w->sle_1->setText(first);
+    }
+
+    // A stopped preparation: the login open for another attempt, nothing of
+    // the examination open, no examination row.
+    void stayed_open(const QPointer<w_login_ks>& w)
+    {
+        QVERIFY(w && w->isVisible());
+        QVERIFY(w->cb_1->isEnabled() && w->cb_2->isEnabled());
+        QVERIFY(!window_var<w_main>());
+        QCOMPARE(row_count("ksksxx", first), 0);
     }
 
 private slots:
@@ -244,11 +269,9 @@ private slots:
         f.close();
         QCOMPARE(sqlca.connect(), 0);
 
-        boxes.reset();
-        install_qt_messagebox();
-        QPointer<w_login_ks> w = open_window<w_login_ks>();
-        QVERIFY(QTest::qWaitForWindowActive(w));
-        w->sle_1->setText(first);
+        QPointer<w_login_ks> w;
+        open_with_real_boxes(w);
+        if (QTest::currentTestFailed()) return;
         real_box confirm, problem;
         confirm.answer_with(Qt::Key_unknown, QStringLiteral("是"));
         // The problem's box is answered once the confirmation is gone.
@@ -263,13 +286,49 @@ private slots:
         QVERIFY(problem.seen);
         QCOMPARE(problem.title, QStringLiteral("错误"));
         QVERIFY2(problem.text.startsWith(text) && problem.text.contains("malformed") &&
-                     problem.text.endsWith("考试准备没有完成！"),
+                     problem.text.endsWith(QStringLiteral("考试准备没有完成！\n本次考试准备建立的文件夹“%1”、“%2”"
+                                                          "已连同复制到其中的文件一起删除。")
+                                               .arg(paths::examinee_folder(testdir, first), backup())),
                  qPrintable(problem.text));
-        QVERIFY(w && w->isVisible());
-        QVERIFY(w->cb_1->isEnabled() && w->cb_2->isEnabled());
-        QVERIFY(!window_var<w_main>());
-        QCOMPARE(row_count("ksksxx", first), 0);
+        QVERIFY(!QFileInfo::exists(backup()));
+        stayed_open(w);
         QCOMPARE(row_count("ksfshk", first), 0);
+    }
+
+    // The exam database this user cannot write (installed by another user):
+    // the first login's box names the database file and why, not only the
+    // database's own words; no row, the login stays open.
+    void database_this_user_cannot_write()
+    {
+        const QString db = paths::resolve(inst->program() + "VELBRAN/qorv.mdb");
+        const QFile::Permissions before = QFile::permissions(db);
+        QVERIFY(QFile::setPermissions(
+            db, before & ~(QFile::WriteOwner | QFile::WriteUser | QFile::WriteGroup | QFile::WriteOther)));
+        const auto restore = qScopeGuard([&] {
+            sqlca.disconnect();
+            QFile::setPermissions(db, before);
+            sqlca.connect();
+        });
+        permissions_apply as_user;
+        QVERIFY(as_user.ok());
+        sqlca.disconnect();
+        QCOMPARE(sqlca.connect(), 0);
+
+        QPointer<w_login_ks> w;
+        open_with_real_boxes(w);
+        if (QTest::currentTestFailed()) return;
+        {
+            every_real_box a;
+            QTest::mouseClick(w->cb_1, Qt::LeftButton);
+            QCOMPARE(a.seen.size(), 2);
+            QVERIFY2(a.seen[0].startsWith(QStringLiteral("考生信息|")), qPrintable(a.seen[0]));
+            QVERIFY2(a.seen[1].startsWith(QStringLiteral("错误|考生考试记录写入失败，考试准备没有完成！\n数据库文件“") + db +
+                                          QStringLiteral("”无法写入：当前用户不能写入这个文件（") +
+                                          QString::fromLocal8Bit(std::strerror(EACCES)) + QStringLiteral("）")),
+                     qPrintable(a.seen[1]));
+        }
+        stayed_open(w);
+        QVERIFY(!QFileInfo::exists(backup()));
     }
 };
 

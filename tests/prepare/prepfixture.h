@@ -5,6 +5,7 @@
 // count 0, an empty exam volume and trash, no examinee rows, the sample bank as
 // built, no god.ini, program starts recorded instead of run and pauses skipped
 // (each recorded).
+#include "permissions.h"
 #include "support/testenv.h"
 
 #include <QByteArray>

@@ -4,7 +4,9 @@
 // the bank is whole again.
 #include "../login/loginfixture.h"
 #include "login/w_login_ks.h"
+#include "platform/paths.h"
 
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QPointer>
 
@@ -36,9 +38,15 @@ private slots:
             QTest::mouseClick(w->cb_1, Qt::LeftButton);
             QCOMPARE(a.seen.size(), 2);
             QVERIFY2(a.seen[0].startsWith(QStringLiteral("考生信息|")), qPrintable(a.seen[0]));
+            // The folders the preparation made are gone again, and the box says so.
+            const QString work = paths::examinee_folder(testdir, first);
+            const QString backup = paths::examinee_backup_folder(testdir, first);
             QVERIFY2(a.seen[1].startsWith(QStringLiteral("错误|题库中没有抽到的单选题第 1 组")) &&
-                         a.seen[1].endsWith(QStringLiteral("考试准备没有完成！")),
+                         a.seen[1].endsWith(QStringLiteral("考试准备没有完成！\n本次考试准备建立的文件夹“%1”、“%2”"
+                                                           "已连同复制到其中的文件一起删除。")
+                                                .arg(work, backup)),
                      qPrintable(a.seen[1]));
+            QVERIFY(!QFileInfo::exists(work) && !QFileInfo::exists(backup));
         }
         QVERIFY(w && w->isVisible());
         QVERIFY(w->cb_1->isEnabled() && w->cb_2->isEnabled());

@@ -11,8 +11,12 @@
 #include "prepare/uo_inital.h"
 
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QTest>
+
+#include <cerrno>
+#include <cstring>
 
 namespace {
 
@@ -114,9 +118,22 @@ class tst_prepare_driver : public QObject {
         QCOMPARE(fx->boxes.calls[0].title, QStringLiteral("错误"));
         QCOMPARE(fx->boxes.calls[0].icon, mb_icon::stopsign);
         *box = fx->boxes.calls[0].text;
-        QVERIFY2(box->endsWith(QStringLiteral("考试准备没有完成！")), qPrintable(*box));
+        // After the verdict only the account of the folders it made, which
+        // are gone.
+        const bool made = box->endsWith(removed());
+        QVERIFY2(box->chopped(made ? removed().size() : 0).endsWith(QStringLiteral("考试准备没有完成！")),
+                 qPrintable(*box));
+        if (made) QVERIFY(!QFileInfo::exists(fx->work()) && !QFileInfo::exists(fx->backup()));
         QVERIFY(!has_row("ksksxx"));
         QVERIFY(!has_row("ksfshk"));
+    }
+
+    // What the box of a stopped preparation adds once it removed the work and
+    // backup folders it made.
+    QString removed() const
+    {
+        return QStringLiteral("\n本次考试准备建立的文件夹“%1”、“%2”已连同复制到其中的文件一起删除。")
+            .arg(fx->work(), fx->backup());
     }
 
 private slots:
@@ -443,6 +460,144 @@ private slots:
                  qPrintable(fx->boxes.calls[0].text));
         QVERIFY(!has_row("ksksxx"));
         QVERIFY(!has_row("ksfshk"));
+    }
+
+    // A preparation that stops after the seed program was copied removes the
+    // folders it made with all it put into them (the seed copy, answer files,
+    // exam.ini, the seed program's material). What was there before stays:
+    // another examinee's folders, the earlier sitting's folders in the trash.
+    void failed_preparation_removes_what_it_copied_data()
+    {
+        QTest::addColumn<QString>("failure");
+        QTest::addColumn<QString>("first");
+        QTest::newRow("seed program does not start") << "seed" << QStringLiteral("考生文件夹准备失败");
+        QTest::newRow("answer file cannot be written") << "answer" << QStringLiteral("答案文件“");
+        QTest::newRow("typing text missing") << "text" << QStringLiteral("题库中没有文字录入");
+    }
+    void failed_preparation_removes_what_it_copied()
+    {
+        QFETCH(QString, failure);
+        QFETCH(QString, first);
+        themode = true;
+        gs_tiqian = 1;
+        set_counts(parse_counts("word=2,wzlr=2"));
+        const QString other = fx->root() + "/22222222222/kept.fodt";
+        const QString otherAnswers = fx->bakroot() + "/22222222222/exam.ini";
+        QVERIFY(fx->write(other, "another examinee's work"));
+        QVERIFY(fx->write(otherAnswers, "[selsin]\r\ntotal=1\r\n"));
+        QVERIFY(fx->write(fx->work() + "/earlier.fodt", "the earlier sitting's work"));
+        QVERIFY(fx->write(fx->backup() + "/earlier.wrd", "the earlier sitting's answer"));
+        QStringList copied; // what was in the new folders when the preparation stopped
+        uo_inital::set_step_hook([&](const QString&) {
+            for (const QString& folder : {fx->work(), fx->backup()})
+                for (const QString& f : QDir(folder).entryList(QDir::Files | QDir::Dirs | QDir::NoDotAndDotDot))
+                    if (!copied.contains(f)) copied << f;
+        });
+        runtime::set_run_hook([&](const QString&, const QStringList&, const QString& workdir) {
+            if (failure == "seed") return false;
+            // The seed program's material; where the first answer file goes, a folder.
+            return fx->write(workdir + "/wordkt/material.fodt", "material") &&
+                   (failure != "answer" || QDir().mkpath(fx->backup() + "/word1.wrd"));
+        });
+        if (failure == "text") QVERIFY(fx->bank_sql(QStringLiteral("DELETE FROM type_k;")));
+        uo_inital u;
+        const bool ok = u.init();
+        uo_inital::set_step_hook({});
+        QVERIFY(!ok);
+        if (failure != "seed") QVERIFY2(copied.contains("seedkit.exe") && copied.contains("wordkt"), qPrintable(copied.join(' ')));
+        if (failure == "text") QVERIFY(copied.contains("word1.wrd"));
+        QCOMPARE(fx->boxes.calls.size(), 1);
+        QCOMPARE(fx->boxes.calls[0].icon, mb_icon::stopsign);
+        const QString box = fx->boxes.calls[0].text;
+        QVERIFY2(box.startsWith(first) && box.endsWith(removed()), qPrintable(box));
+        QVERIFY(!has_row("ksksxx"));
+        QVERIFY(!has_row("ksfshk"));
+        QVERIFY(!QFileInfo::exists(fx->work()));
+        QVERIFY(!QFileInfo::exists(fx->backup()));
+        QCOMPARE(fx->read(other), QByteArray("another examinee's work"));
+        QCOMPARE(fx->read(otherAnswers), QByteArray("[selsin]\r\ntotal=1\r\n"));
+        QStringList trashed;
+        for (QDirIterator it(fx->trash(), QDir::Files, QDirIterator::Subdirectories); it.hasNext();)
+            trashed << QFileInfo(it.next()).fileName();
+        trashed.sort();
+        QCOMPARE(trashed, (QStringList{"earlier.fodt", "earlier.wrd"}));
+    }
+
+    // A folder made by the preparation that cannot be removed again: the box
+    // says which and that copied files are left in it.
+    void failed_preparation_that_cannot_remove_a_folder()
+    {
+        themode = true;
+        set_counts(parse_counts("word=2"));
+        runtime::set_run_hook([&](const QString&, const QStringList&, const QString&) {
+            // The seed copy can no longer be removed from the backup folder.
+            QFile::setPermissions(fx->backup(), QFile::ReadOwner | QFile::ExeOwner);
+            return false;
+        });
+        bool ok = true;
+        {
+            permissions_apply as_user;
+            QVERIFY(as_user.ok());
+            uo_inital u;
+            ok = u.init();
+        }
+        QVERIFY(QFile::setPermissions(fx->backup(), QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+        QVERIFY(!ok);
+        QCOMPARE(fx->boxes.calls.size(), 1);
+        const QString box = fx->boxes.calls[0].text;
+        QVERIFY2(box.endsWith(QStringLiteral("种子程序“%1/seedkit.exe”无法启动。"
+                                             "\n本次考试准备建立的文件夹“%2”已连同复制到其中的文件一起删除。"
+                                             "\n本次考试准备建立的文件夹“%1”无法全部删除，其中还留有本次考试准备复制的文件，"
+                                             "请监考老师删除。")
+                                  .arg(fx->backup(), fx->work())),
+                 qPrintable(box));
+        QVERIFY(!QFileInfo::exists(fx->work()));
+        QVERIFY(QFileInfo::exists(fx->backup() + "/seedkit.exe"));
+        QVERIFY(!has_row("ksksxx"));
+    }
+
+    // The exam database this user cannot write (the file, or the folder where
+    // the database makes its journal): the box names the file and the cause.
+    void database_this_user_cannot_write_data()
+    {
+        QTest::addColumn<bool>("folder");
+        QTest::newRow("database file read-only") << false;
+        QTest::newRow("its folder read-only") << true;
+    }
+    void database_this_user_cannot_write()
+    {
+        QFETCH(bool, folder);
+        themode = true;
+        set_counts(parse_counts("word=2"));
+        const QString file = sqlca.database_name();
+        QVERIFY(QFileInfo(file).isFile());
+        const QString locked = folder ? QFileInfo(file).absolutePath() : file;
+        const QFile::Permissions before = QFile::permissions(locked);
+        QVERIFY(QFile::setPermissions(locked, before & ~(QFile::WriteOwner | QFile::WriteGroup | QFile::WriteOther |
+                                                          QFile::WriteUser)));
+        bool ok = true;
+        {
+            permissions_apply as_user;
+            QVERIFY(as_user.ok());
+            // Connected as this user would be: the database opens for reading only.
+            sqlca.disconnect();
+            QCOMPARE(sqlca.connect(), 0);
+            uo_inital u;
+            ok = u.init();
+            sqlca.disconnect();
+        }
+        QVERIFY(QFile::setPermissions(locked, before));
+        QCOMPARE(sqlca.connect(), 0);
+        QVERIFY(!ok);
+        QCOMPARE(fx->boxes.calls.size(), 1);
+        const QString cause = folder ? QStringLiteral("当前用户不能在它所在的文件夹“%1”中建立文件（%2）").arg(locked)
+                                     : QStringLiteral("当前用户不能写入这个文件（%2）");
+        const QString box = fx->boxes.calls[0].text;
+        QVERIFY2(box.startsWith(QStringLiteral("考生考试记录写入失败，考试准备没有完成！\n数据库文件“") + file +
+                                QStringLiteral("”无法写入：") + cause.arg(QString::fromLocal8Bit(std::strerror(EACCES)))),
+                 qPrintable(box));
+        QVERIFY(!has_row("ksksxx"));
+        QVERIFY(QDir(fx->inst.volume()).isEmpty());
     }
 
     void failed_folder_in_practice_stops()

@@ -13,7 +13,13 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QTest>
+
+#include <cerrno>
+#include <cstring>
+
+#include <unistd.h>
 
 namespace {
 
@@ -297,6 +303,44 @@ private slots:
         QVERIFY(fx->boxes.calls[0].text.contains(path));
         QVERIFY(fx->starts.isEmpty());
         QCOMPARE(fx->read(path), QByteArray("a file, not a folder"));
+    }
+
+    // A folder on the way that belongs to another user: the box names the
+    // folder that could not be made and the system's reason.
+    void folder_of_another_user_data()
+    {
+        QTest::addColumn<QString>("owned");
+        QTest::addColumn<QString>("named");
+        QTest::newRow("exam volume") << "volume" << QStringLiteral("考试文件夹“%1”").arg(fx->root());
+        QTest::newRow("exam root") << "root" << QStringLiteral("文件夹“%1”").arg(fx->work());
+        QTest::newRow("backup root") << "bakroot" << QStringLiteral("文件夹“%1”").arg(fx->backup());
+    }
+    void folder_of_another_user()
+    {
+        QFETCH(QString, owned);
+        QFETCH(QString, named);
+        if (::geteuid() != 0) QSKIP("giving a folder to another user needs root");
+        const QString folder = owned == "volume" ? fx->inst.volume() : owned == "root" ? fx->root() : fx->bakroot();
+        QVERIFY(QDir().mkpath(folder));
+        if (owned == "bakroot") QVERIFY(hide(folder));
+        const QByteArray name = QFile::encodeName(folder);
+        QCOMPARE(::chown(name.constData(), 65534, 65534), 0);
+        const auto back = qScopeGuard([&] { QCOMPARE(::chown(name.constData(), 0, 0), 0); });
+        bool ok = true;
+        {
+            permissions_apply as_user;
+            QVERIFY(as_user.ok());
+            uo_inital u;
+            ok = u.copyfile();
+        }
+        QVERIFY(!ok);
+        QCOMPARE(fx->boxes.calls.size(), 1);
+        const QString text = fx->boxes.calls[0].text;
+        QVERIFY2(text.startsWith(QStringLiteral("考生文件夹准备失败")) &&
+                     text.endsWith(named + QStringLiteral("无法建立：") + QString::fromLocal8Bit(std::strerror(EACCES)) +
+                                   QStringLiteral("。")),
+                 qPrintable(text));
+        QVERIFY(fx->starts.isEmpty());
     }
 
     // A backup root that stays visible because its list of hidden names
