@@ -542,13 +542,20 @@ bool w_dbmanager::confirm_identity(const QVariantList& ksxx, const QString& ques
     return messagebox(kTitle, ls_msg, mb_icon::question, mb_buttons::yesno, 2) == 1;
 }
 
+// One box says how the send ended; a send the score client refused (nothing
+// went out) names its cause there, and the client shows none of its own.
 void w_dbmanager::send_scores(const QString& code)
 {
     gs_examcode = code;
-    if (open_response<win_main>(QStringLiteral("handsend")) == QLatin1String("sendok"))
+    win_main::delivery delivery;
+    if (open_response<win_main>(QStringLiteral("handsend")) == QLatin1String("sendok")) {
         messagebox(kTitle, QStringLiteral("已经将该考号的成绩发送到收分服务器。"));
-    else
-        messagebox(kTitle, kSendFailed);
+        return;
+    }
+    const QString cause = win_main::last_failure();
+    messagebox(kTitle, cause.isEmpty() ? kSendFailed
+                                       : QStringLiteral("分数没有发送：") + cause +
+                                             QStringLiteral("。\r请确认收分服务器的IP地址和端口重新发送。"));
 }
 
 bool w_dbmanager::write_all(const QList<QPair<QString, QVariantList>>& statements, const QString& failure)

@@ -62,7 +62,8 @@ class tst_w_dbmanager : public QObject {
             udp_peer gone(QHostAddress(QHostAddress::LocalHost));
             port = gone.port();
         }
-        write_net(QStringLiteral("127.0.0.1"), port);
+        // A multicast address: the score client refuses it, nothing is sent.
+        write_net(how == QLatin1String("multicast") ? QStringLiteral("224.0.0.1") : QStringLiteral("127.0.0.1"), port);
     }
 
     // Answers the score client once it shows: "send" presses its button,
@@ -548,6 +549,11 @@ private slots:
         QTest::newRow("silent") << "silent" << "send" << kSendFailed << 1;
         QTest::newRow("wrong port") << "wrongport" << "send" << kSendFailed << 0;
         QTest::newRow("closed by hand") << "ack" << "close" << kSendFailed << 0;
+        // One box for one refusal, naming its cause (the score client shows none).
+        QTest::newRow("multicast address")
+            << "multicast" << "send"
+            << QStringLiteral("分数没有发送：服务器地址“224.0.0.1”是组播地址，不是任何服务器的地址。\r请确认收分服务器的IP地址和端口重新发送。")
+            << 0;
     }
     void resend()
     {
@@ -561,9 +567,11 @@ private slots:
         open();
         QVERIFY(choose(w->ddlb_3, kCode));
         answer_client(client);
+        loopback_only guard;
         w->cb_4->click();
         QCOMPARE(boxes->texts(), QStringList{text});
         QCOMPARE(server->datagrams.size(), datagrams);
+        for (const ip_address& to : guard.tried) QVERIFY2(to.is_ipv4() && (to.ipv4() >> 24) == 127, qPrintable(to.toString()));
         QCOMPARE(gs_examcode, kCode);
         QCOMPARE(w->ddlb_3->currentText(), kCode); // lists not refreshed
     }
