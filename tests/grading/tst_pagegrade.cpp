@@ -1084,9 +1084,6 @@ private slots:
         QTest::newRow("sleeps in a child it waits for")
             << QByteArray("sh -c 'sleep 600'; exit 0") << 0 << 0 << 0 << 2000 << 0.0f
             << QStringLiteral("the page checker waited on nothing for 2000 ms") << 15000;
-        QTest::newRow("answers without end")
-            << QByteArray("exec yes") << 0 << 0 << 0 << 2000 << 0.0f
-            << QStringLiteral("the page checker's answer on web2/table.html is longer than 268435456 bytes") << 15000;
         QTest::newRow("works on without end, its processor limit far off")
             << QByteArray("trap '' TERM; while :; do :; done") << 0 << 0 << 12000 << 2000 << 0.0f
             << QStringLiteral("was not checked within 9000 ms") << 25000;
@@ -1759,6 +1756,31 @@ private slots:
         write(fropkt() + pageOf(2), seeded(2).replace("<p>课程表</p>", "<p style=\"" + style + "\">课程表</p>"));
         QVERIFY(htmlcheck::page::load_here(fropkt(), pageOf(2)).ok());
         QCOMPARE(grade(2, fropkt()), 10.0f);
+    }
+
+    // A checker that answers without end is ended once its answer passes the
+    // bound, within seconds, before it fills the program's memory. (Last of
+    // the tests: the answer taken so far leaves this process larger, and
+    // every checker started afterwards would begin as large, which the
+    // memory checks of the tests above would take for the checker's own.)
+    void checkerAnswerWithoutEnd()
+    {
+        edit(2, solution(2));
+        QTemporaryDir program;
+        QVERIFY(program.isValid());
+        write(program.filePath("pagecheck"), "#!/bin/sh\ncase \"$2\" in web2/*) exec yes;; esac\nexec \"" PAGECHECK_DIR
+                                             "/pagecheck\" \"$@\"\n");
+        QVERIFY(QFile::setPermissions(program.filePath("pagecheck"), QFile::ReadOwner | QFile::ExeOwner));
+        paths::set_program_folder(program.path());
+        QElapsedTimer clock;
+        clock.start();
+        const htmlcheck::page page = htmlcheck::page::load(fropkt(), pageOf(2));
+        const qint64 took = clock.elapsed();
+        use_built_page_checker();
+        QVERIFY(!page.ok());
+        QVERIFY(!page.checker_fault());
+        QCOMPARE(page.error(), QStringLiteral("the page checker's answer on web2/table.html is longer than 268435456 bytes"));
+        QVERIFY2(took < 15000, qPrintable(QStringLiteral("%1 ms").arg(took)));
     }
 };
 

@@ -213,15 +213,17 @@ private slots:
         int result;
         if (replaceLock) {
             replace_lock lock(f);
-            result = int(lock.lock(3000));
+            result = int(lock.lock(30000));
         } else {
             file_lock lock(f, true);
-            result = int(lock.lock(true, 3000));
+            result = int(lock.lock(true, 30000));
         }
         set_durable_step_hook({});
         QCOMPARE(opens, 100);
         QCOMPARE(result, replaceLock ? int(replace_lock::result::busy) : int(file_lock::result::busy));
-        QVERIFY2(t.elapsed() < 2000, qPrintable(QString::number(t.elapsed())));
+        // Ended by its rounds, long before its wait (each round here writes and
+        // syncs a file: seconds on a loaded disk).
+        QVERIFY2(t.elapsed() < 20000, qPrintable(QString::number(t.elapsed())));
     }
 
     void lockInAMissingFolderFails()
