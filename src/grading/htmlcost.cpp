@@ -39,6 +39,13 @@ struct sheet_cost {
 
 bool name_char(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('_') || c.unicode() >= 0x80; }
 
+// Two tags alike: most differ in their length or first letter, seen before
+// the comparison is called (this count compares at every element).
+bool same_tag(const QString& a, const QString& b)
+{
+    return a.size() == b.size() && (a.isEmpty() || a.front() == b.front()) && a == b;
+}
+
 // A name a selector can narrow by: letters, digits, "-", "_" and characters
 // beyond ASCII only (anything else, an escape above all, may mean more).
 bool plain_name(const QString& s) { return !s.isEmpty() && std::all_of(s.cbegin(), s.cend(), name_char); }
@@ -52,23 +59,55 @@ struct compound {
     QStringList ids, classes;    // plain names as written
     QStringList idsLow, classesLow;
     int tests = 0;               // attribute tests and pseudo-classes
-    int siblingTests = 0;        // of these, the ones that walk the siblings (":nth-child()")
+    int siblingTests = 0;        // pseudo-classes that walk the siblings (":nth-child()"), in arguments too
     int childTests = 0;          // and the children (":empty")
     bool sure = true;            // nothing but plain names: a match is certain
+    // The characters the engine reads at each element it tests the compound
+    // on: each test's whole text (an attribute test's name and value, a
+    // pseudo-class's name and argument, which it copies and parses again at
+    // every element). It tests the parts in their order after the type: the
+    // tests written before the first name are read wherever the type fits,
+    // the later ones only where that name (the gate) fits too.
+    double headReads = 0, tailReads = 0;
+    QString gate;                // the first name, lower case, when plain; else empty
+    bool gateIsId = false;
+    // This count's own steps per element: a step, and one per name it
+    // looks up; a name is read whole at each lookup, a step more per 16 of
+    // its characters (longSteps).
+    double ownSteps = 1, longSteps = 0;
 
     explicit compound(QStringView text)
     {
         QString plain;
+        std::vector<qsizetype> at;                    // where each character of plain stands in text
+        std::vector<std::pair<qsizetype, qsizetype>> reads; // each test: where it starts, its length
+        qsizetype open = 0;                           // where the outer bracket opened
         int nest = 0;
-        for (QChar c : text) {
+        for (qsizetype k = 0; k < text.size(); ++k) {
+            const QChar c = text[k];
             if (c == QLatin1Char('\\') || c == QLatin1Char('"') || c == QLatin1Char('\'')) sure = false;
             if (c == QLatin1Char('(') || c == QLatin1Char('[')) {
-                if (nest++ == 0 && c == QLatin1Char('[')) ++tests;
+                if (nest++ == 0) {
+                    open = k;
+                    if (c == QLatin1Char('[')) ++tests;
+                }
             } else if (c == QLatin1Char(')') || c == QLatin1Char(']')) {
-                nest = std::max(0, nest - 1);
+                if (nest > 0 && --nest == 0 && text[open] == QLatin1Char('[')) reads.emplace_back(open, k + 1 - open);
             } else if (nest == 0) {
                 plain += c;
+                at.push_back(k);
             }
+        }
+        if (nest > 0 && text[open] == QLatin1Char('[')) reads.emplace_back(open, text.size() - open);
+        // Pseudo-classes that walk siblings or children, also inside another's
+        // argument (":not(:nth-child(2n))" walks them at every element too).
+        for (qsizetype k = 0; k < text.size(); ++k) {
+            if (text[k] != QLatin1Char(':')) continue;
+            qsizetype e = k + 1;
+            while (e < text.size() && (text[e].isLetter() || text[e] == QLatin1Char('-'))) ++e;
+            const QString pseudo = text.mid(k + 1, e - k - 1).toString().toLower();
+            if (pseudo.contains(QLatin1String("child")) || pseudo.contains(QLatin1String("of-type"))) ++siblingTests;
+            else if (pseudo == QLatin1String("empty")) ++childTests;
         }
         static const QString marks = QStringLiteral(".#:");
         qsizetype i = 0;
@@ -80,27 +119,37 @@ struct compound {
         } else if (type != QLatin1String("*") && !type.isEmpty()) {
             sure = false;
         }
+        qsizetype gateAt = text.size(); // where the first name stands; the end while none
         while (i < plain.size()) {
             const QChar kind = plain[i];
             qsizetype j = i + 1;
             while (j < plain.size() && !marks.contains(plain[j])) ++j;
             const QString name = plain.mid(i + 1, j - i - 1);
+            const qsizetype from = at[size_t(i)];
             if (kind == QLatin1Char(':')) {
                 ++tests;
-                const QString pseudo = name.toLower();
-                if (pseudo.contains(QLatin1String("child")) || pseudo.contains(QLatin1String("of-type"))) ++siblingTests;
-                else if (pseudo == QLatin1String("empty")) ++childTests;
-            } else if (!plain_name(name)) {
-                sure = false;
-            } else if (kind == QLatin1Char('.')) {
-                classes << name;
-                classesLow << name.toLower();
+                // up to the next part: the argument with it
+                reads.emplace_back(from, (j < plain.size() ? at[size_t(j)] : text.size()) - from);
             } else {
-                ids << name;
-                idsLow << name.toLower();
+                if (gateAt == text.size()) {
+                    gateAt = from;
+                    if (plain_name(name)) {
+                        gate = name.toLower();
+                        gateIsId = kind == QLatin1Char('#');
+                    }
+                }
+                if (!plain_name(name)) {
+                    sure = false;
+                } else {
+                    longSteps += double(name.size() / 16);
+                    ownSteps += 1 + double(name.size() / 16);
+                    (kind == QLatin1Char('.') ? classes : ids) << name;
+                    (kind == QLatin1Char('.') ? classesLow : idsLow) << name.toLower();
+                }
             }
             i = j;
         }
+        for (const auto& [where, length] : reads) (gate.isEmpty() || where < gateAt ? headReads : tailReads) += double(length);
         if (tests > 0) sure = false;
         if (!sure) exactTag.clear();
     }
@@ -109,7 +158,7 @@ struct compound {
     // engine's reading or in any reading of names without regard to case.
     bool may_match(const style_elements::element& e) const
     {
-        if (!tag.isEmpty() && tag != e.tag) return false;
+        if (!tag.isEmpty() && !same_tag(tag, e.tag)) return false;
         for (const QString& id : idsLow)
             if (!e.mayIds.contains(id)) return false;
         for (const QString& c : classesLow)
@@ -130,13 +179,32 @@ struct compound {
 
     // What one test of the compound on the element costs the engine: the
     // type, every class test walking the element's classes, every other
-    // test one step, or a walk over the element's siblings (":nth-child()"
-    // counts them) or children (":empty").
+    // test one step and a step per character it reads, a walk over the
+    // element's siblings (":nth-child()" counts them) or children (":empty").
     double work(const style_elements& page, const style_elements::element& e) const
     {
         const double siblings = e.parent >= 0 ? page.list[size_t(e.parent)].children : 1;
-        return 1 + e.classWalk * double(classes.size()) + double(tests) + double(siblingTests) * siblings +
+        return 1 + e.classWalk * double(classes.size()) + double(tests) + reads(e) + double(siblingTests) * siblings +
                double(childTests) * double(e.children);
+    }
+
+    // The characters of the tests read on the element (see headReads).
+    double reads(const style_elements::element& e) const
+    {
+        if (headReads + tailReads == 0 || (!tag.isEmpty() && !same_tag(tag, e.tag))) return 0;
+        const bool gateFits = tailReads > 0 && (gateIsId ? e.mayIds.contains(gate) : e.mayClasses.contains(gate));
+        return headReads + (gateFits ? tailReads : 0);
+    }
+
+    // The work of testing the compound on every element of the page: the
+    // sum of work() over them, from the page's totals but for the reads.
+    double work_on_all(const style_elements& page) const
+    {
+        double read = 0;
+        if (headReads + tailReads > 0)
+            for (const style_elements::element& e : page.list) read += reads(e);
+        return double(page.list.size()) * double(1 + tests) + page.classWalks * double(classes.size()) + read +
+               double(siblingTests) * page.siblings + double(childTests) * page.children;
     }
 };
 
@@ -165,12 +233,15 @@ match_count match_cost(const std::vector<compound>& parts, const QList<QChar>& c
     const std::vector<style_elements::element>& list = page.list;
     const size_t n = list.size();
     match_count out;
+    // Where the last compound fits no element, its tests are all there is.
     const compound& last = parts.back();
-    bool any = false;
-    for (const style_elements::element& e : list) any = any || last.may_match(e);
-    out.steps += double(n);
-    if (!any) {
-        for (const style_elements::element& e : list) out.work += last.work(page, e);
+    out.steps += double(n) * (1 + last.longSteps);
+    const quint32 key = style_elements::tag_key(last.tag);
+    bool fits = false;
+    for (size_t i = 0; i < n && !fits; ++i)
+        fits = (last.tag.isEmpty() || page.tagKeys[i] == key) && last.may_match(list[i]);
+    if (!fits) {
+        out.work = last.work_on_all(page);
         return out;
     }
     struct level {
@@ -229,7 +300,7 @@ match_count match_cost(const std::vector<compound>& parts, const QList<QChar>& c
             cur.may[i] = reachMay[i];
             cur.sure[i] = reachSure[i] && c.sure_match(e);
         }
-        out.steps += double(n) * double(1 + c.classes.size() + c.ids.size());
+        out.steps += double(n) * c.ownSteps;
         std::swap(prev, cur);
     }
     for (size_t i = 0; i < n; ++i) {
@@ -266,9 +337,9 @@ void count_rule(QStringView list, double declarations, const style_elements& pag
             cost.over = QStringLiteral("a selector of more than %1 compounds").arg(kMaxSelectorCompounds);
         cost.compounds += compounds;
         if (!parts.empty() && cost.over.isEmpty()) {
-            // This count walks every element once per compound: it is
-            // charged before it is made.
-            const double steps = double(page.list.size()) * double(parts.size());
+            // This count first walks every element looking up the last
+            // compound's names: that walk is charged before it is made.
+            const double steps = double(page.list.size()) * (1 + parts.back().longSteps);
             if (cost.match + steps > kMaxMatchWork) {
                 cost.match += steps;
             } else {
@@ -385,6 +456,11 @@ double text_pieces(const QString& sheet)
 
 } // namespace
 
+quint32 style_elements::tag_key(const QString& tag)
+{
+    return quint32(std::min<qsizetype>(tag.size(), 0xffff)) << 16 | (tag.isEmpty() ? 0u : tag.front().unicode());
+}
+
 void style_elements::add(const QString& tagName, const QString& id, const QString& classList, int parent)
 {
     const int self = int(list.size());
@@ -397,7 +473,13 @@ void style_elements::add(const QString& tagName, const QString& id, const QStrin
     e.previous = last;
     e.index = last >= 0 ? list[size_t(last)].index + 1 : 0;
     last = self;
-    if (parent >= 0) ++list[size_t(parent)].children;
+    if (parent >= 0) {
+        // a parent of c children had c siblings counted for each of them: now c + 1
+        siblings += 2 * double(list[size_t(parent)].children++) + 1;
+        ++children;
+    } else {
+        ++siblings;
+    }
     // Split at ASCII blanks and at every blank (Unicode's too): a name either
     // way may be a class; the engine walks the whole list, repeated names
     // included.
@@ -420,8 +502,10 @@ void style_elements::add(const QString& tagName, const QString& id, const QStrin
     });
     const QStringList byAny = split([](QChar c) { return c.isSpace(); });
     e.classWalk = double(std::max(byAscii.size(), byAny.size()));
+    classWalks += e.classWalk;
     for (const QString& name : byAscii + byAny) e.mayClasses.insert(name.toLower());
     if (byAscii == byAny) e.exactClasses = QSet<QString>(byAny.cbegin(), byAny.cend());
+    tagKeys.push_back(tag_key(e.tag));
     list.push_back(std::move(e));
     m_lastChild.push_back(-1);
 }

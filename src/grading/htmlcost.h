@@ -28,6 +28,13 @@ struct style_elements {
         double classWalk = 0;       // the names the engine walks at each class test
     };
     std::vector<element> list; // in document order: a parent before its children
+    // Over all elements: their class walks, their parents' children (1 for
+    // a root) and their children.
+    double classWalks = 0, siblings = 0, children = 0;
+    // Per element, its tag's length and first letter (tag_key): side by
+    // side, so a walk for a tag passes over the others quickly.
+    std::vector<quint32> tagKeys;
+    static quint32 tag_key(const QString& tag);
 
     // Adds an element of tag (lower case) with its id and class attributes,
     // under the element parent (an index into list; -1 for the root).

@@ -63,6 +63,14 @@ class tst_pagegrade : public QObject {
 #else
     static constexpr long kCheckerPeakBoundMb = kPlainCheckerPeakMb;
 #endif
+    // The processor time (ms) of a checker that refuses a page by its counts
+    // alone: its count is cheap, under a sanitizer too, where it runs
+    // instrumented (the costliest such page took 1.5 s, 7 s there).
+#if defined(__SANITIZE_ADDRESS__)
+    static constexpr qint64 kQuickRefusalMs = 30000;
+#else
+    static constexpr qint64 kQuickRefusalMs = 5000;
+#endif
     static float grade(int id, const QString& folder) { return grade_page(id, folder); }
 
     QByteArray seeded(int id)
@@ -1368,6 +1376,15 @@ private slots:
         QVERIFY2(checkerPeakMb() < kCheckerPeakBoundMb, qPrintable(QStringLiteral("%1 MB").arg(checkerPeakMb())));
     }
 
+    // The second question's page solved, with a <style> of sheet and body
+    // added at the end of its body.
+    void write_styled(const QByteArray& sheet, const QByteArray& body)
+    {
+        edit(2, solution(2));
+        write(fropkt() + pageOf(2),
+              seeded(2).replace("</head>", "<style>" + sheet + "</style></head>").replace("</body>", body + "</body>"));
+    }
+
     // Style sheets that would cost the style engine time or memory beyond its
     // bounds (counted before it sees them, never timed) are refused the same
     // way on every run, whatever the machine's load, and cheaply; sheets as
@@ -1507,9 +1524,7 @@ private slots:
         QFETCH(QByteArray, body);
         QFETCH(float, points);
         QFETCH(QString, bound);
-        edit(2, solution(2));
-        write(fropkt() + pageOf(2),
-              seeded(2).replace("</head>", "<style>" + sheet + "</style></head>").replace("</body>", body + "</body>"));
+        write_styled(sheet, body);
         QElapsedTimer clock;
         clock.start();
         const float first = grade(2, fropkt());
@@ -1522,6 +1537,52 @@ private slots:
                      qPrintable(page.error()));
         QVERIFY2(clock.elapsed() < 60000, qPrintable(QString::number(clock.elapsed())));
         QVERIFY2(checkerPeakMb() < kCheckerPeakBoundMb, qPrintable(QStringLiteral("%1 MB").arg(checkerPeakMb())));
+    }
+
+    // Work that grows with a text or a walk the matching count must charge
+    // in full: a pseudo-class's argument, which the engine reads again at
+    // every element it tests it on, a walk inside that argument, a long name
+    // this count looks up at every element, and this count's own walk over
+    // the elements for every selector, charged before it is made. Each page
+    // is refused by its counts, in little processor time (charged as one
+    // step, the arguments ran into the checker's processor limit, ten such
+    // walks took 32 s, the long name 7 s; the count walking on past the bound
+    // took 15 to 49 s for the empty rules).
+    void readCostStopsPage_data()
+    {
+        QTest::addColumn<QByteArray>("sheet");
+        QTest::addColumn<QByteArray>("body"); // added at the end of the body
+        QTest::addColumn<QString>("bound");   // what the refusal names
+        const QByteArray paragraphs = QByteArray("<p>").repeated(19000);
+        QTest::newRow("p:not() of 1.9 MB, 19,000 paragraphs")
+            << "p:not(." + QByteArray(1900000, 'a') + ") { color: red }" << paragraphs
+            << QStringLiteral("matching takes more than");
+        QTest::newRow("p:not() of 1 MB, 6,000 paragraphs")
+            << "p:not(." + QByteArray(1000000, 'a') + ") { color: red }" << paragraphs.left(3 * 6000)
+            << QStringLiteral("matching takes more than");
+        QTest::newRow("a class of 1 MB, 19,000 paragraphs with a class")
+            << "." + QByteArray(1000000, 'a') + " { color: red }" << QByteArray("<p class=\"x\">").repeated(19000)
+            << QStringLiteral("matching takes more than");
+        const QByteArray wide = "<div>" + QByteArray("<i></i>").repeated(19600) + "</div>";
+        // (past the compounds in all too, which are summed up at the end)
+        QTest::newRow("300,000 empty rules, a parent of 19,600 children")
+            << QByteArray("q{}").repeated(300000) << wide << QStringLiteral("compounds in all");
+        // (the siblings before each child walked for :nth-child() in the argument)
+        QTest::newRow("an :nth-child() inside :not() among 19,600 children")
+            << QByteArray("i:not(:nth-child(2n)) { color: red }") << wide << QStringLiteral("matching takes more than");
+    }
+    void readCostStopsPage()
+    {
+        QFETCH(QByteArray, sheet);
+        QFETCH(QByteArray, body);
+        QFETCH(QString, bound);
+        write_styled(sheet, body);
+        const qint64 before = checkerCpuMs();
+        const htmlcheck::page page = htmlcheck::page::load(fropkt(), pageOf(2));
+        const qint64 cpu = checkerCpuMs() - before;
+        QVERIFY(!page.ok());
+        QVERIFY2(page.error().contains("style sheets too costly") && page.error().contains(bound), qPrintable(page.error()));
+        QVERIFY2(cpu < kQuickRefusalMs, qPrintable(QStringLiteral("%1 ms").arg(cpu)));
     }
 
     // A portal's body as written by hand: a header of links, then four
