@@ -171,7 +171,7 @@ bool page::run_checker(const QString& folder, const QString& file, page& p, qint
     const qint64 pid = run.processId();
     QCoreApplication* const app = QCoreApplication::instance();
     progress last = progress_of(pid);
-    qint64 lastAt = wall.nsecsElapsed(), waited = 0, told = 0;
+    qint64 lastAt = wall.nsecsElapsed(), waited = 0, told = 0, lastAnswered = 0;
     enum { working, waited_on_nothing, out_of_time, answer_too_long } end = working;
     while (!run.waitForFinished(app ? 50 : 100)) {
         if (app) QCoreApplication::processEvents(QEventLoop::ExcludeUserInputEvents);
@@ -180,8 +180,13 @@ bool page::run_checker(const QString& folder, const QString& file, page& p, qint
         const qint64 at = wall.nsecsElapsed();
         // A step in which the checker is found neither running nor ready to
         // run counts as waiting on nothing, less what it ran or waited for a
-        // processor in it.
-        if (!now.gone && !now.running) {
+        // processor in it; unless it wrote some of its answer meanwhile (a
+        // checker that waits for this program to take its answer waits on
+        // something).
+        const qint64 answered = run.bytesAvailable();
+        const bool wrote = answered > lastAnswered;
+        lastAnswered = answered;
+        if (!now.gone && !now.running && !wrote) {
             qint64 step = at - lastAt;
             if (now.counted && last.counted) step -= (now.cpu - last.cpu) + (now.queued - last.queued);
             waited += std::max<qint64>(0, step);

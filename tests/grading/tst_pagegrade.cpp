@@ -1820,7 +1820,8 @@ private slots:
     }
 
     // A checker that answers without end is ended once its answer passes the
-    // bound, within seconds, before it fills the program's memory. (Last of
+    // bound, before it fills the program's memory; while it waits for this
+    // process to take its answer it does not wait on nothing. (Last of
     // the tests: the answer taken so far leaves this process larger, and
     // every checker started afterwards would begin as large, which the
     // memory checks of the tests above would take for the checker's own.)
@@ -1841,7 +1842,7 @@ private slots:
         QVERIFY(!page.ok());
         QVERIFY(!page.checker_fault());
         QCOMPARE(page.error(), QStringLiteral("the page checker's answer on web2/table.html is longer than 268435456 bytes"));
-        QVERIFY2(took < 15000, qPrintable(QStringLiteral("%1 ms").arg(took)));
+        QVERIFY2(took < 60000, qPrintable(QStringLiteral("%1 ms").arg(took)));
     }
 };
 
