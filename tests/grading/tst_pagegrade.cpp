@@ -1564,9 +1564,15 @@ private slots:
             << "." + QByteArray(1000000, 'a') + " { color: red }" << QByteArray("<p class=\"x\">").repeated(19000)
             << QStringLiteral("matching takes more than");
         const QByteArray wide = "<div>" + QByteArray("<i></i>").repeated(19600) + "</div>";
-        // (past the compounds in all too, which are summed up at the end)
+        // (the words of the engine's text are counted first)
         QTest::newRow("300,000 empty rules, a parent of 19,600 children")
-            << QByteArray("q{}").repeated(300000) << wide << QStringLiteral("compounds in all");
+            << QByteArray("q{}").repeated(300000) << wide << QStringLiteral("words");
+        // One word for the engine, so the count walks the page for selector
+        // after selector: its own walk, charged before it is made, stops it
+        // (past the compounds in all too, which are summed up at the end).
+        // Without that charge the count alone takes some 17 s here.
+        QTest::newRow("an empty rule of 300,000 selectors, a parent of 19,600 children")
+            << "q" + QByteArray(",q").repeated(299999) + "{}" << wide << QStringLiteral("compounds in all");
         // (the siblings before each child walked for :nth-child() in the argument)
         QTest::newRow("an :nth-child() inside :not() among 19,600 children")
             << QByteArray("i:not(:nth-child(2n)) { color: red }") << wide << QStringLiteral("matching takes more than");
