@@ -445,6 +445,7 @@ private slots:
         QList<QProcess*> procs;
         for (int w = 0; w < writers; ++w) {
             auto* p = new QProcess(this);
+            p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
             p->start(writer, {kind, QString::number(w), QString::number(values)});
             procs << p;
         }
