@@ -71,6 +71,17 @@ class tst_pagegrade : public QObject {
 #else
     static constexpr qint64 kQuickRefusalMs = 5000;
 #endif
+    // The processor time (ms) of the two checker runs on a sound page at the
+    // page bounds (grading it and loading it again): each well inside the
+    // checker's limit of 60 s, half of it plain; under a sanitizer, where the
+    // reading of sheets and the counts run instrumented (a framework's
+    // 3,000-rule sheet at the tag bound takes some 31 s a run there), three
+    // quarters of it.
+#if defined(__SANITIZE_ADDRESS__)
+    static constexpr qint64 kSoundPagePairMs = 2 * 45000;
+#else
+    static constexpr qint64 kSoundPagePairMs = 2 * 30000;
+#endif
     static float grade(int id, const QString& folder) { return grade_page(id, folder); }
 
     QByteArray seeded(int id)
@@ -1797,7 +1808,7 @@ private slots:
         const htmlcheck::page page = htmlcheck::page::load(fropkt(), "web1/index.html");
         QCOMPARE(page.ok(), points > 0);
         if (!page.ok()) QVERIFY2(page.error().contains(bound), qPrintable(page.error()));
-        QVERIFY2(checkerCpuMs() - before < 60000, qPrintable(QString::number(checkerCpuMs() - before)));
+        QVERIFY2(checkerCpuMs() - before < kSoundPagePairMs, qPrintable(QString::number(checkerCpuMs() - before)));
         QVERIFY2(checkerPeakMb() < kCheckerPeakBoundMb, qPrintable(QStringLiteral("%1 MB").arg(checkerPeakMb())));
     }
 
