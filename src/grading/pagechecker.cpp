@@ -62,15 +62,15 @@ bool same_file(const verdict& a, const verdict& b)
 }
 
 // What a process has done so far: whether it is running or ready to run
-// now, and (from the scheduler's statistics, where the system keeps them)
-// its processor time and the time it was ready to run but waited for a
-// processor (nanoseconds; the system adds that wait only when the process
+// now, its processor time (nanoseconds), and, from the scheduler's
+// statistics where the system keeps them, the time it was ready to run but
+// waited for a processor (the system adds that wait only when the process
 // gets a processor again).
 struct progress {
     bool gone = false;    // the process is no more
     bool running = true;  // running or ready to run
-    bool counted = false; // cpu and queued hold
     qint64 cpu = 0;
+    bool counted = false; // queued holds (and cpu is the scheduler's)
     qint64 queued = 0;
 };
 
@@ -85,30 +85,21 @@ progress progress_of(qint64 pid)
     const QByteArray line = stat.readAll();
     const qsizetype close = line.lastIndexOf(')');
     p.running = close < 0 || close + 2 >= line.size() || line.at(close + 2) == 'R';
+    // User and system time in clock ticks, after the state.
+    const QList<QByteArray> fields = line.mid(close + 2).split(' ');
+    const long hz = ::sysconf(_SC_CLK_TCK);
+    if (fields.size() >= 13)
+        p.cpu = (fields[11].toLongLong() + fields[12].toLongLong()) * (1000000000 / (hz > 0 ? hz : 100));
     QFile f(QStringLiteral("/proc/%1/schedstat").arg(pid));
     if (f.open(QIODevice::ReadOnly)) {
-        const QList<QByteArray> fields = f.readLine(128).trimmed().split(' ');
+        const QList<QByteArray> sched = f.readLine(128).trimmed().split(' ');
         bool cpu = false, queued = false;
-        p.cpu = fields.value(0).toLongLong(&cpu);
-        p.queued = fields.value(1).toLongLong(&queued);
+        const qint64 ns = sched.value(0).toLongLong(&cpu);
+        p.queued = sched.value(1).toLongLong(&queued);
         p.counted = cpu && queued;
+        if (p.counted) p.cpu = ns;
     }
     return p;
-}
-
-// The processor time a process has used (nanoseconds), from its user and
-// system time when the scheduler's statistics are not there; -1 when gone.
-qint64 processor_ns(qint64 pid)
-{
-    const progress p = progress_of(pid);
-    if (p.counted) return p.cpu;
-    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
-    if (!stat.open(QIODevice::ReadOnly)) return -1;
-    const QByteArray line = stat.readAll();
-    const QList<QByteArray> fields = line.mid(line.lastIndexOf(')') + 2).split(' ');
-    if (fields.size() < 13) return -1;
-    const long hz = ::sysconf(_SC_CLK_TCK);
-    return (fields[11].toLongLong() + fields[12].toLongLong()) * (1000000000 / (hz > 0 ? hz : 100));
 }
 
 // The share of the bound on a page's whole check kept for the probe page.
@@ -224,7 +215,7 @@ bool page::run_checker(const QString& folder, const QString& file, page& p, qint
     }
     // Past its processor time the checker gets SIGXCPU, and SIGKILL a second
     // later should it go on.
-    const qint64 used = last.counted ? last.cpu : processor_ns(pid);
+    const qint64 used = last.cpu;
     if (run.exitStatus() == QProcess::CrashExit &&
         (run.exitCode() == SIGXCPU || (run.exitCode() == SIGKILL && used >= qint64(checker_cpu_seconds) * 1000000000))) {
         p.m_error = QStringLiteral("%1 was not checked within %2 s of processor time").arg(file).arg(checker_cpu_seconds);
