@@ -1,4 +1,5 @@
 #include "grading/htmlcost.h"
+#include "grading/stylesheet.h"
 
 #include "grading/htmlcheck.h"
 
@@ -37,7 +38,6 @@ struct sheet_cost {
     QString over; // the bound passed, empty while within all
 };
 
-bool name_char(QChar c) { return c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('_') || c.unicode() >= 0x80; }
 
 // Two tags alike: most differ in their length or first letter, seen before
 // the comparison is called (this count compares at every element).
@@ -48,7 +48,7 @@ bool same_tag(const QString& a, const QString& b)
 
 // A name a selector can narrow by: letters, digits, "-", "_" and characters
 // beyond ASCII only (anything else, an escape above all, may mean more).
-bool plain_name(const QString& s) { return !s.isEmpty() && std::all_of(s.cbegin(), s.cend(), name_char); }
+bool plain_name(const QString& s) { return !s.isEmpty() && std::all_of(s.cbegin(), s.cend(), css_name_char); }
 
 // A compound selector as far as it narrows the elements it matches: its type,
 // ids and classes. Everything else (attribute tests, pseudo-classes, escapes,

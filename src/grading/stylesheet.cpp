@@ -548,10 +548,6 @@ bool is_group(const QString& name)
     return groups.contains(name);
 }
 
-bool name_char(QChar c)
-{
-    return c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('_') || c.unicode() >= 0x80;
-}
 
 // Reads a sheet's text in one pass, every group open on a stack of its own
 // (a sheet nested however deep costs no recursion).
@@ -660,7 +656,7 @@ private:
     {
         css_rule r;
         ++m_i; // "@"
-        while (m_i < m_s.size() && (name_char(m_s[m_i]) || m_s[m_i] == QLatin1Char('\\'))) {
+        while (m_i < m_s.size() && (css_name_char(m_s[m_i]) || m_s[m_i] == QLatin1Char('\\'))) {
             if (m_s[m_i] == QLatin1Char('\\') && m_i + 1 < m_s.size()) r.name += m_s[m_i++];
             r.name += m_s[m_i++];
         }
@@ -774,7 +770,7 @@ private:
     QString word()
     {
         const qsizetype from = m_i;
-        while (m_i < m_s.size() && (name_char(m_s[m_i]))) ++m_i;
+        while (m_i < m_s.size() && (css_name_char(m_s[m_i]))) ++m_i;
         return m_s.mid(from, m_i - from).toLower();
     }
     // The text in the parentheses that open at m_i (taken); false when they do not close.
@@ -1171,6 +1167,11 @@ void engine_chunks(const QList<css_rule>& sheet, layer_order& layers, const medi
     } w(chunks, room, layered);
     walk(sheet, layers, screen, w);
     w.flush();
+}
+
+bool css_name_char(QChar c)
+{
+    return c.isLetterOrNumber() || c == QLatin1Char('-') || c == QLatin1Char('_') || c.unicode() >= 0x80;
 }
 
 } // namespace htmlcheck

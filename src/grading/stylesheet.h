@@ -131,4 +131,8 @@ void engine_chunks(const QList<css_rule>& sheet, layer_order& layers, const medi
 // gets it: without display declarations, shorthands written out.
 QString engine_declarations(const QString& declarations, qint64& room);
 
+// A character of a CSS name (identifier, class, id) as the style engine and
+// the counts read one: letters, digits, "-", "_" and anything past ASCII.
+bool css_name_char(QChar c);
+
 } // namespace htmlcheck
